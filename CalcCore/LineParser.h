@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CalcCore/ParsedLine.h"
+#include "CalcCore/SpacedNames.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Classifies one notebook line and rewrites its expression for the evaluator.
+class LineParser {
+public:
+    static ParsedLine parse(std::string_view line, const SpacedNames& names);
+    // Parses with the multi-word names that this one line defines.
+    static ParsedLine parse(std::string_view line);
+    // The text split at every Unicode white-space character, empty pieces dropped.
+    static std::vector<std::string> words(std::string_view text);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace icu {
+class RegexPattern;
+}
+
+// The multi-word names of one notebook ("monthly rent") and the rewriting of them into single identifiers
+// ("monthly_rent").
+class SpacedNames {
+public:
+    // No names and no pattern.
+    SpacedNames() = default;
+    // Collects the names assigned by the notebook's lines.
+    explicit SpacedNames(const std::vector<std::string>& lines);
+
+    // A name's key (its words lower-cased, joined by "_") to the name as first typed.
+    const std::map<std::string, std::string>& display() const { return m_display; }
+    bool hasPattern() const { return m_pattern != nullptr; }
+    const std::string& patternText() const { return m_patternText; }
+
+    // The text with every multi-word name replaced by its key.
+    std::string apply(std::string_view text) const;
+
+    bool operator==(const SpacedNames& other) const
+    {
+        return m_display == other.m_display && hasPattern() == other.hasPattern()
+            && m_patternText == other.m_patternText;
+    }
+
+private:
+    std::map<std::string, std::string> m_display;
+    std::shared_ptr<const icu::RegexPattern> m_pattern;
+    std::string m_patternText;
+};
