@@ -1,0 +1,91 @@
+#include "CalcCore/TextUtil.h"
+
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace TextUtil {
+
+namespace {
+
+bool isHorizontalSpace(UChar32 c)
+{
+    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+}
+
+} // namespace
+
+std::string_view trim(std::string_view text)
+{
+    const char* s = text.data();
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(s, next, length, c);
+        if (c < 0 || !isHorizontalSpace(c))
+            break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s, start, previous, c);
+        if (c < 0 || !isHorizontalSpace(c))
+            break;
+        end = previous;
+    }
+    return text.substr(size_t(start), size_t(end - start));
+}
+
+std::vector<std::string> words(std::string_view text)
+{
+    std::vector<std::string> result;
+    const char* s = text.data();
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    int32_t wordStart = -1;
+    while (i < length) {
+        int32_t here = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        bool space = c >= 0 && u_isUWhiteSpace(c);
+        if (space) {
+            if (wordStart >= 0)
+                result.emplace_back(text.substr(size_t(wordStart), size_t(here - wordStart)));
+            wordStart = -1;
+        } else if (wordStart < 0) {
+            wordStart = here;
+        }
+    }
+    if (wordStart >= 0)
+        result.emplace_back(text.substr(size_t(wordStart)));
+    return result;
+}
+
+std::string_view codePart(std::string_view line)
+{
+    size_t comment = line.find("//");
+    return comment == std::string_view::npos ? line : line.substr(0, comment);
+}
+
+size_t characterCount(std::string_view text)
+{
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return size_t(unicode.countChar32());
+    breaks->setText(unicode);
+    size_t count = 0;
+    for (int32_t boundary = breaks->next(); boundary != icu::BreakIterator::DONE; boundary = breaks->next())
+        ++count;
+    return count;
+}
+
+} // namespace TextUtil

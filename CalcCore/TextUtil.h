@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small UTF-8 text helpers shared by the line classification and rewriting code.
+namespace TextUtil {
+
+// Removes horizontal white space (the tab and every Unicode space separator, such as the no-break space) from
+// both ends; line breaks stay.
+std::string_view trim(std::string_view text);
+
+// Splits at every Unicode white-space character, dropping empty pieces.
+std::vector<std::string> words(std::string_view text);
+
+// The text before the first "//" (all of it when there is none).
+std::string_view codePart(std::string_view line);
+
+// Number of user-perceived characters (grapheme clusters).
+size_t characterCount(std::string_view text);
+
+} // namespace TextUtil

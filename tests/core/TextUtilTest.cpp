@@ -1,0 +1,25 @@
+#include "CalcCore/TextUtil.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextUtil, TrimsHorizontalSpaceOnly)
+{
+    EXPECT_EQ(TextUtil::trim(" \t\xC2\xA0 a b \xE2\x80\x83"), "a b"); // no-break space, em space
+    EXPECT_EQ(TextUtil::trim("\nx\n"), "\nx\n");
+    EXPECT_EQ(TextUtil::trim("   "), "");
+    EXPECT_EQ(TextUtil::trim("\xff "), "\xff"); // stray bytes are kept, not crashed on
+}
+
+TEST(TextUtil, SplitsWordsAtAnyWhiteSpace)
+{
+    auto words = TextUtil::words("  net\tpay\xC2\xA0rise\nnow ");
+    EXPECT_EQ(words, (std::vector<std::string> {"net", "pay", "rise", "now"}));
+    EXPECT_TRUE(TextUtil::words(" \t ").empty());
+}
+
+TEST(TextUtil, CountsUserPerceivedCharacters)
+{
+    EXPECT_EQ(TextUtil::characterCount("e\xCC\x81te"), 3u); // e + combining acute
+    EXPECT_EQ(TextUtil::characterCount("\xF0\x9F\x87\xAE\xF0\x9F\x87\xB3"), 1u); // a flag
+    EXPECT_EQ(TextUtil::characterCount(""), 0u);
+}
