@@ -76,8 +76,8 @@ TEST(CurrencyRates, KnowsISOAndCryptoCodesOnly)
 
 TEST(CurrencyRates, RefusesBadDocumentsWithDecodingErrors)
 {
-    const std::string hugeButValid = R"({"base":"USD","date":"d","rates":{"EUR":1}})"
-        + std::string(CurrencyRates::maxFeedBytes, ' ');
+    const std::string hugeButValid
+        = R"({"base":"USD","date":"d","rates":{"EUR":1}})" + std::string(CurrencyRates::maxFeedBytes, ' ');
     struct Case {
         const char* name;
         const Reader& read;
@@ -229,9 +229,9 @@ TEST(CurrencyRates, BuiltInSeedsLoadWithRealisticRates)
         const char* low;
         const char* high;
     };
-    const Bound bounds[] = {{"EUR", "0.7", "1.1"}, {"GBP", "0.6", "0.95"}, {"JPY", "100", "200"},
-        {"INR", "70", "110"}, {"CNY", "6", "8"}, {"CHF", "0.65", "1.05"}, {"AED", "3.6", "3.7"},
-        {"BTC", "0.000005", "0.00005"}, {"USDT", "0.95", "1.05"}};
+    const Bound bounds[] = {{"EUR", "0.7", "1.1"}, {"GBP", "0.6", "0.95"}, {"JPY", "100", "200"}, {"INR", "70", "110"},
+        {"CNY", "6", "8"}, {"CHF", "0.65", "1.05"}, {"AED", "3.6", "3.7"}, {"BTC", "0.000005", "0.00005"},
+        {"USDT", "0.95", "1.05"}};
     for (const auto& bound : bounds) {
         SCOPED_TRACE(bound.code);
         ASSERT_TRUE(seed->perUSD.contains(bound.code));
