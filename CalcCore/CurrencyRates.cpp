@@ -23,7 +23,9 @@ namespace {
 
 std::string inQuotes(std::string_view name)
 {
-    return "\"" + std::string(name) + "\"";
+    std::string out(1, '"');
+    out.append(name).push_back('"');
+    return out;
 }
 
 JsonValue parseObject(std::string_view bytes)

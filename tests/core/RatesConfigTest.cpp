@@ -84,8 +84,12 @@ TEST_F(RatesConfigTest, RefusesTamperedOrWronglyEncodedDocuments)
     const std::string raw = s_signer->rawSignature(validPayload);
     std::string flipped = raw;
     flipped[40] ^= 0x01;
-    std::string reformatted = validPayload;
-    reformatted.insert(1, " ");
+    std::string reformatted;
+    for (char c : validPayload) {
+        reformatted += c;
+        if (c == ',')
+            reformatted += ' ';
+    }
     const RatesSigner other = RatesSigner::generate();
     const RatesSigner p384 = RatesSigner::generate("P-384");
     std::string keyWithTrailingByte = Base64::encode(*Base64::decode(s_publicKey) + '\0');
@@ -112,7 +116,7 @@ TEST_F(RatesConfigTest, RefusesTamperedOrWronglyEncodedDocuments)
         {"payload an object", R"({"payload":{},"sig":")" + Base64::encode(raw) + "\"}", s_publicKey},
         {"no payload", R"({"sig":")" + Base64::encode(raw) + "\"}", s_publicKey},
         {"not JSON", "payload=1", s_publicKey},
-        {"array", "[" + s_signer->document(validPayload) + "]", s_publicKey},
+        {"array", std::string("[") + s_signer->document(validPayload) + "]", s_publicKey},
         {"key not base64", s_signer->document(validPayload), "not a key!"},
         {"empty key", s_signer->document(validPayload), ""},
         {"P-384 key", p384.document(validPayload), p384.publicKeyBase64()},
