@@ -88,4 +88,12 @@ size_t characterCount(std::string_view text)
     return count;
 }
 
+std::string lower(std::string_view text)
+{
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    std::string result;
+    unicode.toLower(icu::Locale::getRoot()).toUTF8String(result);
+    return result;
+}
+
 } // namespace TextUtil

@@ -20,4 +20,7 @@ std::string_view codePart(std::string_view line);
 // Number of user-perceived characters (grapheme clusters).
 size_t characterCount(std::string_view text);
 
+// Unicode lower case, the same in every locale. Malformed bytes come back as U+FFFD.
+std::string lower(std::string_view text);
+
 } // namespace TextUtil
