@@ -81,6 +81,9 @@ public:
     static std::string clockCall(int hour, int minute, const std::optional<std::string>& zoneWord);
 
 private:
+    struct Line;
+    static void rewriteDatesAndTimes(Line& line);
+    static void rewriteFinance(Line& line);
     // Replaces in place; false when nothing changed, also when matching ran out of time.
     static bool replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::UnicodeString& text, Builder builder);
 };

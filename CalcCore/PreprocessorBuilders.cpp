@@ -103,10 +103,30 @@ const icu::RegexPattern& timeWordPattern()
 const std::map<std::string, int>& Preprocessor::monthNumbers()
 {
     static const std::map<std::string, int> table {
-        {"january", 1}, {"february", 2}, {"march", 3}, {"april", 4}, {"may", 5}, {"june", 6}, {"july", 7},
-        {"august", 8}, {"september", 9}, {"october", 10}, {"november", 11}, {"december", 12}, {"jan", 1},
-        {"feb", 2}, {"mar", 3}, {"apr", 4}, {"jun", 6}, {"jul", 7}, {"aug", 8}, {"sep", 9}, {"sept", 9},
-        {"oct", 10}, {"nov", 11}, {"dec", 12},
+        {"january", 1},
+        {"february", 2},
+        {"march", 3},
+        {"april", 4},
+        {"may", 5},
+        {"june", 6},
+        {"july", 7},
+        {"august", 8},
+        {"september", 9},
+        {"october", 10},
+        {"november", 11},
+        {"december", 12},
+        {"jan", 1},
+        {"feb", 2},
+        {"mar", 3},
+        {"apr", 4},
+        {"jun", 6},
+        {"jul", 7},
+        {"aug", 8},
+        {"sep", 9},
+        {"sept", 9},
+        {"oct", 10},
+        {"nov", 11},
+        {"dec", 12},
     };
     return table;
 }
@@ -114,7 +134,11 @@ const std::map<std::string, int>& Preprocessor::monthNumbers()
 const std::map<std::string, int>& Preprocessor::compoundingPeriods()
 {
     static const std::map<std::string, int> table {
-        {"monthly", 12}, {"quarterly", 4}, {"daily", 365}, {"yearly", 1}, {"annually", 1},
+        {"monthly", 12},
+        {"quarterly", 4},
+        {"daily", 365},
+        {"yearly", 1},
+        {"annually", 1},
     };
     return table;
 }
@@ -122,8 +146,16 @@ const std::map<std::string, int>& Preprocessor::compoundingPeriods()
 const std::map<std::string, int>& Preprocessor::scaleMultipliers()
 {
     static const std::map<std::string, int> table {
-        {"k", 3}, {"thousand", 3}, {"lakh", 5}, {"lakhs", 5}, {"lac", 5}, {"lacs", 5}, {"crore", 7},
-        {"crores", 7}, {"million", 6}, {"billion", 9},
+        {"k", 3},
+        {"thousand", 3},
+        {"lakh", 5},
+        {"lakhs", 5},
+        {"lac", 5},
+        {"lacs", 5},
+        {"crore", 7},
+        {"crores", 7},
+        {"million", 6},
+        {"billion", 9},
     };
     return table;
 }
@@ -135,8 +167,8 @@ const std::string& Preprocessor::monthAlternation()
         for (const auto& [word, number] : monthNumbers())
             words.push_back(word);
         // Longest first, so that "sept" is tried before "sep" and "march" before "mar".
-        std::stable_sort(words.begin(), words.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        std::stable_sort(
+            words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
         std::string joined = "(";
         for (const auto& word : words)
             joined += (joined.size() > 1 ? "|" : "") + word;
@@ -179,15 +211,28 @@ bool Preprocessor::replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::
         if (U_FAILURE(status))
             return false;
     }
+    // Builders see the matches from the last to the first; the text is then put together in one forward sweep,
+    // which keeps every match pointing at the text it was found in.
+    std::vector<std::optional<std::string>> replacements(matches.size());
     bool changed = false;
-    // Backwards, so that every earlier match still points at unchanged text.
-    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
-        if (auto replacement = builder(match->captures)) {
-            text.replace(match->start, match->end - match->start, RegexUtil::toUnicode(*replacement));
-            changed = true;
-        }
+    for (size_t i = matches.size(); i-- > 0;) {
+        replacements[i] = builder(matches[i].captures);
+        changed |= replacements[i].has_value();
     }
-    return changed;
+    if (!changed)
+        return false;
+    icu::UnicodeString result;
+    int32_t done = 0;
+    for (size_t i = 0; i < matches.size(); ++i) {
+        if (!replacements[i])
+            continue;
+        result.append(text, done, matches[i].start - done);
+        result.append(RegexUtil::toUnicode(*replacements[i]));
+        done = matches[i].end;
+    }
+    result.append(text, done, text.length() - done);
+    text = std::move(result);
+    return true;
 }
 
 std::string Preprocessor::clockCall(int hour, int minute, const std::optional<std::string>& zoneWord)
@@ -200,8 +245,8 @@ std::string Preprocessor::clockCall(int hour, int minute, const std::optional<st
                 identifier = abbreviation.identifier;
         }
     }
-    std::string call = "clock(" + std::to_string(hour) + ", " + std::to_string(minute) + ", \""
-        + std::string(identifier) + "\")";
+    std::string call
+        = "clock(" + std::to_string(hour) + ", " + std::to_string(minute) + ", \"" + std::string(identifier) + "\")";
     // A word that is no zone, such as the "in" of "3pm in Tokyo", stays for the conversion pass.
     if (zoneWord && identifier.empty())
         call += " " + *zoneWord;

@@ -13,7 +13,7 @@ namespace RegexUtil {
 
 // Matching gives up after about this many steps of the match engine (each roughly ten thousand operations), so one
 // pathological line cannot freeze a notebook; linear scans of even very long lines stay far below it.
-constexpr int32_t matchTimeLimitSteps = 2000;
+constexpr int32_t matchTimeLimitSteps = 200;
 
 // Compiles a fixed pattern. Fixed patterns always compile; should one ever fail, it matches nothing.
 std::unique_ptr<const icu::RegexPattern> compile(std::u16string_view pattern, uint32_t flags = 0);
