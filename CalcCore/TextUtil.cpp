@@ -9,14 +9,10 @@
 
 namespace TextUtil {
 
-namespace {
-
 bool isHorizontalSpace(UChar32 c)
 {
     return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
 }
-
-} // namespace
 
 std::string_view trim(std::string_view text)
 {
@@ -78,7 +74,8 @@ size_t characterCount(std::string_view text)
 {
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status))
         return size_t(unicode.countChar32());
     breaks->setText(unicode);
@@ -86,6 +83,14 @@ size_t characterCount(std::string_view text)
     for (int32_t boundary = breaks->next(); boundary != icu::BreakIterator::DONE; boundary = breaks->next())
         ++count;
     return count;
+}
+
+std::string lower(std::string_view text)
+{
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    std::string result;
+    unicode.toLower(icu::Locale::getRoot()).toUTF8String(result);
+    return result;
 }
 
 } // namespace TextUtil

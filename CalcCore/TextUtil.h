@@ -4,8 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include <unicode/umachine.h>
+
 // Small UTF-8 text helpers shared by the line classification and rewriting code.
 namespace TextUtil {
+
+// The tab and every Unicode space separator (the space, the no-break space, the em space...).
+bool isHorizontalSpace(UChar32 c);
 
 // Removes horizontal white space (the tab and every Unicode space separator, such as the no-break space) from
 // both ends; line breaks stay.
@@ -19,5 +24,8 @@ std::string_view codePart(std::string_view line);
 
 // Number of user-perceived characters (grapheme clusters).
 size_t characterCount(std::string_view text);
+
+// Unicode lower case, the same in every locale. Malformed bytes come back as U+FFFD.
+std::string lower(std::string_view text);
 
 } // namespace TextUtil

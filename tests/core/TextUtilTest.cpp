@@ -23,3 +23,10 @@ TEST(TextUtil, CountsUserPerceivedCharacters)
     EXPECT_EQ(TextUtil::characterCount("\xF0\x9F\x87\xAE\xF0\x9F\x87\xB3"), 1u); // a flag
     EXPECT_EQ(TextUtil::characterCount(""), 0u);
 }
+
+TEST(TextUtil, LowerCasesWithoutLocaleRules)
+{
+    EXPECT_EQ(TextUtil::lower("New YORK \xC3\x89T\xC3\x89"), "new york \xC3\xA9t\xC3\xA9"); // ÉTÉ
+    EXPECT_EQ(TextUtil::lower("I"), "i"); // no Turkish dotless i
+    EXPECT_EQ(TextUtil::lower("a\xff"), "a\xEF\xBF\xBD");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// Place, city and zone words ("Tokyo", "new york", "IST") to time-zone identifiers, and identifiers back to short
+// labels. Built-in abbreviations beat built-in aliases, which beat the time-zone database's own identifiers and cities.
+class ZoneNames {
+public:
+    struct Entry {
+        std::string_view word; // lower case
+        std::string_view identifier;
+    };
+
+    static std::span<const Entry> abbreviations();
+    static std::span<const Entry> aliases();
+
+    // The zone of a trimmed, lower-cased word; none for an empty or unknown one.
+    static std::optional<std::string> identifier(std::string_view text);
+    // "New York" for "America/New_York", "UTC" for "UTC".
+    static std::string label(std::string_view identifier);
+
+private:
+    static const std::unordered_map<std::string, std::string>& index();
+};
