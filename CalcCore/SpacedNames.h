@@ -6,9 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace icu {
-class RegexPattern;
-}
+class Regex;
 
 // The multi-word names of one notebook ("monthly rent") and the rewriting of them into single identifiers
 // ("monthly_rent").
@@ -27,6 +25,9 @@ public:
     // The text with every multi-word name replaced by its key.
     std::string apply(std::string_view text) const;
 
+    // The key of a name: its words lower-cased and joined by "_".
+    static std::string key(std::string_view name);
+
     bool operator==(const SpacedNames& other) const
     {
         return m_display == other.m_display && hasPattern() == other.hasPattern()
@@ -35,6 +36,6 @@ public:
 
 private:
     std::map<std::string, std::string> m_display;
-    std::shared_ptr<const icu::RegexPattern> m_pattern;
+    std::shared_ptr<const Regex> m_pattern;
     std::string m_patternText;
 };
