@@ -29,14 +29,16 @@ ParsedLine LineParser::parse(std::string_view line, const SpacedNames& names)
     }
 
     // Each pattern needs an "=" or a ":" to match at all, so most lines skip the matching.
-    icu::UnicodeString unicodeCode = Regex::unicode(code);
-    if (code.find('=') != std::string_view::npos) {
+    bool hasEquals = code.find('=') != std::string_view::npos;
+    bool hasColon = code.find(':') != std::string_view::npos;
+    icu::UnicodeString unicodeCode = hasEquals || hasColon ? Regex::unicode(code) : icu::UnicodeString();
+    if (hasEquals) {
         if (auto match = assignmentPattern().firstMatch(unicodeCode))
             return ParsedLine::Assignment {Regex::utf8((*match)[1]), rewrite((*match)[2], names)};
         if (auto match = spacedAssignmentPattern().firstMatch(unicodeCode))
             return ParsedLine::Assignment {SpacedNames::key(Regex::utf8((*match)[1])), rewrite((*match)[2], names)};
     }
-    if (code.find(':') != std::string_view::npos) {
+    if (hasColon) {
         if (auto match = labelPattern().firstMatch(unicodeCode))
             return ParsedLine::Expression {rewrite((*match)[1], names)};
     }

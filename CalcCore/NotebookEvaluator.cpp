@@ -142,10 +142,10 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
     std::vector<std::string> lines = splitLines(text);
     bool assignsSomething = std::any_of(lines.begin(), lines.end(),
         [](const std::string& line) { return line.find('=') != std::string::npos; });
-    SpacedNames names = assignsSomething ? SpacedNames(lines) : SpacedNames();
-    if (names.display() != m_names.display()) {
-        // Every line may read differently now: start afresh.
-        m_names = std::move(names);
+    auto display = assignsSomething ? SpacedNames::collect(lines) : std::map<std::string, std::string>();
+    if (display != m_names.display()) {
+        // Every line may read differently now: start afresh. The pattern is only compiled for names that change.
+        m_names = SpacedNames::fromDisplay(std::move(display));
         m_texts.clear();
         m_states.clear();
         m_engine->reset();

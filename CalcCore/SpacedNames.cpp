@@ -14,6 +14,8 @@ namespace {
 
 std::string canonical(const std::string& text)
 {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return text;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
@@ -43,21 +45,41 @@ std::string alternative(const std::string& name)
 
 SpacedNames::SpacedNames(const std::vector<std::string>& lines)
 {
+    *this = fromDisplay(collect(lines));
+}
+
+std::map<std::string, std::string> SpacedNames::collect(const std::vector<std::string>& lines)
+{
+    std::map<std::string, std::string> display;
     for (const auto& line : lines) {
-        if (line.find('=') == std::string::npos)
-            continue;
         std::string_view code = TextUtil::codePart(line);
+        // The pattern's "=" is the first one, and the words before it are separated by spaces or tabs.
+        size_t equals = code.find('=');
+        if (equals == std::string_view::npos
+            || TextUtil::trim(code.substr(0, equals)).find_first_of(" \t") == std::string_view::npos)
+            continue;
         if (TextUtil::trim(code).starts_with('#'))
             continue;
         auto match = LineParser::spacedAssignmentPattern().firstMatch(Regex::unicode(code));
         if (!match)
             continue;
-        std::string name = Regex::utf8((*match)[1]);
-        m_display.try_emplace(key(name), name);
+        std::string typed = Regex::utf8((*match)[1]);
+        display.try_emplace(key(typed), typed);
     }
-    if (m_display.empty())
-        return;
+    return display;
+}
 
+SpacedNames SpacedNames::fromDisplay(std::map<std::string, std::string> display)
+{
+    SpacedNames names;
+    names.m_display = std::move(display);
+    if (!names.m_display.empty())
+        names.compilePattern();
+    return names;
+}
+
+void SpacedNames::compilePattern()
+{
     // Longer names first, so that "net pay rise" is found before "net pay" can cut it short.
     struct Ranked {
         size_t characters;

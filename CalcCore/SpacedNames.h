@@ -16,6 +16,11 @@ public:
     SpacedNames() = default;
     // Collects the names assigned by the notebook's lines.
     explicit SpacedNames(const std::vector<std::string>& lines);
+    // The names of a display map as `collect` gives it.
+    static SpacedNames fromDisplay(std::map<std::string, std::string> display);
+
+    // The display map of the names that the lines assign, without building their pattern.
+    static std::map<std::string, std::string> collect(const std::vector<std::string>& lines);
 
     // A name's key (its words lower-cased, joined by "_") to the name as first typed.
     const std::map<std::string, std::string>& display() const { return m_display; }
@@ -35,6 +40,8 @@ public:
     }
 
 private:
+    void compilePattern();
+
     std::map<std::string, std::string> m_display;
     std::shared_ptr<const Regex> m_pattern;
     std::string m_patternText;
