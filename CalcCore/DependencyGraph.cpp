@@ -104,8 +104,8 @@ void DependencyGraph::findComponents()
                 onStack[stack[first]] = false;
                 m_component[stack[first]] = components;
             } while (stack[first] != line);
-            bool circular = stack.size() - first > 1
-                || std::binary_search(dependencies.begin(), dependencies.end(), line);
+            bool circular
+                = stack.size() - first > 1 || std::binary_search(dependencies.begin(), dependencies.end(), line);
             for (size_t i = first; i < stack.size(); ++i)
                 m_circular[stack[i]] = circular;
             stack.resize(first);

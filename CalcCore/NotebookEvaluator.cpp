@@ -53,7 +53,8 @@ bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word)
         [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
 }
 
-constexpr std::string_view aggregateWords[] = {"total", "sum", "subtotal", "average", "avg", "median", "count", "min", "max"};
+constexpr std::string_view aggregateWords[]
+    = {"total", "sum", "subtotal", "average", "avg", "median", "count", "min", "max"};
 constexpr std::string_view previousWords[] = {"prev", "ans"};
 
 // Whether some ref is one of the words, in any case, without being a name the notebook defines: a user's own
@@ -64,9 +65,8 @@ bool readsWord(const std::optional<std::set<std::string>>& refs, std::span<const
     if (!refs)
         return false;
     for (const auto& ref : *refs) {
-        bool isWord = std::any_of(words.begin(), words.end(), [&](std::string_view word) {
-            return equalsIgnoringAsciiCase(ref, word);
-        });
+        bool isWord = std::any_of(
+            words.begin(), words.end(), [&](std::string_view word) { return equalsIgnoringAsciiCase(ref, word); });
         if (isWord && !definers.contains(ref))
             return true;
     }
@@ -140,8 +140,8 @@ NotebookEvaluator::~NotebookEvaluator() = default;
 NotebookOutput NotebookEvaluator::update(std::string_view text)
 {
     std::vector<std::string> lines = splitLines(text);
-    bool assignsSomething = std::any_of(lines.begin(), lines.end(),
-        [](const std::string& line) { return line.find('=') != std::string::npos; });
+    bool assignsSomething = std::any_of(
+        lines.begin(), lines.end(), [](const std::string& line) { return line.find('=') != std::string::npos; });
     auto display = assignsSomething ? SpacedNames::collect(lines) : std::map<std::string, std::string>();
     if (display != m_names.display()) {
         // Every line may read differently now: start afresh. The pattern is only compiled for names that change.
@@ -224,7 +224,8 @@ NotebookOutput NotebookEvaluator::reevaluateAll()
     return recompute(dirty, changedNames);
 }
 
-NotebookOutput NotebookEvaluator::recompute(const std::vector<size_t>& dirtyLines, const std::set<std::string>& changedNames)
+NotebookOutput NotebookEvaluator::recompute(
+    const std::vector<size_t>& dirtyLines, const std::set<std::string>& changedNames)
 {
     const size_t count = m_states.size();
     Definers definers;
@@ -444,8 +445,8 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
         if (!implicit.previous || !m_states[*implicit.previous].result.as<EngineValue>())
             return LineResult::error("No result above to use");
         icu::UnicodeString previous = Regex::unicode(symbol(*implicit.previous, definers));
-        auto replaced = previousPattern().replaceAll(Regex::unicode(expression),
-            [&](const icu::UnicodeString&) { return previous; });
+        auto replaced = previousPattern().replaceAll(
+            Regex::unicode(expression), [&](const icu::UnicodeString&) { return previous; });
         if (replaced)
             expression = Regex::utf8(*replaced);
     }
@@ -457,8 +458,8 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
     if (!failure)
         return LineResult::None {};
 
-    bool namesDateDifference = classified->find("daysUntil(") != std::string::npos
-        || classified->find("daysSince(") != std::string::npos;
+    bool namesDateDifference
+        = classified->find("daysUntil(") != std::string::npos || classified->find("daysSince(") != std::string::npos;
     // Prose that the engine cannot read stays quiet; assignments and date differences always show their failure.
     if (!namesDateDifference && !name) {
         if (looksLikeProse(line) || !looksLikeMath(m_texts[line], dependencies))
@@ -513,8 +514,8 @@ std::string NotebookEvaluator::expandAggregates(const std::vector<std::string>& 
 
 const Regex& NotebookEvaluator::aggregatePattern()
 {
-    static const Regex pattern(R"((?<![\w.])(total|sum|subtotal|average|avg|median|count|min|max)\b(?!\s*\())",
-        Regex::Case::Insensitive);
+    static const Regex pattern(
+        R"((?<![\w.])(total|sum|subtotal|average|avg|median|count|min|max)\b(?!\s*\())", Regex::Case::Insensitive);
     return pattern;
 }
 

@@ -51,7 +51,8 @@ std::optional<std::vector<icu::UnicodeString>> Regex::firstMatch(const icu::Unic
     return groups;
 }
 
-std::optional<icu::UnicodeString> Regex::replaceAll(const icu::UnicodeString& text, const Replacement& replacement) const
+std::optional<icu::UnicodeString> Regex::replaceAll(
+    const icu::UnicodeString& text, const Replacement& replacement) const
 {
     if (!m_pattern)
         return text;

@@ -32,7 +32,8 @@ std::string alternative(const std::string& name)
         if (!result.empty())
             result += "\\s+";
         for (char c : word) {
-            bool asciiPunctuation = static_cast<unsigned char>(c) < 0x80 && !std::isalnum(static_cast<unsigned char>(c));
+            bool asciiPunctuation
+                = static_cast<unsigned char>(c) < 0x80 && !std::isalnum(static_cast<unsigned char>(c));
             if (asciiPunctuation)
                 result += '\\';
             result += c;
@@ -115,9 +116,8 @@ std::string SpacedNames::apply(std::string_view text) const
 {
     if (!m_pattern)
         return std::string(text);
-    auto replaced = m_pattern->replaceAll(Regex::unicode(text), [](const icu::UnicodeString& matched) {
-        return Regex::unicode(key(Regex::utf8(matched)));
-    });
+    auto replaced = m_pattern->replaceAll(Regex::unicode(text),
+        [](const icu::UnicodeString& matched) { return Regex::unicode(key(Regex::utf8(matched))); });
     // A match that ran out of time leaves the text as written.
     return replaced ? Regex::utf8(*replaced) : std::string(text);
 }

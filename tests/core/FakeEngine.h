@@ -94,7 +94,8 @@ public:
         size_t i = 0;
         while (i < expression.size()) {
             unsigned char c = static_cast<unsigned char>(expression[i]);
-            bool inWord = i > 0 && (std::isalnum(static_cast<unsigned char>(expression[i - 1])) || expression[i - 1] == '_');
+            bool inWord
+                = i > 0 && (std::isalnum(static_cast<unsigned char>(expression[i - 1])) || expression[i - 1] == '_');
             if ((std::isalpha(c) || c == '_') && !inWord) {
                 size_t end = i;
                 while (end < expression.size()

@@ -51,13 +51,15 @@ TEST(LineParser, ClassifiesLines)
 TEST(LineParser, RewritesKnownMultiWordNames)
 {
     SpacedNames names({"monthly rent = 1200"});
-    expectParses({
-        {"Monthly Rent * 12", Expression {"monthly_rent * 12"}},
-        {"yearly = monthly   RENT * 12", Assignment {"yearly", "monthly_rent * 12"}},
-        {"monthly rental * 12", Expression {"monthly rental * 12"}},
-        {"xmonthly rent", Expression {"xmonthly rent"}},
-        {"x.monthly rent", Expression {"x.monthly rent"}},
-    }, names);
+    expectParses(
+        {
+            {"Monthly Rent * 12", Expression {"monthly_rent * 12"}},
+            {"yearly = monthly   RENT * 12", Assignment {"yearly", "monthly_rent * 12"}},
+            {"monthly rental * 12", Expression {"monthly rental * 12"}},
+            {"xmonthly rent", Expression {"xmonthly rent"}},
+            {"x.monthly rent", Expression {"x.monthly rent"}},
+        },
+        names);
 }
 
 // Rows whose answer depends on the plain-word rewriting.
@@ -104,7 +106,11 @@ TEST(SpacedNames, OrdersLongerNamesFirst)
         // Length in user-perceived characters: "é xy" (e and a combining accent) is shorter than "zz xy".
         {{"e\xCC\x81 xy = 1", "zz xy = 2"}, "zz\\s+xy|e\xCC\x81\\s+xy"},
         // Ties compare canonical forms: "éa b" sorts after "fa b" only once composed.
-        {{"fa b = 1", "e\xCC\x81" "a b = 2"}, "e\xCC\x81" "a\\s+b|fa\\s+b"},
+        {{"fa b = 1",
+             "e\xCC\x81"
+             "a b = 2"},
+            "e\xCC\x81"
+            "a\\s+b|fa\\s+b"},
     };
     for (const auto& [lines, alternatives] : cases) {
         SCOPED_TRACE(alternatives);

@@ -135,14 +135,15 @@ TEST_F(NotebookEvaluatorTest, StartsAfreshWhenMultiWordNamesChange)
 TEST_F(NotebookEvaluatorTest, ReportsCircularReferences)
 {
     auto output = evaluator.update("a = b + 1\nb = a + 1\nc = a\nx = x + 1\n4\nprev");
-    EXPECT_EQ(shown(output), (Lines {
-        "! Circular reference: a \xE2\x86\x92 b \xE2\x86\x92 a",
-        "! Circular reference: b \xE2\x86\x92 a \xE2\x86\x92 b",
-        "! Uses 'a', which has an error",
-        "! Circular reference: x \xE2\x86\x92 x",
-        "4",
-        "_L5",
-    }));
+    EXPECT_EQ(shown(output),
+        (Lines {
+            "! Circular reference: a \xE2\x86\x92 b \xE2\x86\x92 a",
+            "! Circular reference: b \xE2\x86\x92 a \xE2\x86\x92 b",
+            "! Uses 'a', which has an error",
+            "! Circular reference: x \xE2\x86\x92 x",
+            "4",
+            "_L5",
+        }));
 }
 
 TEST_F(NotebookEvaluatorTest, ReportsLinesThatCannotBeEvaluated)
@@ -150,16 +151,17 @@ TEST_F(NotebookEvaluatorTest, ReportsLinesThatCannotBeEvaluated)
     engine->answers.emplace("oops", EngineResult::failure("Bad input"));
     engine->answers.emplace("oops + 1", EngineResult::failure("Bad input"));
     auto output = evaluator.update("x =\na = oops\nb = a + 1\nprev * 2\n\n1\noops + 1\ntotal");
-    EXPECT_EQ(shown(output), (Lines {
-        "! Nothing after '='",
-        "! Bad input",
-        "! Uses 'a', which has an error",
-        "! Uses 'b', which has an error",
-        "",
-        "1",
-        "! Bad input",
-        "! Uses line 7, which has an error",
-    }));
+    EXPECT_EQ(shown(output),
+        (Lines {
+            "! Nothing after '='",
+            "! Bad input",
+            "! Uses 'a', which has an error",
+            "! Uses 'b', which has an error",
+            "",
+            "1",
+            "! Bad input",
+            "! Uses line 7, which has an error",
+        }));
 }
 
 TEST_F(NotebookEvaluatorTest, ExpandsTotalWordsOverTheBlock)
@@ -249,7 +251,8 @@ TEST_F(NotebookEvaluatorTest, AnswersTheSeriesOfFinanceLines)
     engine->answers.emplace("loanSeries(500000, 8%, 5 years)",
         EngineValue(EngineValue::Text {R"({"step": "month", "values": [1.5, 2e3, -3]})"}));
     engine->answers.emplace("grow(1)", EngineValue(EngineValue::Number {"1"}));
-    engine->answers.emplace("growSeries(1)", EngineValue(EngineValue::Text {R"({"step": "year", "values": [1, "2"]})"}));
+    engine->answers.emplace(
+        "growSeries(1)", EngineValue(EngineValue::Text {R"({"step": "year", "values": [1, "2"]})"}));
     engine->answers.emplace("loanPaid(x)", EngineResult::failure("Undefined symbol x"));
     evaluator.update("pay = " + loan + "\n5 km to mi\ngrow(1)\nloanPaid(x)");
 
