@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+class Regex;
+
 // Classifies one notebook line and rewrites its expression for the evaluator.
 class LineParser {
 public:
@@ -15,4 +17,11 @@ public:
     static ParsedLine parse(std::string_view line);
     // The text split at every Unicode white-space character, empty pieces dropped.
     static std::vector<std::string> words(std::string_view text);
+
+    // "name = expression" with a one-word name.
+    static const Regex& assignmentPattern();
+    // "monthly rent = expression": two or more words before the "=".
+    static const Regex& spacedAssignmentPattern();
+    // "Groceries: 4500": a label with a letter in it, a colon and white space before the sum.
+    static const Regex& labelPattern();
 };

@@ -6,9 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace icu {
-class RegexPattern;
-}
+class Regex;
 
 // The multi-word names of one notebook ("monthly rent") and the rewriting of them into single identifiers
 // ("monthly_rent").
@@ -18,6 +16,11 @@ public:
     SpacedNames() = default;
     // Collects the names assigned by the notebook's lines.
     explicit SpacedNames(const std::vector<std::string>& lines);
+    // The names of a display map as `collect` gives it.
+    static SpacedNames fromDisplay(std::map<std::string, std::string> display);
+
+    // The display map of the names that the lines assign, without building their pattern.
+    static std::map<std::string, std::string> collect(const std::vector<std::string>& lines);
 
     // A name's key (its words lower-cased, joined by "_") to the name as first typed.
     const std::map<std::string, std::string>& display() const { return m_display; }
@@ -27,6 +30,9 @@ public:
     // The text with every multi-word name replaced by its key.
     std::string apply(std::string_view text) const;
 
+    // The key of a name: its words lower-cased and joined by "_".
+    static std::string key(std::string_view name);
+
     bool operator==(const SpacedNames& other) const
     {
         return m_display == other.m_display && hasPattern() == other.hasPattern()
@@ -34,7 +40,9 @@ public:
     }
 
 private:
+    void compilePattern();
+
     std::map<std::string, std::string> m_display;
-    std::shared_ptr<const icu::RegexPattern> m_pattern;
+    std::shared_ptr<const Regex> m_pattern;
     std::string m_patternText;
 };

@@ -1,5 +1,6 @@
 #include "CalcCore/TextUtil.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -72,6 +73,13 @@ std::string_view codePart(std::string_view line)
 
 size_t characterCount(std::string_view text)
 {
+    // In ASCII the one cluster of two characters is CR LF; this spares a break iterator for most names.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        size_t pairs = 0;
+        for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2))
+            ++pairs;
+        return text.size() - pairs;
+    }
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> breaks(

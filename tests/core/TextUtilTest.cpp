@@ -22,6 +22,9 @@ TEST(TextUtil, CountsUserPerceivedCharacters)
     EXPECT_EQ(TextUtil::characterCount("e\xCC\x81te"), 3u); // e + combining acute
     EXPECT_EQ(TextUtil::characterCount("\xF0\x9F\x87\xAE\xF0\x9F\x87\xB3"), 1u); // a flag
     EXPECT_EQ(TextUtil::characterCount(""), 0u);
+    // CR LF is one character, LF CR two, with or without other scripts in the text.
+    EXPECT_EQ(TextUtil::characterCount("a\r\nb\n\r"), 5u);
+    EXPECT_EQ(TextUtil::characterCount("\xC3\xA9\r\nb\n\r"), 5u);
 }
 
 TEST(TextUtil, LowerCasesWithoutLocaleRules)

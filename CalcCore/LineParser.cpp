@@ -1,0 +1,74 @@
+#include "CalcCore/LineParser.h"
+
+#include "CalcCore/Preprocessor.h"
+#include "CalcCore/Regex.h"
+#include "CalcCore/TextUtil.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string rewrite(const icu::UnicodeString& expression, const SpacedNames& names)
+{
+    return Preprocessor::process(names.apply(Regex::utf8(expression)));
+}
+
+} // namespace
+
+ParsedLine LineParser::parse(std::string_view line, const SpacedNames& names)
+{
+    std::string_view code = TextUtil::trim(TextUtil::codePart(line));
+    if (code.empty()) {
+        if (TextUtil::trim(line).starts_with("//"))
+            return ParsedLine::Comment {};
+        return ParsedLine::Blank {};
+    }
+    if (code.starts_with('#')) {
+        code.remove_prefix(std::min(code.find_first_not_of('#'), code.size()));
+        return ParsedLine::Heading {std::string(TextUtil::trim(code))};
+    }
+
+    // Each pattern needs an "=" or a ":" to match at all, so most lines skip the matching.
+    bool hasEquals = code.find('=') != std::string_view::npos;
+    bool hasColon = code.find(':') != std::string_view::npos;
+    icu::UnicodeString unicodeCode = hasEquals || hasColon ? Regex::unicode(code) : icu::UnicodeString();
+    if (hasEquals) {
+        if (auto match = assignmentPattern().firstMatch(unicodeCode))
+            return ParsedLine::Assignment {Regex::utf8((*match)[1]), rewrite((*match)[2], names)};
+        if (auto match = spacedAssignmentPattern().firstMatch(unicodeCode))
+            return ParsedLine::Assignment {SpacedNames::key(Regex::utf8((*match)[1])), rewrite((*match)[2], names)};
+    }
+    if (hasColon) {
+        if (auto match = labelPattern().firstMatch(unicodeCode))
+            return ParsedLine::Expression {rewrite((*match)[1], names)};
+    }
+    return ParsedLine::Expression {Preprocessor::process(names.apply(code))};
+}
+
+ParsedLine LineParser::parse(std::string_view line)
+{
+    return parse(line, SpacedNames(std::vector<std::string> {std::string(line)}));
+}
+
+std::vector<std::string> LineParser::words(std::string_view text)
+{
+    return TextUtil::words(text);
+}
+
+const Regex& LineParser::assignmentPattern()
+{
+    static const Regex pattern(R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*=(?!=)\s*(.*)$)", Regex::Case::Sensitive);
+    return pattern;
+}
+
+const Regex& LineParser::spacedAssignmentPattern()
+{
+    static const Regex pattern(R"(^\s*([A-Za-z_]\w*(?:[ \t]+\w+)+)\s*=(?!=)\s*(.*)$)", Regex::Case::Sensitive);
+    return pattern;
+}
+
+const Regex& LineParser::labelPattern()
+{
+    static const Regex pattern(R"(^\s*[^:=#/]*[A-Za-z][^:=#/]*:\s+(.+)$)", Regex::Case::Sensitive);
+    return pattern;
+}

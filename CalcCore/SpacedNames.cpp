@@ -1,0 +1,136 @@
+#include "CalcCore/SpacedNames.h"
+
+#include "CalcCore/LineParser.h"
+#include "CalcCore/Regex.h"
+#include "CalcCore/TextUtil.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+
+namespace {
+
+std::string canonical(const std::string& text)
+{
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return text;
+    icu::UnicodeString normalized = nfc->normalize(Regex::unicode(text), status);
+    return U_SUCCESS(status) ? Regex::utf8(normalized) : text;
+}
+
+// One name as a pattern alternative: its words matched literally, any run of white space between them.
+std::string alternative(const std::string& name)
+{
+    std::string result;
+    for (const auto& word : TextUtil::words(name)) {
+        if (!result.empty())
+            result += "\\s+";
+        for (char c : word) {
+            bool asciiPunctuation
+                = static_cast<unsigned char>(c) < 0x80 && !std::isalnum(static_cast<unsigned char>(c));
+            if (asciiPunctuation)
+                result += '\\';
+            result += c;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+SpacedNames::SpacedNames(const std::vector<std::string>& lines)
+{
+    *this = fromDisplay(collect(lines));
+}
+
+std::map<std::string, std::string> SpacedNames::collect(const std::vector<std::string>& lines)
+{
+    std::map<std::string, std::string> display;
+    for (const auto& line : lines) {
+        std::string_view code = TextUtil::codePart(line);
+        // The pattern's "=" is the first one, and the words before it are separated by spaces or tabs.
+        size_t equals = code.find('=');
+        if (equals == std::string_view::npos
+            || TextUtil::trim(code.substr(0, equals)).find_first_of(" \t") == std::string_view::npos)
+            continue;
+        if (TextUtil::trim(code).starts_with('#'))
+            continue;
+        auto match = LineParser::spacedAssignmentPattern().firstMatch(Regex::unicode(code));
+        if (!match)
+            continue;
+        std::string typed = Regex::utf8((*match)[1]);
+        display.try_emplace(key(typed), typed);
+    }
+    return display;
+}
+
+SpacedNames SpacedNames::fromDisplay(std::map<std::string, std::string> display)
+{
+    SpacedNames names;
+    names.m_display = std::move(display);
+    if (!names.m_display.empty())
+        names.compilePattern();
+    return names;
+}
+
+void SpacedNames::compilePattern()
+{
+    // Longer names first, so that "net pay rise" is found before "net pay" can cut it short.
+    struct Ranked {
+        size_t characters;
+        std::string canonical;
+        const std::string* name;
+    };
+    std::vector<Ranked> ranked;
+    for (const auto& [key, name] : m_display)
+        ranked.push_back({TextUtil::characterCount(name), canonical(name), &name});
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.characters != b.characters)
+            return a.characters > b.characters;
+        if (a.canonical != b.canonical)
+            return a.canonical > b.canonical;
+        return *a.name > *b.name;
+    });
+
+    std::string alternatives;
+    for (const auto& entry : ranked) {
+        if (!alternatives.empty())
+            alternatives += '|';
+        alternatives += alternative(*entry.name);
+    }
+    std::string text = "(?<![\\w.])(?:" + alternatives + ")(?!\\w)";
+    auto pattern = std::make_shared<const Regex>(text, Regex::Case::Insensitive);
+    if (pattern->isValid()) {
+        m_pattern = std::move(pattern);
+        m_patternText = std::move(text);
+    }
+}
+
+std::string SpacedNames::apply(std::string_view text) const
+{
+    if (!m_pattern)
+        return std::string(text);
+    auto replaced = m_pattern->replaceAll(Regex::unicode(text),
+        [](const icu::UnicodeString& matched) { return Regex::unicode(key(Regex::utf8(matched))); });
+    // A match that ran out of time leaves the text as written.
+    return replaced ? Regex::utf8(*replaced) : std::string(text);
+}
+
+std::string SpacedNames::key(std::string_view name)
+{
+    icu::UnicodeString lower = Regex::unicode(name);
+    lower.toLower(icu::Locale::getRoot());
+    std::string result;
+    for (const auto& word : TextUtil::words(Regex::utf8(lower))) {
+        if (!result.empty())
+            result += '_';
+        result += word;
+    }
+    return result;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A notebook of the given length made of sections like the ones people write: a heading, named amounts (one and
+// several words), labelled sums, units, currencies, dates, a finance phrase, a total and a previous answer.
+inline std::vector<std::string> realisticNotebookLines(int count)
+{
+    std::vector<std::string> lines;
+    for (int section = 0; int(lines.size()) < count; ++section) {
+        const std::string n = std::to_string(section);
+        const std::vector<std::string> block {
+            "# Month " + n,
+            "rent" + n + " = 25000",
+            "monthly bills " + n + " = 1200 + 300",
+            "Groceries: 4500 // roughly",
+            "20% of rent" + n,
+            "Monthly Bills " + n + " * 12",
+            "5 km to mi",
+            "100 USD to INR",
+            "loan 500000 at 8% for 5 years",
+            "days until 25 Dec",
+            "3pm UTC in Tokyo",
+            "total",
+            "prev / 4",
+            "",
+        };
+        for (const auto& line : block) {
+            if (int(lines.size()) == count)
+                break;
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+inline std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
