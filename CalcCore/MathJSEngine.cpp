@@ -1,0 +1,354 @@
+#include "CalcCore/MathJSEngine.h"
+
+#include "CalcCore/CurrencyRates.h"
+#include "CalcCore/Json.h"
+#include "CalcCore/ResourceBundle.h"
+
+#include <JavaScriptCore/JavaScript.h>
+#include <unicode/ustring.h>
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const char* const unreadableReply = "Couldn't calculate this line";
+
+enum class InvalidUtf8 { refuse, replace };
+
+std::optional<std::u16string> toUtf16(std::string_view text, InvalidUtf8 invalid)
+{
+    if (text.size() > size_t(INT32_MAX))
+        return std::nullopt;
+    std::u16string result(text.size(), u'\0'); // UTF-16 never needs more units than UTF-8 has bytes
+    int32_t length = 0;
+    int32_t substitutions = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(result.data(), int32_t(result.size()), &length, text.data(), int32_t(text.size()),
+        invalid == InvalidUtf8::replace ? 0xFFFD : U_SENTINEL, &substitutions, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    result.resize(size_t(length));
+    return result;
+}
+
+// An owned script string.
+class ScriptString {
+public:
+    explicit ScriptString(JSStringRef string)
+        : m_string(string)
+    {
+    }
+    static std::optional<ScriptString> from(std::string_view text, InvalidUtf8 invalid)
+    {
+        auto utf16 = toUtf16(text, invalid);
+        if (!utf16)
+            return std::nullopt;
+        return ScriptString(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(utf16->data()),
+            utf16->size()));
+    }
+    ScriptString(ScriptString&& other) noexcept
+        : m_string(std::exchange(other.m_string, nullptr))
+    {
+    }
+    ScriptString(const ScriptString&) = delete;
+    ScriptString& operator=(const ScriptString&) = delete;
+    ScriptString& operator=(ScriptString&&) = delete;
+    ~ScriptString()
+    {
+        if (m_string)
+            JSStringRelease(m_string);
+    }
+
+    JSStringRef get() const { return m_string; }
+
+    std::string utf8() const
+    {
+        if (!m_string)
+            return {};
+        const UChar* units = reinterpret_cast<const UChar*>(JSStringGetCharactersPtr(m_string));
+        int32_t unitCount = int32_t(JSStringGetLength(m_string));
+        std::string result(size_t(unitCount) * 3, '\0'); // each UTF-16 unit takes at most 3 UTF-8 bytes
+        int32_t length = 0;
+        int32_t substitutions = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strToUTF8WithSub(result.data(), int32_t(result.size()), &length, units, unitCount, 0xFFFD,
+            &substitutions, &status);
+        if (U_FAILURE(status))
+            return {};
+        result.resize(size_t(length));
+        return result;
+    }
+
+private:
+    JSStringRef m_string;
+};
+
+ScriptString name(const char* text)
+{
+    return ScriptString(JSStringCreateWithUTF8CString(text));
+}
+
+// The script's own string conversion of a value, as "String(value)" would give it.
+std::string textOf(JSContextRef context, JSValueRef value)
+{
+    JSValueRef ignored = nullptr;
+    ScriptString string(JSValueToStringCopy(context, value, &ignored));
+    return string.utf8();
+}
+
+// Calls calc[method](values...); nothing when there is no such method or it threw.
+JSValueRef invoke(JSContextRef context, JSObjectRef calc, const char* method, const std::vector<JSValueRef>& values)
+{
+    JSValueRef property = JSObjectGetProperty(context, calc, name(method).get(), nullptr);
+    if (!property || !JSValueIsObject(context, property))
+        return nullptr;
+    JSObjectRef function = JSValueToObject(context, property, nullptr);
+    if (!function || !JSObjectIsFunction(context, function))
+        return nullptr;
+    JSValueRef exception = nullptr;
+    JSValueRef answer = JSObjectCallAsFunction(context, function, calc, values.size(), values.data(), &exception);
+    return exception ? nullptr : answer;
+}
+
+std::string fileUrl(const std::filesystem::path& file)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return "file://" + (error ? file : absolute).string();
+}
+
+// Reply members other than "kind" whose JSON type is fixed; a member of another type spoils the reply.
+bool hasType(const JsonValue& object, std::string_view member, JsonValue::Type type)
+{
+    const JsonValue* value = object.findPresent(member);
+    return !value || value->type() == type;
+}
+
+std::optional<double> millisecondsOf(const JsonValue& number)
+{
+    const std::string& text = number.text();
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void MathJSEngine::ContextGroupRelease::operator()(const OpaqueJSContextGroup* group) const
+{
+    JSContextGroupRelease(group);
+}
+
+void MathJSEngine::ContextRelease::operator()(OpaqueJSContext* context) const
+{
+    JSGlobalContextRelease(context);
+}
+
+MathJSEngine::MathJSEngine()
+    : MathJSEngine(ResourceBundle::engine())
+{
+}
+
+MathJSEngine::MathJSEngine(const ResourceBundle& bundle)
+{
+    load(bundle);
+}
+
+MathJSEngine::~MathJSEngine()
+{
+    if (m_calc)
+        JSValueUnprotect(m_context.get(), m_calc);
+}
+
+void MathJSEngine::load(const ResourceBundle& bundle)
+{
+    m_group.reset(JSContextGroupCreate());
+    if (m_group)
+        m_context.reset(JSGlobalContextCreateInGroup(m_group.get(), nullptr));
+    if (!m_context)
+        throw MathJSEngineError::scriptFailed("JSContext");
+    JSGlobalContextRef context = m_context.get();
+
+    // The C interface reports an uncaught exception through an out-parameter instead of a handler; while the
+    // scripts load, it is kept in this one slot.
+    std::optional<std::string> uncaught;
+
+    for (const char* resource : {"math", "bridge"}) {
+        std::string fileName = std::string(resource) + ".js";
+        auto path = bundle.path(resource, "js");
+        auto text = bundle.read(resource, "js");
+        auto script = text ? ScriptString::from(*text, InvalidUtf8::refuse) : std::nullopt;
+        if (!path || !script)
+            throw MathJSEngineError::missingResource(fileName);
+        auto sourceUrl = ScriptString::from(fileUrl(*path), InvalidUtf8::replace);
+        JSValueRef exception = nullptr;
+        JSEvaluateScript(context, script->get(), nullptr, sourceUrl->get(), 1, &exception);
+        if (exception)
+            uncaught = textOf(context, exception);
+        if (uncaught)
+            throw MathJSEngineError::scriptFailed(*uncaught);
+    }
+
+    JSValueRef calc = JSObjectGetProperty(context, JSContextGetGlobalObject(context), name("calc").get(), nullptr);
+    if (!calc || !JSValueIsObject(context, calc))
+        throw MathJSEngineError::scriptFailed("bridge.js didn't define calc");
+    m_calc = JSValueToObject(context, calc, nullptr);
+    JSValueProtect(context, m_calc);
+    // From here on an exception inside a call is dropped and shows only as a missing answer.
+}
+
+std::optional<std::string> MathJSEngine::call(const char* method, std::initializer_list<std::string_view> arguments)
+{
+    JSGlobalContextRef context = m_context.get();
+    std::vector<ScriptString> strings;
+    std::vector<JSValueRef> values;
+    strings.reserve(arguments.size());
+    for (std::string_view argument : arguments) {
+        strings.push_back(*ScriptString::from(argument, InvalidUtf8::replace));
+        values.push_back(JSValueMakeString(context, strings.back().get()));
+    }
+    JSValueRef answer = invoke(context, m_calc, method, values);
+    if (!answer || !JSValueIsString(context, answer))
+        return std::nullopt;
+    return textOf(context, answer);
+}
+
+EngineResult MathJSEngine::evaluate(const std::string& expression)
+{
+    return decodeReply(call("evaluate", {expression}));
+}
+
+EngineResult MathJSEngine::assign(const std::string& name, const std::string& expression)
+{
+    return decodeReply(call("assign", {name, expression}));
+}
+
+void MathJSEngine::remove(const std::string& name)
+{
+    call("remove", {name});
+}
+
+void MathJSEngine::reset()
+{
+    call("reset", {});
+}
+
+std::optional<std::set<std::string>> MathJSEngine::refs(const std::string& expression)
+{
+    return decodeRefs(call("refs", {expression}));
+}
+
+void MathJSEngine::setRates(const CurrencyRates& rates)
+{
+    std::string payload = ratesPayload(rates);
+    // A payload that is not valid UTF-8 (a code with stray bytes) is dropped; the scripts keep their rates.
+    if (!toUtf16(payload, InvalidUtf8::refuse))
+        return;
+    call("setRates", {payload});
+}
+
+void MathJSEngine::setClock(std::optional<Instant> instant, std::optional<std::string> zone)
+{
+    JSGlobalContextRef context = m_context.get();
+    auto zoneString = zone ? ScriptString::from(*zone, InvalidUtf8::replace) : std::nullopt;
+    std::vector<JSValueRef> values = {
+        instant ? JSValueMakeNumber(context, clockMilliseconds(*instant)) : JSValueMakeNull(context),
+        zoneString ? JSValueMakeString(context, zoneString->get()) : JSValueMakeNull(context),
+    };
+    invoke(context, m_calc, "setClock", values);
+}
+
+EngineResult MathJSEngine::decodeReply(const std::optional<std::string>& reply)
+{
+    const EngineResult unreadable = EngineResult::failure(unreadableReply);
+    if (!reply)
+        return unreadable;
+    auto document = JsonValue::parse(*reply);
+    if (!document || !document->isObject())
+        return unreadable;
+    if (!hasType(*document, "error", JsonValue::Type::String) || !hasType(*document, "ok", JsonValue::Type::Object))
+        return unreadable;
+    const JsonValue* ok = document->findPresent("ok");
+    if (ok) {
+        const JsonValue* kind = ok->findPresent("kind");
+        if (!kind || !kind->isString())
+            return unreadable;
+        for (const char* member : {"value", "unit", "currency", "zone"}) {
+            if (!hasType(*ok, member, JsonValue::Type::String))
+                return unreadable;
+        }
+        if (!hasType(*ok, "ms", JsonValue::Type::Number) || !hasType(*ok, "hasTime", JsonValue::Type::Bool))
+            return unreadable;
+        if (const JsonValue* ms = ok->findPresent("ms"); ms && !millisecondsOf(*ms))
+            return unreadable;
+    }
+
+    if (const JsonValue* error = document->findPresent("error"))
+        return EngineResult::failure(error->text());
+    if (!ok)
+        return EngineResult::empty();
+
+    auto text = [&](std::string_view member, std::string fallback) {
+        const JsonValue* value = ok->findPresent(member);
+        return value ? value->text() : fallback;
+    };
+    const std::string& kind = ok->findPresent("kind")->text();
+    if (kind == "number")
+        return EngineValue(EngineValue::Number {text("value", "0")});
+    if (kind == "quantity") {
+        const JsonValue* currency = ok->findPresent("currency");
+        return EngineValue(EngineValue::Quantity {text("value", "0"), text("unit", ""),
+            currency ? std::optional(currency->text()) : std::nullopt});
+    }
+    if (kind == "text")
+        return EngineValue(EngineValue::Text {text("value", "")});
+    if (kind == "date") {
+        const JsonValue* ms = ok->findPresent("ms");
+        const JsonValue* zone = ok->findPresent("zone");
+        const JsonValue* hasTime = ok->findPresent("hasTime");
+        return EngineValue(EngineValue::Date {
+            instantFromSecondsSince1970(ms ? *millisecondsOf(*ms) / 1000.0 : 0.0),
+            zone ? std::optional(zone->text()) : std::nullopt,
+            hasTime && hasTime->boolValue(),
+        });
+    }
+    return EngineResult::empty();
+}
+
+std::optional<std::set<std::string>> MathJSEngine::decodeRefs(const std::optional<std::string>& answer)
+{
+    if (!answer)
+        return std::nullopt;
+    auto document = JsonValue::parse(*answer);
+    if (!document || !document->isArray())
+        return std::nullopt;
+    std::set<std::string> names;
+    for (const JsonValue& item : document->items()) {
+        if (!item.isString())
+            return std::nullopt;
+        names.insert(item.text());
+    }
+    return names;
+}
+
+std::string MathJSEngine::ratesPayload(const CurrencyRates& rates)
+{
+    JsonValue perUSD(JsonValue::Members {});
+    for (const auto& [code, rate] : rates.perUSD)
+        perUSD.set(code, JsonValue::number(rate.toString()));
+    JsonValue crypto(JsonValue::Array {});
+    for (std::string_view code : CurrencyRates::cryptoCodes) {
+        if (rates.perUSD.contains(std::string(code)))
+            crypto.append(std::string(code));
+    }
+    return JsonValue(JsonValue::Members {{"perUSD", std::move(perUSD)}, {"crypto", std::move(crypto)}}).dump();
+}
+
+double MathJSEngine::clockMilliseconds(Instant instant)
+{
+    return std::round(secondsSince1970(instant) * 1000.0);
+}

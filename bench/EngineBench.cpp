@@ -1,0 +1,91 @@
+#include "CalcCore/CurrencyRates.h"
+#include "CalcCore/MathJSEngine.h"
+#include "CalcCore/ResourceBundle.h"
+
+#include <JavaScriptCore/JavaScript.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CurrencyRates benchRates()
+{
+    CurrencyRates rates;
+    rates.date = "2025-03-14";
+    for (auto [code, rate] : {std::pair {"USD", "1"}, {"EUR", "0.92"}, {"INR", "83.12"}, {"JPY", "151.3"},
+             {"GBP", "0.79"}, {"BTC", "0.000015"}})
+        rates.perUSD[code] = *Decimal::parse(rate);
+    return rates;
+}
+
+// Loading math.js and bridge.js into a fresh context: what every new notebook window pays once.
+void engineCreation(benchmark::State& state)
+{
+    for (auto _ : state) {
+        MathJSEngine engine;
+        benchmark::DoNotOptimize(&engine);
+    }
+}
+BENCHMARK(engineCreation)->Unit(benchmark::kMillisecond);
+
+// math.js alone in a bare context, to tell the library's share of creation from the bridge's.
+void mathScriptLoad(benchmark::State& state)
+{
+    std::string text = *ResourceBundle::engine().read("math", "js");
+    JSStringRef script = JSStringCreateWithUTF8CString(text.c_str());
+    for (auto _ : state) {
+        JSContextGroupRef group = JSContextGroupCreate();
+        JSGlobalContextRef context = JSGlobalContextCreateInGroup(group, nullptr);
+        JSValueRef exception = nullptr;
+        JSEvaluateScript(context, script, nullptr, nullptr, 1, &exception);
+        if (exception)
+            state.SkipWithError("math.js threw");
+        JSGlobalContextRelease(context);
+        JSContextGroupRelease(group);
+    }
+    JSStringRelease(script);
+}
+BENCHMARK(mathScriptLoad)->Unit(benchmark::kMillisecond);
+
+void assignSimpleSum(benchmark::State& state)
+{
+    MathJSEngine engine;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.assign("_L1", "1200 + 34.5"));
+}
+BENCHMARK(assignSimpleSum)->Unit(benchmark::kMicrosecond);
+
+// A notebook's worth of typical lines; the time reported is for all 1,000.
+const std::vector<std::string> mixedLines = {
+    "rent = 25000",
+    "rent * 12",
+    "0.1 + 0.2",
+    "1000 - 20%",
+    "(20 / 100) * rent",
+    "2^100",
+    "5 km to mi",
+    "3 hours + 20 minute",
+    "60 km/h * 2 h",
+    "100 USD to INR",
+    "(50 EUR) + (10 USD)",
+    "1 BTC to USD",
+    "max(3, 7, 5)",
+    "median(1 km, 3 km, 2000 m)",
+};
+
+void assignMixedLines(benchmark::State& state)
+{
+    MathJSEngine engine;
+    engine.setRates(benchRates());
+    engine.assign("rent", "25000");
+    for (auto _ : state) {
+        for (int line = 0; line < 1000; ++line)
+            benchmark::DoNotOptimize(engine.assign("_L" + std::to_string(line), mixedLines[line % mixedLines.size()]));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(assignMixedLines)->Unit(benchmark::kMillisecond);
+
+} // namespace

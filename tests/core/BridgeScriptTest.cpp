@@ -1,0 +1,234 @@
+#include "CalcCore/CurrencyRates.h"
+#include "CalcCore/MathJSEngine.h"
+#include "tests/core/EngineResults.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace EngineResults;
+
+namespace {
+
+struct Case {
+    std::string expression;
+    EngineResult expected;
+};
+
+CurrencyRates rates(std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    CurrencyRates table;
+    table.date = "2025-03-14";
+    for (auto [code, rate] : entries)
+        table.perUSD[code] = *Decimal::parse(rate);
+    return table;
+}
+
+const CurrencyRates sampleRates = rates({{"USD", "1"}, {"EUR", "0.92"}, {"INR", "83.12"}, {"JPY", "151.3"},
+    {"BHD", "0.376"}, {"GBP", "0.79"}, {"CUP", "24"}, {"ALL", "93.5"}, {"BTN", "83.1"}, {"BTC", "0.000015"},
+    {"DOGE", "6.25"}});
+
+// The real scripts in the application's bundle, one engine per test.
+class BridgeScript : public testing::Test {
+protected:
+    void expectAll(std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.expression);
+            EXPECT_EQ(engine.evaluate(c.expression), c.expected);
+        }
+    }
+
+    MathJSEngine engine;
+};
+
+} // namespace
+
+TEST_F(BridgeScript, AnswersNumbersAsExactDecimalText)
+{
+    expectAll({
+        {"0.1 + 0.2", number("0.3")},
+        {"1000 - 20%", number("800")},
+        {"2^64", number("18446744073709551616")},
+        {"2^100", number("1.267650600228229401496703205376e+30")},
+        {"1/3", number("0.3333333333333333333333333333333333333333333333333333333333333333")},
+        {"1e-7", number("0.0000001")},
+        {"1e-8", number("1e-8")},
+        {"999999999999999999999", number("999999999999999999999")},
+        {"1e21", number("1e+21")},
+        {"-0", number("0")},
+        {"0x1F", number("31")},
+        {"100 m / (5 m)", number("20")},
+        {"a = 2; a * 3", number("6")},
+        {"", EngineResult::empty()},
+        {"[1, 2] * 2", text("[2, 4]")},
+        {"\"abc\"", text("abc")},
+        {"3 > 2", text("true")},
+    });
+}
+
+TEST_F(BridgeScript, AnswersQuantitiesWithFullPrecision)
+{
+    expectAll({
+        {"5 km to mi", quantity("3.106855961186669848087170921816591107929690606855961186669848087", "mi")},
+        {"5 km in m", quantity("5000", "m")},
+        {"3 hours + 20 minute", quantity("3.333333333333333333333333333333333333333333333333333333333333333", "hours")},
+        {"500 m + 600 m", quantity("1100", "m")},
+        {"5 km / 2 h", quantity("2.5", "km / h")},
+        {"3 m * 2 m", quantity("6", "m^2")},
+        {"60 km/h * 2 h", quantity("120", "km")},
+        {"10 kg m / s^2", quantity("10", "N")},
+        {"1 cup", quantity("1", "cup")},
+        {"5 min", quantity("5", "min")},
+    });
+}
+
+TEST_F(BridgeScript, FailsWithShortSentences)
+{
+    expectAll({
+        {"rent * 12", failure("Unknown name 'rent'")},
+        {"1/0", failure("Division by zero")},
+        {"0/0", failure("Division by zero")},
+        {"5 km / 0", failure("Division by zero")},
+        {"5 km to kg", failure("Can't convert km to kg")},
+        {"5 km + 3 kg", failure("Can't convert kg to km")},
+        {"5 km + 3", failure("Can't mix a plain number with km")},
+        {"5 to km", failure("A plain number can't be converted to km")},
+        {"foo(2)", failure("Unknown function 'foo'")},
+        {"1 +", failure("The expression is incomplete")},
+        {"(1", failure("A closing parenthesis is missing")},
+        {"sin", failure("'sin' is a function: give it values in parentheses")},
+        {"km", failure("Put a number before km")},
+        {"2 ^ 10000000000000000000", failure("The answer is too large")},
+    });
+}
+
+TEST_F(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
+{
+    const std::regex leaked(R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|\bat\b)");
+    for (const char* expression : {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km",
+             "[1, 2] + 5 kg", "f(", "a..b", "1 2 3 +", "median(1 km, 2 kg)", "sqrt(5 kg, 1)", "{a: 1} * 2",
+             "concat(1, 2)", "5 km ^ (1 kg)", "x = ", "[1, 2] to km"}) {
+        SCOPED_TRACE(expression);
+        EngineResult result = engine.evaluate(expression);
+        auto failure = result.as<EngineResult::Failure>();
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->message.empty());
+        EXPECT_FALSE(std::regex_search(failure->message, leaked)) << failure->message;
+    }
+}
+
+TEST_F(BridgeScript, AssignKeepsVariablesUntilRemovedOrReset)
+{
+    EXPECT_EQ(engine.assign("rent", "25000"), number("25000"));
+    EXPECT_EQ(engine.assign("monthly_rent", "rent / 2"), number("12500"));
+    EXPECT_EQ(engine.assign("_L3", "monthly_rent * 12"), number("150000"));
+    EXPECT_EQ(engine.evaluate("_L3 + rent"), number("175000"));
+
+    // evaluate stores nothing, not even an assignment inside the expression.
+    EXPECT_EQ(engine.evaluate("spare = 5"), number("5"));
+    EXPECT_EQ(engine.evaluate("spare"), failure("Unknown name 'spare'"));
+
+    engine.remove("rent");
+    EXPECT_EQ(engine.evaluate("rent"), failure("Unknown name 'rent'"));
+    EXPECT_EQ(engine.evaluate("monthly_rent"), number("12500"));
+
+    // A line that fails leaves no stale value behind.
+    EXPECT_EQ(engine.assign("monthly_rent", "1/0"), failure("Division by zero"));
+    EXPECT_EQ(engine.evaluate("monthly_rent"), failure("Unknown name 'monthly_rent'"));
+
+    engine.reset();
+    EXPECT_EQ(engine.evaluate("_L3"), failure("Unknown name '_L3'"));
+}
+
+TEST_F(BridgeScript, RefsListEveryNameReadAsAVariable)
+{
+    using Names = std::set<std::string>;
+    const std::pair<const char*, std::optional<Names>> cases[] = {
+        {"5 km", Names {}},
+        {"rent * 12", Names {"rent"}},
+        {"total", Names {"total"}},
+        {"prev * 2 + ans", Names {"prev", "ans"}},
+        {"max(a, b) + max", Names {"a", "b", "max"}},
+        {"min", Names {"min"}},
+        {"5 min + 2 h", Names {}},
+        {"hours * 25", Names {"hours"}},
+        {"100 USD to INR", Names {}},
+        {"(50 EUR) + (10 XYZ)", Names {}},
+        {"speed to km/h", Names {"speed"}},
+        {"5 km/h + 3 m/s^2 * t", Names {"t"}},
+        {"2 rent", Names {"rent"}},
+        {"f(x) = x^2 + y", Names {"y"}},
+        {"a = b + 1", Names {"b"}},
+        {"_L3 + monthly_rent + _L3", Names {"_L3", "monthly_rent"}},
+        {"1 +", std::nullopt},
+    };
+    for (const auto& [expression, names] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(engine.refs(expression), names);
+    }
+}
+
+TEST_F(BridgeScript, AUnitPlaceReadsTheUnitEvenWhenAVariableSharesItsName)
+{
+    engine.assign("m", "5");
+    expectAll({
+        {"2 m", quantity("2", "m")},
+        {"m * 2", number("10")},
+    });
+}
+
+TEST_F(BridgeScript, CurrencyCodesAreUnknownUntilRatesArrive)
+{
+    expectAll({
+        {"100 USD", failure("Unknown currency 'USD'")},
+        {"100 USD to INR", failure("Unknown currency 'USD'")},
+        {"100 XYZ", failure("Unknown currency 'XYZ'")},
+    });
+}
+
+TEST_F(BridgeScript, RatesTurnCodesIntoCurrencyUnits)
+{
+    engine.setRates(sampleRates);
+    expectAll({
+        {"100 USD to INR", money("8312.00", "INR")},
+        {"100 USD in EUR", money("92.00", "EUR")},
+        {"(50 EUR) + (10 USD)", money("59.20", "EUR")},
+        {"(10 USD) + (50 EUR)", money("64.35", "USD")},
+        {"100 USD * 12", money("1200.00", "USD")},
+        {"1000 JPY to USD", money("6.61", "USD")},
+        {"1 USD to JPY", money("151", "JPY")},
+        {"1 USD to BHD", money("0.376", "BHD")},
+        {"0.125 USD", money("0.12", "USD")},
+        {"0.135 USD", money("0.14", "USD")},
+        {"-0.001 USD", money("0.00", "USD")},
+        {"1 USD to BTC", money("0.00001500", "BTC")},
+        {"10 DOGE to USD", money("1.60", "USD")},
+        {"100 USD / 2 h", quantity("50", "USD / h")},
+        {"100 USD / (2 h) * 3 h", money("150.00", "USD")},
+        {"100 XYZ", failure("Unknown currency 'XYZ'")},
+        {"5 km to USD", failure("Can't convert km to USD")},
+        // Codes that look like unit names stay apart from them: units are lower case, codes upper case.
+        {"3 CUP", money("3.00", "CUP")},
+        {"3 cup", quantity("3", "cup")},
+        {"2 ALL + 1 BTN", money("3.13", "ALL")},
+        {"5 min", quantity("5", "min")},
+    });
+}
+
+TEST_F(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
+{
+    engine.setRates(sampleRates);
+    engine.reset();
+    EXPECT_EQ(engine.evaluate("1 GBP to USD"), money("1.27", "USD"));
+
+    engine.setRates(rates({{"USD", "1"}, {"EUR", "0.5"}}));
+    expectAll({
+        {"1 USD to EUR", money("0.50", "EUR")},
+        {"1 GBP", failure("Unknown currency 'GBP'")},
+    });
+
+    // A code without a usable rate cannot be priced.
+    engine.setRates(rates({{"USD", "1"}, {"EUR", "0"}}));
+    EXPECT_EQ(engine.evaluate("1 USD to EUR"), failure("Unknown currency 'EUR'"));
+}
