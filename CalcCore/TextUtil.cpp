@@ -1,5 +1,6 @@
 #include "CalcCore/TextUtil.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -74,8 +75,30 @@ std::string_view codePart(std::string_view line)
     return comment == std::string_view::npos ? line : line.substr(0, comment);
 }
 
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t found = text.find(from); found != std::string_view::npos; found = text.find(from, start)) {
+        out.append(text.substr(start, found - start)).append(to);
+        start = found + from.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
 size_t characterCount(std::string_view text)
 {
+    // ASCII needs no break iterator (costly to create): every byte is a character but for "\r\n", which is one.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        size_t count = text.size();
+        for (size_t crlf = text.find("\r\n"); crlf != std::string_view::npos; crlf = text.find("\r\n", crlf + 2))
+            --count;
+        return count;
+    }
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));

@@ -22,4 +22,15 @@ TEST(TextUtil, CountsUserPerceivedCharacters)
     EXPECT_EQ(TextUtil::characterCount("e\xCC\x81te"), 3u); // e + combining acute
     EXPECT_EQ(TextUtil::characterCount("\xF0\x9F\x87\xAE\xF0\x9F\x87\xB3"), 1u); // a flag
     EXPECT_EQ(TextUtil::characterCount(""), 0u);
+    EXPECT_EQ(TextUtil::characterCount("a\r\nb\r"), 4u); // CR LF is one character
+    EXPECT_EQ(TextUtil::characterCount("a\r\n\xC3\xA9"), 3u);
+}
+
+TEST(TextUtil, ReplacesEveryOccurrenceLeftToRight)
+{
+    EXPECT_EQ(TextUtil::replaceAll("a|b||c", "|", "\\|"), "a\\|b\\|\\|c");
+    EXPECT_EQ(TextUtil::replaceAll("////x", "//", ""), "x");
+    EXPECT_EQ(TextUtil::replaceAll("a\r\r\nb", "\r\n", "\n"), "a\r\nb");
+    EXPECT_EQ(TextUtil::replaceAll("", "x", "y"), "");
+    EXPECT_EQ(TextUtil::replaceAll("ab", "", "y"), "ab");
 }
