@@ -1,5 +1,7 @@
 #include "screen/NumberScrub.h"
 
+#include "CalcCore/RegexUtil.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -22,42 +24,16 @@ constexpr std::u16string_view monthBeforePattern
     = uR"re(\b(?:jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?(?:\s+\d{1,2},?)?\s+$)re";
 static_assert(monthBeforePattern.size() == 83);
 
-// Steps of ICU's match engine (each some ten thousand operations): far more than any line a person writes needs,
-// few enough that a pathological line cannot stall the mouse-move handler that asks for ranges.
-constexpr int32_t matchTimeLimitSteps = 200;
-
-// Compiled on first use (thread-safe static initialisation) and shared; null only if a literal failed to compile.
-std::unique_ptr<const icu::RegexPattern> compile(std::u16string_view pattern)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError error;
-    icu::UnicodeString text(false, pattern.data(), int32_t(pattern.size()));
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(text, UREGEX_CASE_INSENSITIVE, error, status));
-    return U_SUCCESS(status) ? std::move(compiled) : nullptr;
-}
-
 const icu::RegexPattern* numberRegex()
 {
-    static const auto pattern = compile(numberPattern);
+    static const auto pattern = RegexUtil::compile(numberPattern, UREGEX_CASE_INSENSITIVE);
     return pattern.get();
 }
 
 const icu::RegexPattern* monthBeforeRegex()
 {
-    static const auto pattern = compile(monthBeforePattern);
+    static const auto pattern = RegexUtil::compile(monthBeforePattern, UREGEX_CASE_INSENSITIVE);
     return pattern.get();
-}
-
-std::unique_ptr<icu::RegexMatcher> boundedMatcher(const icu::RegexPattern* pattern, const icu::UnicodeString& text)
-{
-    if (!pattern)
-        return nullptr;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
-    if (U_SUCCESS(status))
-        matcher->setTimeLimit(matchTimeLimitSteps, status);
-    return U_SUCCESS(status) ? std::move(matcher) : nullptr;
 }
 
 // The leftmost position where a month name, its day and the white space before `end` could begin: every
@@ -171,8 +147,8 @@ QList<Range> scrubRanges(const QString& line)
     // Both views alias the line's own UTF-16 buffer, so ICU's offsets are QString offsets.
     const icu::UnicodeString text(false, reinterpret_cast<const UChar*>(line.utf16()), int32_t(line.size()));
     const icu::UnicodeString searched(false, reinterpret_cast<const UChar*>(line.utf16()), int32_t(searchedLength));
-    auto numbers = boundedMatcher(numberRegex(), searched);
-    auto monthBefore = boundedMatcher(monthBeforeRegex(), text);
+    auto numbers = RegexUtil::matcher(*numberRegex(), searched);
+    auto monthBefore = RegexUtil::matcher(*monthBeforeRegex(), text);
     if (!numbers || !monthBefore)
         return {};
     monthBefore->useTransparentBounds(true); // "\b" must see the character before the searched region
