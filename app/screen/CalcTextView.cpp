@@ -1,0 +1,571 @@
+#include "screen/CalcTextView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "screen/AppColors.h"
+#include "screen/CalcHighlighter.h"
+#include "screen/EditorFonts.h"
+#include "screen/EditorPatterns.h"
+#include "screen/InlineCompletion.h"
+#include "screen/ResultColumn.h"
+#include "screen/ScrubHandle.h"
+
+namespace {
+
+// The handle stays put while the mouse is this close to it, so that the user can reach it from the number.
+constexpr int handleReachPx = 4;
+// How far left and right of a number the mouse still counts as over it.
+constexpr qreal numberSlackPx = 2;
+// Ghost text needs at least this much room before the end of the text column.
+constexpr qreal minimumGhostWidth = 20;
+constexpr float ghostAlpha = 0.75f;
+constexpr float nameHighlightAlpha = 0.16f;
+
+QString withLineFeeds(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+} // namespace
+
+qreal CalcTextView::resultColumnWidth(qreal width)
+{
+    return std::clamp(0.34 * width, 128.0, 320.0);
+}
+
+qreal CalcTextView::textColumnWidth(qreal width)
+{
+    return std::max(120.0, width - resultColumnWidth(width) - 64);
+}
+
+CalcTextView::CalcTextView(QWidget* parent)
+    : QTextEdit(parent)
+{
+    setObjectName(QStringLiteral("notebook-editor"));
+    setAccessibleName(tr("Notebook lines"));
+    setAcceptRichText(false);
+    setUndoRedoEnabled(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    viewport()->setMouseTracking(true);
+
+    applyBaseFormats();
+    m_highlighter = new CalcHighlighter(document());
+    m_highlighter->setPalette(palette());
+    m_column = new ResultColumn(this);
+    connect(m_column, &ResultColumn::laidOut, this, &CalcTextView::chipsLaidOut);
+
+    m_handle = new ScrubHandle(viewport());
+    connect(m_handle, &ScrubHandle::dragBegan, this, &CalcTextView::scrubBegan);
+    connect(m_handle, &ScrubHandle::dragMoved, this, &CalcTextView::scrubMoved);
+    connect(m_handle, &ScrubHandle::dragEnded, this, &CalcTextView::scrubEnded);
+
+    connect(this, &QTextEdit::textChanged, this, &CalcTextView::textDidChange);
+    // Lines change height after the fact too (a heading coloured, a long document laid out in steps).
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        &CalcTextView::layoutChips, Qt::QueuedConnection);
+    updateTextWidth();
+}
+
+CalcTextView::~CalcTextView()
+{
+    // The handle's hide event would call back into a half-destroyed view.
+    disconnect(m_handle, nullptr, this, nullptr);
+}
+
+void CalcTextView::applyBaseFormats()
+{
+    QTextDocument* doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(EditorFonts::monospaced(m_fontSize));
+
+    QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    frame.setLeftMargin(insetX);
+    frame.setRightMargin(0);
+    frame.setTopMargin(insetY);
+    frame.setBottomMargin(insetY);
+    doc->rootFrame()->setFrameFormat(frame);
+
+    // New lines take the format of the line they are split from, so the whole text keeps this spacing.
+    QTextBlockFormat block;
+    block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    block.setBottomMargin(paragraphSpacing);
+    QTextCursor all(doc);
+    all.select(QTextCursor::Document);
+    all.setBlockFormat(block);
+    doc->setUndoRedoEnabled(undo);
+}
+
+QString CalcTextView::rawText() const
+{
+    // toPlainText() would also turn no-break spaces into spaces and U+2028 into line breaks.
+    return withLineFeeds(document()->toRawText());
+}
+
+void CalcTextView::replaceText(const QString& text)
+{
+    // Ends a drag first, so that its edits are closed before the text they belong to goes.
+    hideHandle();
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false); // also forgets the old text's history
+    QTextCursor cursor(doc);
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    doc->setUndoRedoEnabled(true);
+    cursor.setPosition(0);
+    setTextCursor(cursor);
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    layoutChips();
+}
+
+void CalcTextView::setFontSize(qreal fontSize)
+{
+    if (fontSize == m_fontSize)
+        return;
+    m_fontSize = fontSize;
+    document()->setDefaultFont(EditorFonts::monospaced(fontSize));
+    m_highlighter->setFontSize(fontSize);
+    hideHandle();
+    layoutChips();
+}
+
+void CalcTextView::setNames(const QStringList& names)
+{
+    if (names == m_names)
+        return;
+    m_names = names;
+    m_highlighter->setNames(names);
+}
+
+void CalcTextView::updateSuggestion()
+{
+    std::optional<QString> next;
+    const QTextCursor caret = textCursor();
+    // Only at the end of a line: ghost text in the middle would cover what follows.
+    if (!isReadOnly() && !caret.hasSelection() && caret.atBlockEnd())
+        next = InlineCompletion::suggestion(caret.block().text().left(caret.positionInBlock()), m_names);
+    if (next == m_suggestion)
+        return;
+    m_suggestion = next;
+    viewport()->update();
+}
+
+void CalcTextView::highlightNameUnderCaret()
+{
+    QList<QTextEdit::ExtraSelection> highlights;
+    const QTextCursor caret = textCursor();
+    const auto names = caret.hasSelection() ? nullptr : EditorPatterns::namesRegex(m_names);
+    if (names) {
+        const QString line = caret.block().text();
+        const qsizetype at = caret.positionInBlock();
+        QString name;
+        for (const EditorPatterns::Span& span : EditorPatterns::matches(*names, line)) {
+            if (span.start <= at && at <= span.start + span.length) {
+                name = line.mid(span.start, span.length);
+                break;
+            }
+        }
+        // The name as written here, so that a name of several words is found in any case and spacing.
+        const auto same = name.isEmpty() ? nullptr : EditorPatterns::namesRegex({name});
+        const QList<EditorPatterns::Span> uses
+            = same ? EditorPatterns::matches(*same, rawText()) : QList<EditorPatterns::Span>();
+        if (uses.size() >= 2) {
+            QColor tint = AppColors::appAccent().resolved(palette());
+            tint.setAlphaF(nameHighlightAlpha);
+            for (const EditorPatterns::Span& use : uses) {
+                QTextEdit::ExtraSelection highlight;
+                highlight.cursor = QTextCursor(document());
+                highlight.cursor.setPosition(int(use.start));
+                highlight.cursor.setPosition(int(use.start + use.length), QTextCursor::KeepAnchor);
+                highlight.format.setBackground(tint);
+                highlights.append(highlight);
+            }
+        }
+    }
+    if (!highlights.isEmpty() || !extraSelections().isEmpty())
+        setExtraSelections(highlights);
+}
+
+int CalcTextView::lineIndexAt(QStringView text, qsizetype position)
+{
+    const qsizetype end = std::clamp<qsizetype>(position, 0, text.size());
+    return int(std::count(text.begin(), text.begin() + end, u'\n'));
+}
+
+int CalcTextView::caretLineIndex() const
+{
+    return lineIndexAt(rawText(), textCursor().selectionStart());
+}
+
+QList<qsizetype> CalcTextView::lineStarts() const
+{
+    const QString text = rawText();
+    QList<qsizetype> starts {0};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n')
+            starts.append(i + 1);
+    }
+    return starts;
+}
+
+std::optional<NumberScrub::Range> CalcTextView::numberRange(qsizetype position, PreferPrevious prefer) const
+{
+    if (position < 0 || position > document()->characterCount() - 1)
+        return std::nullopt;
+    const QTextBlock block = document()->findBlock(int(position));
+    if (!block.isValid())
+        return std::nullopt;
+    const QString line = block.text();
+    qsizetype lead = 0;
+    while (lead < line.size() && (line[lead] == u'\r' || line[lead] == QChar::LineSeparator))
+        ++lead;
+    qsizetype end = line.size();
+    while (end > lead && (line[end - 1] == u'\r' || line[end - 1] == QChar::LineSeparator))
+        --end;
+    const qsizetype lineStart = block.position() + lead;
+    QList<NumberScrub::Range> ranges = NumberScrub::scrubRanges(line.sliced(lead, end - lead));
+    if (ranges.isEmpty())
+        return std::nullopt;
+    for (NumberScrub::Range& range : ranges)
+        range.start += lineStart;
+
+    for (const NumberScrub::Range& range : ranges) {
+        if (range.start <= position && position <= range.start + range.length)
+            return range;
+    }
+    if (prefer == PreferPrevious::No)
+        return std::nullopt;
+    auto previous = std::find_if(
+        ranges.rbegin(), ranges.rend(), [&](const NumberScrub::Range& range) { return range.start <= position; });
+    return previous != ranges.rend() ? *previous : ranges.first();
+}
+
+bool CalcTextView::stepNumber(int steps)
+{
+    const auto range = isReadOnly() ? std::nullopt : numberRange(textCursor().selectionStart(), PreferPrevious::Yes);
+    if (!range) {
+        QApplication::beep();
+        return false;
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(int(range->start));
+    cursor.setPosition(int(range->start + range->length), QTextCursor::KeepAnchor);
+    const QString next = NumberScrub::scrubbed(cursor.selectedText(), steps);
+    m_rewritingNumber = true;
+    cursor.beginEditBlock(); // its own undo step, never merged into typing
+    cursor.insertText(next);
+    cursor.endEditBlock();
+    m_rewritingNumber = false;
+    setTextCursor(cursor);
+    return true;
+}
+
+const QList<LineDisplay>& CalcTextView::results() const
+{
+    return m_column->results();
+}
+
+void CalcTextView::setResults(const QList<LineDisplay>& results)
+{
+    if (m_column->setResults(results))
+        layoutChips();
+}
+
+bool CalcTextView::copyResult(int line)
+{
+    return m_column->copy(line);
+}
+
+void CalcTextView::layoutChips()
+{
+    m_column->layout();
+}
+
+ResultChip* CalcTextView::chipForLine(int line) const
+{
+    return m_column->chipForLine(line);
+}
+
+QList<ResultChip*> CalcTextView::chips() const
+{
+    return m_column->chips();
+}
+
+QTextBlock CalcTextView::firstBlockBelow(qreal documentY) const
+{
+    // Lines are laid out top to bottom, so the first one reaching below a height is found by halving.
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    int low = 0;
+    int high = document()->blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (layout->blockBoundingRect(document()->findBlockByNumber(middle)).bottom() > documentY)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return document()->findBlockByNumber(low);
+}
+
+QPointF CalcTextView::toViewport(QPointF documentPoint) const
+{
+    return documentPoint - QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QRectF CalcTextView::firstRowRect(const QTextBlock& block) const
+{
+    const QRectF bounds = document()->documentLayout()->blockBoundingRect(block); // lays the block out
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return QRectF(toViewport(bounds.topLeft()), bounds.size());
+    const QTextLine row = layout->lineAt(0);
+    return QRectF(toViewport(layout->position() + row.position()), QSizeF(row.naturalTextWidth(), row.height()));
+}
+
+qreal CalcTextView::firstRowBaseline(const QTextBlock& block) const
+{
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return QFontMetricsF(EditorFonts::monospaced(m_fontSize)).ascent();
+    return layout->lineAt(0).ascent();
+}
+
+void CalcTextView::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    updateTextWidth();
+    layoutChips();
+}
+
+void CalcTextView::updateTextWidth()
+{
+    // The text wraps short of the result column; the document's left margin is the inset.
+    const int width = int(std::lround(insetX + textColumnWidth(viewport()->width())));
+    if (width != lineWrapColumnOrWidth())
+        setLineWrapColumnOrWidth(width);
+}
+
+void CalcTextView::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter band(viewport());
+        m_column->paintBand(band, event->rect());
+    }
+    QTextEdit::paintEvent(event);
+    paintSuggestion();
+}
+
+void CalcTextView::paintSuggestion()
+{
+    if (!m_suggestion || !(hasFocus() || !window()->isVisible()))
+        return;
+    const QTextCursor caret = textCursor();
+    const QTextLayout* layout = caret.block().layout();
+    if (caret.positionInBlock() == 0 || !layout || layout->lineCount() == 0)
+        return;
+    const QTextLine row = layout->lineForTextPosition(caret.positionInBlock());
+    if (!row.isValid())
+        return;
+    const QPointF origin = toViewport(layout->position());
+    const qreal x = origin.x() + row.cursorToX(caret.positionInBlock()) + 1;
+    const qreal available = textColumnWidth(viewport()->width()) + insetX - horizontalScrollBar()->value() - x;
+    if (available <= minimumGhostWidth)
+        return;
+
+    const QFont font = EditorFonts::monospaced(m_fontSize);
+    QColor colour = AppColors::commentGrey().resolved(palette());
+    colour.setAlphaF(ghostAlpha);
+    QPainter painter(viewport());
+    painter.setFont(font);
+    painter.setPen(colour);
+    const QString shown = QFontMetricsF(font).elidedText(*m_suggestion, Qt::ElideRight, available);
+    painter.drawText(QPointF(x, origin.y() + row.y() + row.ascent()), shown);
+}
+
+void CalcTextView::keyPressEvent(QKeyEvent* event)
+{
+    const bool plainTab = event->key() == Qt::Key_Tab
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier));
+    if (plainTab && m_suggestion && !isReadOnly()) {
+        // Typed like any other text: undoable, and the change handling then clears the suggestion.
+        QTextCursor cursor = textCursor();
+        cursor.insertText(*m_suggestion);
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void CalcTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    // A move with a button held selects text; the handle follows the bare pointer only.
+    if (event->buttons() == Qt::NoButton)
+        trackNumberUnder(event->position());
+}
+
+bool CalcTextView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave && !m_handle->isDragging())
+        hideHandle();
+    return QTextEdit::viewportEvent(event);
+}
+
+void CalcTextView::scrollContentsBy(int dx, int dy)
+{
+    QTextEdit::scrollContentsBy(dx, dy); // moves the chips and the handle along with the text
+    layoutChips();
+}
+
+void CalcTextView::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        m_highlighter->setPalette(palette());
+        viewport()->update();
+    }
+}
+
+void CalcTextView::insertFromMimeData(const QMimeData* source)
+{
+    // Pasted and dropped text is plain, and its new lines take the spacing of the line it lands in.
+    if (isReadOnly() || !source || !source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData* CalcTextView::createMimeDataFromSelection() const
+{
+    // Copied text keeps its no-break spaces, which the platform's plain-text copy would turn into spaces.
+    auto* data = new QMimeData;
+    data->setText(withLineFeeds(textCursor().selectedText()));
+    return data;
+}
+
+void CalcTextView::trackNumberUnder(QPointF point)
+{
+    if (isReadOnly() || m_handle->isDragging())
+        return;
+    if (m_handle->isVisible()
+        && m_handle->geometry().adjusted(-handleReachPx, -handleReachPx, handleReachPx, handleReachPx).contains(point.toPoint()))
+        return;
+    const auto range = document()->isEmpty()
+        ? std::nullopt
+        : numberRange(cursorForPosition(point.toPoint()).position(), PreferPrevious::No);
+    const QRectF rect = range ? numberRect(*range) : QRectF();
+    if (!range || !rect.adjusted(-numberSlackPx, 0, numberSlackPx, 0).contains(point)) {
+        hideHandle();
+        return;
+    }
+    m_scrubRange = range;
+    // Centred under the number, one font height below the top of its line.
+    const qreal fontHeight = QFontMetricsF(EditorFonts::monospaced(m_fontSize)).height();
+    m_handle->move(int(std::lround(rect.center().x() - ScrubHandle::widthPx / 2.0)),
+        int(std::lround(rect.top() + fontHeight)));
+    m_handle->show();
+    m_handle->raise();
+}
+
+QRectF CalcTextView::numberRect(NumberScrub::Range range) const
+{
+    const QTextBlock block = document()->findBlock(int(range.start));
+    document()->documentLayout()->blockBoundingRect(block); // lays the block out
+    const QTextLayout* layout = block.layout();
+    if (!layout)
+        return {};
+    const int start = int(range.start - block.position());
+    const int end = int(start + range.length);
+    const QTextLine row = layout->lineForTextPosition(start);
+    if (!row.isValid())
+        return {};
+    const qreal left = row.cursorToX(start);
+    const qreal right = end <= row.textStart() + row.textLength() ? row.cursorToX(end) : row.naturalTextWidth();
+    const QPointF topLeft = toViewport(layout->position() + QPointF(left, row.y()));
+    return QRectF(topLeft, QSizeF(right - left, row.height()));
+}
+
+QString CalcTextView::textIn(NumberScrub::Range range) const
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(int(range.start));
+    cursor.setPosition(int(range.start + range.length), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+void CalcTextView::hideHandle()
+{
+    m_handle->hide(); // ends a drag in progress (scrubEnded)
+    m_scrubRange.reset();
+}
+
+void CalcTextView::scrubBegan()
+{
+    if (!m_scrubRange)
+        return;
+    // Every step is taken from this text, so dragging back to the start gives the starting number again.
+    m_scrubStart = textIn(*m_scrubRange);
+    m_scrubEdited = false;
+}
+
+void CalcTextView::scrubMoved(qreal distance)
+{
+    if (!m_scrubRange || m_scrubRange->start + m_scrubRange->length > document()->characterCount() - 1)
+        return;
+    const QString next = NumberScrub::scrubbed(m_scrubStart, ScrubHandle::stepsForDistance(distance));
+    if (next == textIn(*m_scrubRange))
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(int(m_scrubRange->start));
+    cursor.setPosition(int(m_scrubRange->start + m_scrubRange->length), QTextCursor::KeepAnchor);
+    // Each change closes its edit block at once, so the text, the colours and the results follow while dragging;
+    // the later ones join the first, so that the whole drag is one undo step.
+    m_rewritingNumber = true;
+    if (m_scrubEdited)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.insertText(next);
+    cursor.endEditBlock();
+    m_rewritingNumber = false;
+    m_scrubEdited = true;
+    m_scrubRange->length = next.size();
+    setTextCursor(cursor);
+}
+
+void CalcTextView::scrubEnded()
+{
+    m_scrubEdited = false;
+    hideHandle();
+}
+
+void CalcTextView::textDidChange()
+{
+    // A handle left over a number that an edit has moved would rewrite the wrong characters.
+    if (!m_rewritingNumber && !m_handle->isDragging())
+        hideHandle();
+    layoutChips();
+    // The result band appears with the first character and goes with the last.
+    if (document()->characterCount() <= 2)
+        viewport()->update();
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include "screen/LineDisplayStandIn.h"
+#include "screen/NumberScrub.h"
+
+class CalcHighlighter;
+class ResultChip;
+class ResultColumn;
+class ScrubHandle;
+
+// The notebook editor's text view: plain text in the fixed-pitch font, coloured as it is typed, with a result
+// column on its right (one chip per line), grey ghost text after the caret that Tab accepts, and a drag handle
+// under the number beneath the mouse that changes it as it is dragged sideways.
+//
+// Positions are UTF-16 offsets into rawText(), which equal the document's own positions: every line break of the
+// document is one "\n".
+class CalcTextView : public QTextEdit {
+    Q_OBJECT
+
+public:
+    enum class PreferPrevious { No, Yes };
+
+    // The text's inset from the view's left and top edges.
+    static constexpr qreal insetX = 24;
+    static constexpr qreal insetY = 14;
+    static constexpr qreal lineSpacing = 5;
+    static constexpr qreal paragraphSpacing = 2;
+    static constexpr qreal defaultFontSize = 14;
+
+    // The two columns for a view `width` wide: the results take a third (128 to 320), the text the rest but a
+    // margin (at least 120).
+    static qreal resultColumnWidth(qreal width);
+    static qreal textColumnWidth(qreal width);
+
+    explicit CalcTextView(QWidget* parent = nullptr);
+    ~CalcTextView() override;
+
+    // The text exactly as typed: no-break spaces and U+2028 stay, each line break is "\n".
+    QString rawText() const;
+    // Replaces the whole text from outside (another notebook, an import): ends a drag in progress, puts the caret
+    // at the start, scrolls to the top and forgets the undo history. Emits the document's change signals.
+    void replaceText(const QString& text);
+
+    qreal fontSize() const { return m_fontSize; }
+    void setFontSize(qreal fontSize);
+
+    const QStringList& names() const { return m_names; }
+    void setNames(const QStringList& names);
+
+    // The completion shown after the caret, if any.
+    const std::optional<QString>& suggestion() const { return m_suggestion; }
+    // Offers a completion only at the end of a line, with nothing selected, in an editable view.
+    void updateSuggestion();
+    // Tints every use of the name under the caret when it is used at least twice.
+    void highlightNameUnderCaret();
+
+    // The caret's line: the number of "\n" before the selection's start, as the evaluator splits lines.
+    int caretLineIndex() const;
+    static int lineIndexAt(QStringView text, qsizetype position);
+    // Where each line begins: 0 and every position right after a "\n".
+    QList<qsizetype> lineStarts() const;
+
+    // A changeable number on the line of `position`: the one that holds it (its end included), else with
+    // PreferPrevious the last one starting at or before it, or the line's first.
+    std::optional<NumberScrub::Range> numberRange(qsizetype position, PreferPrevious prefer) const;
+    // Moves the number at the caret by `steps`; beeps and answers false when there is none or the view is read-only.
+    bool stepNumber(int steps);
+
+    ScrubHandle* scrubHandle() const { return m_handle; }
+    std::optional<NumberScrub::Range> scrubRange() const { return m_scrubRange; }
+
+    const QList<LineDisplay>& results() const;
+    // One row per line; the chips follow when they differ from the rows shown.
+    void setResults(const QList<LineDisplay>& results);
+    // Puts line `line`'s copy text on the clipboard as plain text; beeps and answers false when it has none.
+    bool copyResult(int line);
+    // Lays out the chips of the lines in view.
+    void layoutChips();
+    // The chip beside `line` while that line is in view and has something to show.
+    ResultChip* chipForLine(int line) const;
+    // Every chip made so far, shown or not; chips are reused as lines scroll in and out of view.
+    QList<ResultChip*> chips() const;
+
+    // The first visual row of the line that `block` holds, in viewport coordinates.
+    QRectF firstRowRect(const QTextBlock& block) const;
+    // Distance from the top of that row to its baseline.
+    qreal firstRowBaseline(const QTextBlock& block) const;
+    // The first line whose block reaches below `documentY`, in document coordinates.
+    QTextBlock firstBlockBelow(qreal documentY) const;
+    // Viewport position of document position `point`.
+    QPointF toViewport(QPointF documentPoint) const;
+
+signals:
+    // After every chip layout, including those of a scroll.
+    void chipsLaidOut();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    void applyBaseFormats();
+    void updateTextWidth();
+    void paintSuggestion();
+    void trackNumberUnder(QPointF point);
+    QRectF numberRect(NumberScrub::Range range) const;
+    QString textIn(NumberScrub::Range range) const;
+    void hideHandle();
+    void scrubBegan();
+    void scrubMoved(qreal distance);
+    void scrubEnded();
+    void textDidChange();
+
+    CalcHighlighter* m_highlighter = nullptr;
+    ResultColumn* m_column = nullptr;
+    ScrubHandle* m_handle = nullptr;
+    qreal m_fontSize = defaultFontSize;
+    QStringList m_names;
+    std::optional<QString> m_suggestion;
+    std::optional<NumberScrub::Range> m_scrubRange;
+    QString m_scrubStart;
+    // Whether the drag has changed the number yet; later changes join the first one's undo step.
+    bool m_scrubEdited = false;
+    // Set while the view itself rewrites a number, so that its own edit keeps the handle in place.
+    bool m_rewritingNumber = false;
+};

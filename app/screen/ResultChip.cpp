@@ -1,0 +1,157 @@
+#include "screen/ResultChip.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include "screen/AppColors.h"
+#include "screen/EditorFonts.h"
+#include "screen/PlainText.h"
+
+namespace {
+
+constexpr qreal errorSizeDecrease = 2;
+constexpr qreal rightPadding = 6;
+// The flash is redrawn a little after it ends, so the redraw never lands just before the deadline.
+constexpr int redrawAfterCopiedMs = 950;
+
+const DynamicColor& errorRed()
+{
+    static const DynamicColor red(QColor::fromRgbF(1.0f, 0.271f, 0.227f), QColor::fromRgbF(1.0f, 0.231f, 0.188f));
+    return red;
+}
+
+} // namespace
+
+ResultChip::ResultChip(QWidget* parent)
+    : QWidget(parent)
+{
+    setToolTip(tr("Click to copy"));
+}
+
+void ResultChip::setFontSize(qreal fontSize)
+{
+    if (m_fontSize == fontSize)
+        return;
+    m_fontSize = fontSize;
+    update();
+}
+
+void ResultChip::configure(int index, const LineDisplay& display, qreal baseline)
+{
+    if (index == m_index && display == m_display && baseline == m_baseline)
+        return;
+    if (index != m_index)
+        m_copiedUntil = QDeadlineTimer(0); // the flash belonged to another line
+    m_index = index;
+    m_display = display;
+    m_baseline = baseline;
+
+    const bool isError = display.kind == LineDisplay::Kind::Error;
+    setToolTip(isError ? PlainText::toolTip(display.text) : tr("Click to copy"));
+    setObjectName((isError ? QStringLiteral("error-") : QStringLiteral("result-")) + QString::number(index));
+    setAccessibleName(display.text);
+    setAccessibleDescription(isValue() ? tr("Copies the result") : QString());
+    if (isValue())
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    if (!isValue())
+        m_hovering = false;
+    update();
+}
+
+void ResultChip::flashCopied()
+{
+    m_copiedUntil = QDeadlineTimer(copiedMs);
+    update();
+    QTimer::singleShot(redrawAfterCopiedMs, this, [this] { update(); });
+}
+
+bool ResultChip::isCopied() const
+{
+    return !m_copiedUntil.hasExpired();
+}
+
+bool ResultChip::press()
+{
+    return isValue() && m_onCopy && m_onCopy(m_index);
+}
+
+QFont ResultChip::textFont() const
+{
+    if (m_display.kind == LineDisplay::Kind::Error)
+        return EditorFonts::proportional(m_fontSize - errorSizeDecrease);
+    return EditorFonts::proportional(m_fontSize, QFont::Medium);
+}
+
+void ResultChip::paintEvent(QPaintEvent*)
+{
+    const bool copied = isCopied();
+    const QString text = copied ? tr("Copied") : m_display.text;
+    const QFont font = textFont();
+    QColor colour;
+    if (m_display.kind == LineDisplay::Kind::Error) {
+        colour = errorRed().resolved(palette());
+        colour.setAlphaF(0.85f);
+    } else {
+        colour = palette().color(copied ? QPalette::PlaceholderText : QPalette::Text);
+    }
+
+    const QFontMetricsF metrics(font);
+    // The text sits on the baseline of the line beside it, its right edge a little in from the chip's.
+    const QRectF textRect(0, m_baseline - metrics.ascent(), width() - rightPadding, metrics.height());
+    const qreal textWidth = std::min(textRect.width(), metrics.horizontalAdvance(text));
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovering || copied) {
+        QColor pill = AppColors::appAccent().resolved(palette());
+        pill.setAlphaF(copied ? 0.18f : 0.12f);
+        const QRectF pillRect(std::max<qreal>(0, textRect.right() - textWidth - 8), textRect.top() - 2,
+            textWidth + 14, metrics.height() + 4);
+        constexpr qreal cornerRadius = 5;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(pill);
+        painter.drawRoundedRect(pillRect, cornerRadius, cornerRadius);
+    }
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(textRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+        metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+}
+
+void ResultChip::enterEvent(QEnterEvent* event)
+{
+    m_hovering = isValue();
+    update();
+    QWidget::enterEvent(event);
+}
+
+void ResultChip::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void ResultChip::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && isValue() && m_onCopy) {
+        m_onCopy(m_index);
+        event->accept();
+        return;
+    }
+    // Ignored, the click reaches the text beneath as an ordinary click.
+    QWidget::mousePressEvent(event);
+}
+
+void ResultChip::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (isValue() && m_onCopy) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}

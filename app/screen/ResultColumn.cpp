@@ -1,0 +1,137 @@
+#include "screen/ResultColumn.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+
+#include "screen/AppColors.h"
+#include "screen/CalcTextView.h"
+#include "screen/ResultChip.h"
+
+namespace {
+
+constexpr float bandAlpha = 0.035f;
+constexpr float separatorAlpha = 0.5f;
+
+} // namespace
+
+ResultColumn::ResultColumn(CalcTextView* view)
+    : QObject(view)
+    , m_view(view)
+{
+}
+
+qreal ResultColumn::chipX(qreal width)
+{
+    return CalcTextView::insetX + CalcTextView::textColumnWidth(width) + chipGap;
+}
+
+qreal ResultColumn::chipWidth(qreal width)
+{
+    return std::max(minimumChipWidth, width - chipX(width) - rightMargin);
+}
+
+qreal ResultColumn::bandX(qreal width)
+{
+    return CalcTextView::textColumnWidth(width) + CalcTextView::insetX + bandGap;
+}
+
+bool ResultColumn::setResults(const QList<LineDisplay>& results)
+{
+    if (results == m_results)
+        return false;
+    m_results = results;
+    return true;
+}
+
+ResultChip* ResultColumn::makeChip()
+{
+    auto* chip = new ResultChip(m_view->viewport());
+    QPointer<CalcTextView> view = m_view;
+    chip->setOnCopy([view](int line) { return view && view->copyResult(line); });
+    m_chips.append(chip);
+    return chip;
+}
+
+void ResultColumn::layout()
+{
+    struct Row {
+        int line;
+        QRect frame;
+        qreal baseline;
+    };
+    const int width = m_view->viewport()->width();
+    const int viewTop = m_view->verticalScrollBar()->value();
+    const int viewBottom = viewTop + m_view->viewport()->height();
+    const qreal x = chipX(width) - m_view->horizontalScrollBar()->value();
+    const qreal chipW = chipWidth(width);
+
+    // The lines in view that have something to show.
+    QList<Row> rows;
+    for (QTextBlock block = m_view->firstBlockBelow(viewTop); block.isValid(); block = block.next()) {
+        const QRectF row = m_view->firstRowRect(block);
+        if (row.top() >= viewBottom - viewTop)
+            break;
+        const int line = block.blockNumber();
+        if (line >= m_results.size() || m_results[line].kind == LineDisplay::Kind::None)
+            continue;
+        const QRectF frame(x, row.top(), chipW, std::max(minimumChipHeight, row.height()));
+        rows.append({line, frame.toRect(), m_view->firstRowBaseline(block)});
+    }
+
+    // Chips keep their lines while those stay in view (a "Copied" flash survives a scroll); the rest are reused.
+    QHash<int, ResultChip*> kept;
+    for (const Row& row : rows) {
+        if (ResultChip* chip = m_byLine.take(row.line))
+            kept.insert(row.line, chip);
+    }
+    QList<ResultChip*> spare;
+    for (ResultChip* chip : m_chips) {
+        if (!kept.contains(chip->index()) || kept.value(chip->index()) != chip)
+            spare.append(chip);
+    }
+    for (const Row& row : rows) {
+        ResultChip* chip = kept.value(row.line);
+        if (!chip) {
+            chip = spare.isEmpty() ? makeChip() : spare.takeFirst();
+            kept.insert(row.line, chip);
+        }
+        chip->setFontSize(m_view->fontSize());
+        chip->configure(row.line, m_results[row.line], row.baseline);
+        chip->setGeometry(row.frame);
+        chip->show();
+    }
+    for (ResultChip* chip : spare)
+        chip->hide();
+    m_byLine = std::move(kept);
+    emit laidOut();
+}
+
+bool ResultColumn::copy(int line)
+{
+    if (line < 0 || line >= m_results.size() || !m_results[line].copyText) {
+        QApplication::beep();
+        return false;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(*m_results[line].copyText);
+    if (ResultChip* chip = m_byLine.value(line))
+        chip->flashCopied();
+    return true;
+}
+
+void ResultColumn::paintBand(QPainter& painter, const QRect& exposed) const
+{
+    if (m_view->document()->isEmpty())
+        return;
+    const qreal x = bandX(m_view->viewport()->width()) - m_view->horizontalScrollBar()->value();
+    QColor tint = AppColors::appAccent().resolved(m_view->palette());
+    tint.setAlphaF(bandAlpha);
+    painter.fillRect(QRectF(x, exposed.top(), m_view->viewport()->width() - x, exposed.height()), tint);
+    QColor separator = m_view->palette().color(QPalette::Mid);
+    separator.setAlphaF(separatorAlpha);
+    painter.fillRect(QRectF(x, exposed.top(), 1, exposed.height()), separator);
+}

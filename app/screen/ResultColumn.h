@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QRect>
+
+#include "screen/LineDisplayStandIn.h"
+
+class CalcTextView;
+class QPainter;
+class ResultChip;
+
+// The band on the right of the editor's text in which each line's answer stands level with the line. Chips are
+// made only for the lines in view and handed on to other lines as the text scrolls, so a notebook of any length
+// costs the same few widgets.
+class ResultColumn : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qreal chipGap = 16;       // between the text column and the chips
+    static constexpr qreal bandGap = 8;        // between the text column and the band
+    static constexpr qreal rightMargin = 24;
+    static constexpr qreal minimumChipWidth = 60;
+    static constexpr qreal minimumChipHeight = 18;
+
+    explicit ResultColumn(CalcTextView* view);
+
+    const QList<LineDisplay>& results() const { return m_results; }
+    // Answers whether the rows differ from those shown.
+    bool setResults(const QList<LineDisplay>& results);
+
+    void layout();
+    bool copy(int line);
+    void paintBand(QPainter& painter, const QRect& exposed) const;
+
+    ResultChip* chipForLine(int line) const { return m_byLine.value(line); }
+    const QList<ResultChip*>& chips() const { return m_chips; }
+
+    // Left edges in viewport coordinates for a view `width` wide, before any horizontal scrolling.
+    static qreal chipX(qreal width);
+    static qreal chipWidth(qreal width);
+    static qreal bandX(qreal width);
+
+signals:
+    void laidOut();
+
+private:
+    ResultChip* makeChip();
+
+    CalcTextView* m_view;
+    QList<LineDisplay> m_results;
+    QList<ResultChip*> m_chips;
+    QHash<int, ResultChip*> m_byLine;
+};

@@ -1,0 +1,393 @@
+#include "screen/CalcTextView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextLayout>
+
+#include "screen/AppColors.h"
+#include "screen/ScrubHandle.h"
+#include "EditorWindow.h"
+
+namespace {
+
+enum class Colour { Plain, Label, Name, AssignedName, Comment, Heading };
+
+// How the highlighter left the character at `position`.
+Colour colourAt(CalcTextView* view, int position)
+{
+    const QTextBlock block = view->document()->findBlock(position);
+    const int at = position - block.position();
+    QTextCharFormat format;
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (range.start <= at && at < range.start + range.length)
+            format = range.format;
+    }
+    const QPalette& palette = view->palette();
+    const QColor foreground = format.foreground().color();
+    if (!format.hasProperty(QTextFormat::ForegroundBrush))
+        return Colour::Plain;
+    if (format.intProperty(QTextFormat::FontPixelSize) > view->fontSize())
+        return Colour::Heading;
+    if (foreground == AppColors::appAccent().resolved(palette))
+        return format.fontWeight() == QFont::DemiBold ? Colour::AssignedName : Colour::Name;
+    if (foreground == AppColors::labelGrey().resolved(palette))
+        return Colour::Label;
+    if (foreground == AppColors::commentGrey().resolved(palette))
+        return Colour::Comment;
+    return Colour::Plain;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Colour)
+
+class TestCalcTextView : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorWindow> m_window;
+
+    CalcTextView* view() const { return m_window->view(); }
+    CalcEditor* editor() const { return m_window->editor.get(); }
+
+    // Moves the mouse over the middle of the number at `start` and answers where the handle appeared.
+    QPoint hoverNumber(int start, int length)
+    {
+        QTextCursor cursor(view()->document());
+        cursor.setPosition(start);
+        const QRect left = view()->cursorRect(cursor);
+        cursor.setPosition(start + length);
+        const QRect right = view()->cursorRect(cursor);
+        QTest::mouseMove(m_window->viewport(), QPoint((left.x() + right.x()) / 2, left.center().y()));
+        return view()->scrubHandle()->geometry().center();
+    }
+
+private slots:
+    void init()
+    {
+        m_window = std::make_unique<EditorWindow>();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window->editor.get()));
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void coloursEachKindOfText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("at"); // the character looked at is the first of this text
+        QTest::addColumn<Colour>("colour");
+        const QStringList household {"rent", "monthly rent"};
+        QTest::addRow("label") << "Groceries: 4500" << QStringList() << "Groceries:" << Colour::Label;
+        QTest::addRow("label at the end of a line") << "Total:\nx" << QStringList() << "Total" << Colour::Label;
+        QTest::addRow("no label without space after") << "a:b" << QStringList() << "a" << Colour::Plain;
+        QTest::addRow("assigned name") << "rent = 25000" << QStringList() << "rent" << Colour::AssignedName;
+        QTest::addRow("comparison is no assignment") << "a == b" << QStringList() << "a" << Colour::Plain;
+        QTest::addRow("comment") << "5 + 5 // note" << QStringList() << "// note" << Colour::Comment;
+        QTest::addRow("name in a comment") << "1 // rent" << household << "rent" << Colour::Comment;
+        QTest::addRow("heading") << "# Budget rent // x" << household << "rent" << Colour::Heading;
+        QTest::addRow("name") << "x = rent * 12" << household << "rent" << Colour::Name;
+        QTest::addRow("name in a label") << "My rent: 5" << household << "rent" << Colour::Name;
+        QTest::addRow("words of a name in any case and spacing")
+            << "x = Monthly  Rent" << household << "Monthly" << Colour::Name;
+        QTest::addRow("one-word name is case-sensitive") << "x = Rent" << household << "Rent" << Colour::Plain;
+        QTest::addRow("name inside a word") << "x = rental" << household << "rental" << Colour::Plain;
+        QTest::addRow("name after a point") << "x = x.rent" << household << "rent" << Colour::Plain;
+        QTest::addRow("no names") << "x = rent" << QStringList() << "rent" << Colour::Plain;
+    }
+
+    void coloursEachKindOfText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QFETCH(QString, at);
+        QFETCH(Colour, colour);
+        editor()->setNames(names);
+        editor()->setText(text);
+        QCOMPARE(colourAt(view(), int(text.indexOf(at))), colour);
+        // Colouring lives in the layout only: nothing to undo, and the text is unchanged.
+        QVERIFY(!view()->document()->isUndoAvailable());
+        QCOMPARE(view()->rawText(), text);
+    }
+
+    void typingReportsTheTextAsTyped()
+    {
+        QSignalSpy edited(editor(), &CalcEditor::textEdited);
+        // A no-break space and a line separator inside the line must survive; Return starts a new line.
+        for (QChar c : QStringLiteral("5\u00A0km\u2028x")) // typed as keys carrying text, as an input method does
+            QTest::sendKeyEvent(QTest::Click, view(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(view(), Qt::Key_Return);
+        QTest::keyClicks(view(), QStringLiteral("y"));
+        QVERIFY(!edited.isEmpty());
+        QCOMPARE(edited.last().at(0).toString(), QStringLiteral("5\u00A0km\u2028x\ny"));
+        QCOMPARE(editor()->text(), QStringLiteral("5\u00A0km\u2028x\ny"));
+        QCOMPARE(view()->caretLineIndex(), 1);
+    }
+
+    void loadingIsNotTyping()
+    {
+        QSignalSpy edited(editor(), &CalcEditor::textEdited);
+        QTest::keyClicks(view(), QStringLiteral("first"));
+        QCOMPARE(edited.count(), 5);
+        QVERIFY(view()->document()->isUndoAvailable());
+
+        // The editor's own text coming back changes nothing: undo history and caret stay.
+        editor()->setText(QStringLiteral("first"));
+        QVERIFY(view()->document()->isUndoAvailable());
+        QCOMPARE(view()->textCursor().position(), 5);
+
+        // Another text replaces it without counting as an edit, even where the view reads it back differently.
+        editor()->setText(QStringLiteral("a\r\nb\nc"));
+        QCOMPARE(edited.count(), 5);
+        QVERIFY(!view()->document()->isUndoAvailable());
+        QCOMPARE(view()->textCursor().position(), 0);
+        QCOMPARE(view()->verticalScrollBar()->value(), 0);
+        // The names and the caret's line do not make an edit either.
+        editor()->setNames({"b"});
+        m_window->placeCaret(5);
+        QCOMPARE(edited.count(), 5);
+        QTest::keyClicks(view(), QStringLiteral("!"));
+        QCOMPARE(edited.count(), 6);
+        QCOMPARE(edited.last().at(0).toString(), QStringLiteral("a\nb\nc!"));
+    }
+
+    void caretLineCountsLineFeeds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("line");
+        QTest::addRow("empty text") << "" << 0 << 0;
+        QTest::addRow("start") << "a\nb" << 0 << 0;
+        QTest::addRow("end of the first line") << "a\nb" << 1 << 0;
+        QTest::addRow("start of the second line") << "a\nb" << 2 << 1;
+        QTest::addRow("empty last line") << "a\n" << 2 << 1;
+        QTest::addRow("carriage return and line feed") << "a\r\nb\nc" << 4 << 2;
+        QTest::addRow("line separator inside a line") << "a\u2028b\nc" << 4 << 1;
+        QTest::addRow("blank lines") << "\n\n\n" << 3 << 3;
+    }
+
+    void caretLineCountsLineFeeds()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, line);
+        editor()->setText(text);
+        m_window->placeCaret(position);
+        QCOMPARE(view()->caretLineIndex(), line);
+        // Published one turn of the event loop later.
+        QTRY_COMPARE(m_window->controller->caretLine(), line);
+    }
+
+    void caretLineIsPublishedOnlyAfterTheUpdate()
+    {
+        editor()->setText(QStringLiteral("a\nb\nc"));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->controller->caretLine(), 0);
+        QSignalSpy changed(m_window->controller.get(), &EditorController::caretLineChanged);
+        m_window->placeCaret(4);
+        QCOMPARE(m_window->controller->caretLine(), 0);
+        QCOMPARE(changed.count(), 0);
+        QTRY_COMPARE(m_window->controller->caretLine(), 2);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void tabAcceptsTheSuggestion()
+    {
+        editor()->setNames({"rent", "utilities"});
+        QTest::keyClicks(view(), QStringLiteral("  ut"));
+        QCOMPARE(view()->suggestion(), std::optional<QString>(QStringLiteral("ilities")));
+        QTRY_VERIFY(m_window->controller->hasSuggestion());
+
+        QTest::keyClick(view(), Qt::Key_Tab);
+        QCOMPARE(editor()->text(), QStringLiteral("  utilities"));
+        QCOMPARE(view()->suggestion(), std::nullopt);
+        QTRY_VERIFY(!m_window->controller->hasSuggestion());
+
+        // Without a suggestion Tab is an ordinary tab.
+        QTest::keyClick(view(), Qt::Key_Tab);
+        QCOMPARE(editor()->text(), QStringLiteral("  utilities\t"));
+    }
+
+    void suggestsOnlyAtTheEndOfALine_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<bool>("suggests");
+        QTest::addRow("end of line") << 3 << 0 << true << true;
+        QTest::addRow("middle of a line") << 2 << 0 << true << false;
+        QTest::addRow("with a selection") << 3 << -1 << true << false;
+        QTest::addRow("read-only") << 3 << 0 << false << false;
+    }
+
+    void suggestsOnlyAtTheEndOfALine()
+    {
+        QFETCH(int, position);
+        QFETCH(int, selected);
+        QFETCH(bool, editable);
+        QFETCH(bool, suggests);
+        editor()->setText(QStringLiteral("loa\nx"));
+        editor()->setEditable(editable);
+        QTextCursor cursor = view()->textCursor();
+        cursor.setPosition(position);
+        cursor.setPosition(position + selected, QTextCursor::KeepAnchor);
+        view()->setTextCursor(cursor);
+        QCOMPARE(view()->suggestion().has_value(), suggests);
+        QTRY_COMPARE(m_window->controller->hasSuggestion(), suggests);
+    }
+
+    void draggingANumberIsOneUndoStep()
+    {
+        editor()->setText(QStringLiteral("rent = 1200\nx = rent"));
+        QSignalSpy edited(editor(), &CalcEditor::textEdited);
+        ScrubHandle* handle = view()->scrubHandle();
+        const QPoint grip = hoverNumber(7, 4);
+        QVERIFY(handle->isVisible());
+        QCOMPARE(view()->scrubRange(), std::optional<NumberScrub::Range>({7, 4}));
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromParent(grip));
+        QTest::mouseMove(handle, handle->mapFromParent(grip + QPoint(12, 0)));
+        // Each change is an edit at once, so the results follow while the drag goes on.
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(edited.last().at(0).toString(), QStringLiteral("rent = 1400\nx = rent"));
+        QTest::mouseMove(handle, handle->mapFromParent(grip + QPoint(-3, 0)));
+        QCOMPARE(editor()->text(), QStringLiteral("rent = 1100\nx = rent"));
+        QTest::mouseMove(handle, handle->mapFromParent(grip + QPoint(53, 0)));
+        QCOMPARE(editor()->text(), QStringLiteral("rent = 2300\nx = rent"));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromParent(grip + QPoint(53, 0)));
+        QVERIFY(!handle->isVisible());
+        QCOMPARE(edited.count(), 3);
+
+        view()->undo();
+        QCOMPARE(editor()->text(), QStringLiteral("rent = 1200\nx = rent"));
+        QVERIFY(!view()->document()->isUndoAvailable());
+    }
+
+    void draggingBackRestoresTheNumber()
+    {
+        editor()->setText(QStringLiteral("0.25 + 1,00,000"));
+        ScrubHandle* handle = view()->scrubHandle();
+        const QPoint grip = hoverNumber(7, 8);
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromParent(grip));
+        QTest::mouseMove(handle, handle->mapFromParent(grip + QPoint(5, 0)));
+        QCOMPARE(editor()->text(), QStringLiteral("0.25 + 1,10,000"));
+        QTest::mouseMove(handle, handle->mapFromParent(grip));
+        QCOMPARE(editor()->text(), QStringLiteral("0.25 + 1,00,000"));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromParent(grip));
+    }
+
+    void replacingTheTextEndsADrag()
+    {
+        editor()->setText(QStringLiteral("a = 50"));
+        ScrubHandle* handle = view()->scrubHandle();
+        const QPoint grip = hoverNumber(4, 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromParent(grip));
+        QTest::mouseMove(handle, handle->mapFromParent(grip + QPoint(10, 0)));
+        QCOMPARE(editor()->text(), QStringLiteral("a = 52"));
+
+        editor()->setText(QStringLiteral("b = 7"));
+        QVERIFY(!handle->isDragging());
+        QVERIFY(!handle->isVisible());
+        QCOMPARE(view()->scrubRange(), std::nullopt);
+        QTest::mouseMove(handle, handle->mapFromParent(grip + QPoint(40, 0)));
+        QCOMPARE(editor()->text(), QStringLiteral("b = 7"));
+        QVERIFY(!view()->document()->isUndoAvailable());
+        QTest::mouseRelease(m_window->viewport(), Qt::LeftButton, {}, grip);
+    }
+
+    void handleAppearsOnlyOverNumbers()
+    {
+        editor()->setText(QStringLiteral("days until 25 Dec + 3:45 + 12"));
+        hoverNumber(11, 2);
+        QVERIFY(!view()->scrubHandle()->isVisible());
+        hoverNumber(20, 4);
+        QVERIFY(!view()->scrubHandle()->isVisible());
+        hoverNumber(27, 2);
+        QVERIFY(view()->scrubHandle()->isVisible());
+        // The handle hangs below the number; reaching for it keeps it in place.
+        const QRect handle = view()->scrubHandle()->geometry();
+        QTest::mouseMove(m_window->viewport(), QPoint(handle.center().x(), handle.top() - 2));
+        QVERIFY(view()->scrubHandle()->isVisible());
+        QCOMPARE(view()->scrubHandle()->geometry(), handle);
+    }
+
+    void stepChangesTheNumberAtTheCaret_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("after the last number") << "a 5 b 7 c" << 9 << 1 << "a 5 b 8 c";
+        QTest::addRow("before the first number") << "a 5 b 7 c" << 0 << 1 << "a 6 b 7 c";
+        QTest::addRow("inside a number") << "x = 1200" << 6 << -1 << "x = 1100";
+        QTest::addRow("no number on the line") << "5\nabc" << 5 << 1 << "5\nabc";
+    }
+
+    void stepChangesTheNumberAtTheCaret()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, steps);
+        QFETCH(QString, expected);
+        editor()->setText(text);
+        m_window->placeCaret(position);
+        QCOMPARE(view()->stepNumber(steps), expected != text);
+        QCOMPARE(editor()->text(), expected);
+        if (expected != text) {
+            view()->undo();
+            QCOMPARE(view()->rawText(), text);
+        }
+    }
+
+    void highlightsANameUsedMoreThanOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QStringList>("highlighted");
+        const QString notebook = QStringLiteral("rent = 5\nrent2 = 6\nx = rent * 12");
+        QTest::addRow("every use, not a longer name") << notebook << 24 << QStringList {"rent", "rent"};
+        QTest::addRow("caret right after the name") << notebook << 4 << QStringList {"rent", "rent"};
+        QTest::addRow("name used once") << notebook << 10 << QStringList();
+        QTest::addRow("not on a name") << notebook << 7 << QStringList();
+        QTest::addRow("several words in any case")
+            << "monthly rent = 1\nMonthly  Rent * 2" << 20 << QStringList {"monthly rent", "Monthly  Rent"};
+    }
+
+    void highlightsANameUsedMoreThanOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(QStringList, highlighted);
+        editor()->setText(text);
+        editor()->setNames({"rent", "rent2", "monthly rent"});
+        m_window->placeCaret(position);
+        QStringList found;
+        for (const QTextEdit::ExtraSelection& selection : view()->extraSelections())
+            found.append(selection.cursor.selectedText());
+        QCOMPARE(found, highlighted);
+        // Drawn over the text, never part of it.
+        QVERIFY(!view()->document()->isUndoAvailable());
+    }
+
+    void pastedTextStaysPlain()
+    {
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<b>5</b> + 5<br>x"));
+        data->setText(QStringLiteral("5\u00A0+ 5\nx"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        view()->paste();
+        QCOMPARE(editor()->text(), QStringLiteral("5\u00A0+ 5\nx"));
+        // Every line keeps the editor's spacing.
+        const QTextBlockFormat first = view()->document()->firstBlock().blockFormat();
+        const QTextBlockFormat last = view()->document()->lastBlock().blockFormat();
+        QCOMPARE(last.lineHeight(), first.lineHeight());
+        QCOMPARE(last.lineHeight(), CalcTextView::lineSpacing);
+    }
+};
+
+QTEST_MAIN(TestCalcTextView)
+#include "TestCalcTextView.moc"
