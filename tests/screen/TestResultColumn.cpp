@@ -1,0 +1,193 @@
+#include "screen/ResultColumn.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+
+#include "EditorWindow.h"
+#include "screen/ResultChip.h"
+
+namespace {
+
+LineDisplay value(const QString& text, const QString& copy)
+{
+    return {LineDisplay::Kind::Value, text, copy};
+}
+
+LineDisplay error(const QString& message)
+{
+    return {LineDisplay::Kind::Error, message, std::nullopt};
+}
+
+} // namespace
+
+class TestResultColumn : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorWindow> m_window;
+
+    CalcTextView* view() const { return m_window->view(); }
+    CalcEditor* editor() const { return m_window->editor.get(); }
+
+    void open(QSize size)
+    {
+        m_window = std::make_unique<EditorWindow>(size);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window->editor.get()));
+    }
+
+private slots:
+    void init() { open(QSize(1000, 400)); }
+    void cleanup() { m_window.reset(); }
+
+    void chipsStandInTheColumnBesideTheText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("chipX");
+        QTest::addColumn<int>("chipWidth");
+        QTest::addRow("wide") << 1000 << 656 << 320;
+        QTest::addRow("narrow") << 300 << 160 << 116;
+    }
+
+    void chipsStandInTheColumnBesideTheText()
+    {
+        QFETCH(int, width);
+        QFETCH(int, chipX);
+        QFETCH(int, chipWidth);
+        open(QSize(width, 400));
+        QCOMPARE(m_window->viewport()->width(), width);
+        editor()->setText(QStringLiteral("rent = 1200"));
+        editor()->setResults({value("1,200", "1200")});
+        ResultChip* chip = view()->chipForLine(0);
+        QVERIFY(chip && chip->isVisible());
+        QCOMPARE(chip->x(), chipX);
+        QCOMPARE(chip->width(), chipWidth);
+        // The text wraps before the column.
+        const qreal textColumn = CalcTextView::textColumnWidth(width);
+        QCOMPARE(view()->lineWrapColumnOrWidth(), qRound(CalcTextView::insetX + textColumn));
+    }
+
+    void aChipIsLevelWithTheFirstRowOfItsLine()
+    {
+        open(QSize(300, 400));
+        editor()->setText(QStringLiteral("a line long enough to wrap in a narrow column\n# Heading\nb\n"));
+        editor()->setResults({value("1", "1"), {}, value("2", "2"), value("3", "3")});
+        QTextBlock block = view()->document()->firstBlock();
+        for (int line = 0; line < 4; ++line, block = block.next()) {
+            ResultChip* chip = view()->chipForLine(line);
+            QCOMPARE(bool(chip), line != 1); // nothing to show beside the heading
+            if (!chip)
+                continue;
+            const QRectF row = view()->firstRowRect(block);
+            QCOMPARE(chip->y(), qRound(row.top()));
+            QVERIFY(chip->height() >= 18);
+            QCOMPARE(chip->baseline(), view()->firstRowBaseline(block));
+        }
+        // The wrapped line's chip stays beside its first row; the next line's chip sits below all of its rows.
+        QVERIFY(view()->document()->firstBlock().layout()->lineCount() > 1);
+        QVERIFY(view()->chipForLine(2)->y() > view()->chipForLine(0)->y() + 2 * view()->chipForLine(0)->height());
+    }
+
+    void chipsShowValuesAndErrors()
+    {
+        editor()->setText(QStringLiteral("a = 1200\nb = nope\n\nc = 3"));
+        const QString message = QStringLiteral("Unknown <b>nope</b> & more");
+        editor()->setResults({value("1,200", "1200"), error(message), {}});
+        ResultChip* valueChip = view()->chipForLine(0);
+        ResultChip* errorChip = view()->chipForLine(1);
+        QVERIFY(valueChip && errorChip);
+        QCOMPARE(valueChip->objectName(), QStringLiteral("result-0"));
+        QCOMPARE(valueChip->toolTip(), QStringLiteral("Click to copy"));
+        QCOMPARE(errorChip->objectName(), QStringLiteral("error-1"));
+        // The message is shown as written, never read as markup.
+        QTextDocument tip;
+        tip.setHtml(errorChip->toolTip());
+        QCOMPARE(tip.toPlainText(), message);
+        QCOMPARE(view()->chipForLine(2), nullptr);
+        QCOMPARE(view()->chipForLine(3), nullptr); // rows shorter than the text leave the rest empty
+        QCOMPARE(errorChip->textFont().pixelSize(), valueChip->textFont().pixelSize() - 2);
+    }
+
+    void clickingAValueCopiesItsPlainText()
+    {
+        QSignalSpy laidOut(m_window->controller.get(), &EditorController::layoutTickChanged);
+        editor()->setText(QStringLiteral("a = 1200\nb = nope"));
+        editor()->setResults({value("1,200.00 €", "1200"), error("nope")});
+        QTRY_VERIFY(laidOut.count() > 0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        ResultChip* chip = view()->chipForLine(0);
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(copied->text(), QStringLiteral("1200"));
+        QVERIFY(!copied->hasHtml());
+        QVERIFY(chip->isCopied());
+
+        // An error copies nothing: the click places the caret in the text beneath.
+        ResultChip* errorChip = view()->chipForLine(1);
+        QTest::mouseClick(errorChip, Qt::LeftButton, {}, errorChip->rect().center());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1200"));
+        QCOMPARE(view()->caretLineIndex(), 1);
+    }
+
+    void copyingALineWithoutCopyTextFails_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addRow("error") << 1;
+        QTest::addRow("blank") << 2;
+        QTest::addRow("beyond the rows") << 7;
+        QTest::addRow("negative") << -1;
+    }
+
+    void copyingALineWithoutCopyTextFails()
+    {
+        QFETCH(int, line);
+        editor()->setText(QStringLiteral("a = 1\nb\n"));
+        editor()->setResults({value("1", "1"), error("b?"), {}});
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QVERIFY(!view()->copyResult(line));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+
+    void aLongNotebookKeepsOnlyTheChipsInView()
+    {
+        QStringList lines;
+        QList<LineDisplay> rows;
+        for (int i = 0; i < 10000; ++i) {
+            lines.append(QStringLiteral("x%1 = %1").arg(i));
+            rows.append(value(QString::number(i), QString::number(i)));
+        }
+        editor()->setText(lines.join(u'\n'));
+        editor()->setResults(rows);
+        const qsizetype inView = view()->chips().size();
+        QVERIFY(inView > 5);
+        QVERIFY(inView < 40);
+
+        view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum() / 2);
+        QCOMPARE(view()->chipForLine(0), nullptr);
+        const QTextBlock middle = view()->firstBlockBelow(view()->verticalScrollBar()->value() + 100);
+        ResultChip* chip = view()->chipForLine(middle.blockNumber());
+        QVERIFY(chip && chip->isVisible());
+        QCOMPARE(chip->display().text, QString::number(middle.blockNumber()));
+        QCOMPARE(chip->y(), qRound(view()->firstRowRect(middle).top()));
+        QVERIFY(view()->chips().size() <= inView + 1);
+    }
+
+    void theBandAppearsWithTheFirstCharacter()
+    {
+        const QPoint inBand(int(ResultColumn::bandX(m_window->viewport()->width())) + 20, 5);
+        const QColor base = view()->palette().color(QPalette::Base);
+        auto pixel = [&] { return m_window->viewport()->grab().toImage().pixelColor(inBand); };
+        QCOMPARE(pixel(), base);
+        QTest::keyClicks(view(), QStringLiteral("1"));
+        QVERIFY(pixel() != base);
+        QTest::keyClick(view(), Qt::Key_Backspace);
+        QCOMPARE(pixel(), base);
+    }
+};
+
+QTEST_MAIN(TestResultColumn)
+#include "TestResultColumn.moc"
