@@ -55,7 +55,6 @@ NotebookStore::NotebookStore(const QString& path, sqlite3* database)
     , m_database(database, sqlite3_close_v2)
 {
     m_autosave.setSingleShot(true);
-    m_autosave.setInterval(autosaveDelayMs);
     connect(&m_autosave, &QTimer::timeout, this, &NotebookStore::save);
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &NotebookStore::save);
@@ -197,7 +196,7 @@ void NotebookStore::scheduleSave()
 {
     // Not restarted by later changes: steady typing is still saved every autosaveDelayMs.
     if (!m_autosave.isActive())
-        m_autosave.start();
+        m_autosave.start(autosaveDelayMs);
 }
 
 QList<Notebook*> NotebookStore::notebooks(const Filter& filter, Order order) const
@@ -243,6 +242,8 @@ bool NotebookStore::save()
     QString error;
     if (!writePending(&error)) {
         m_rollback.run();
+        // The changes stay pending and are tried again without waiting for the next edit.
+        m_autosave.start(autosaveRetryMs);
         emit saveFailed(error);
         return false;
     }

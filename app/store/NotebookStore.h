@@ -24,6 +24,8 @@ class NotebookStore : public QObject {
 public:
     // Long enough to batch a burst of typing into one write, short enough that a crash loses only a moment of it.
     static constexpr int autosaveDelayMs = 300;
+    // After a failed write (the file locked by another program, a full disk).
+    static constexpr int autosaveRetryMs = 5000;
     // Where an in-memory store "lives": nothing is kept after it closes.
     static constexpr const char* inMemoryPath = ":memory:";
 
@@ -51,7 +53,8 @@ public:
     QList<Notebook*> deletedBefore(const QDateTime& instant) const;
     qsizetype count() const { return qsizetype(m_notebooks.size()); }
 
-    // Writes every pending change now. A failure keeps the changes pending and reports them with saveFailed().
+    // Writes every pending change now. A failure keeps the changes pending, reports them with saveFailed() and
+    // tries again later.
     bool save();
     bool hasUnsavedChanges() const;
 

@@ -70,6 +70,17 @@ private slots:
         QCOMPARE(fields(settings), (QStringList {"14", "none", "system", currency, "true", "true"}));
     }
 
+    void unreadableFileGivesTheDefaults()
+    {
+        QString path = m_home.filePath("unreadable.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"fontSize\": 20, \"showsMenuBar\": fal");
+        file.close();
+        AppSettings settings(std::make_unique<QSettings>(path, UserDefaults::format()), QLocale("en_US"));
+        QCOMPARE(fields(settings), (QStringList {"14", "none", "system", "USD", "true", "true"}));
+    }
+
     void storedValuesReadBack_data()
     {
         QTest::addColumn<QString>("key");

@@ -180,6 +180,30 @@ private slots:
         QCOMPARE(reader->notebooks().first()->text(), "rent");
     }
 
+    void failedSaveKeepsTheChanges()
+    {
+        auto store = openStore(storePath());
+        Notebook* notebook = add(*store, "Budget");
+        QVERIFY(store->save());
+        QVERIFY(QFile::exists(storePath() + "-wal"));
+
+        // Another program holds the write lock.
+        sqlite3* other = nullptr;
+        sqlite3_open(storePath().toUtf8().constData(), &other);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QSignalSpy failed(store.get(), &NotebookStore::saveFailed);
+        notebook->setText("rent");
+        QVERIFY(!store->save());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), "database is locked");
+        QVERIFY(store->hasUnsavedChanges());
+
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QVERIFY(store->save());
+        QCOMPARE(openStore(storePath())->notebooks().first()->text(), "rent");
+    }
+
     void insertAndRemoveAreAnnounced()
     {
         auto store = openStore(NotebookStore::inMemoryPath);
