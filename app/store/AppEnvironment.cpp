@@ -48,20 +48,20 @@ NotebookStore& sharedStore()
     static NotebookStore* store = [] {
         QString path = prepareStorePath(
             LaunchFlags::current(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-        NotebookStore* opened = openStoreOrExit(path);
+        std::unique_ptr<NotebookStore> opened = openStoreOrExit(path);
         opened->setParent(QCoreApplication::instance());
-        return opened;
+        return opened.release();
     }();
     return *store;
 }
 
-NotebookStore* openStoreOrExit(const QString& path)
+std::unique_ptr<NotebookStore> openStoreOrExit(const QString& path)
 {
     QString error;
     std::unique_ptr<NotebookStore> store = NotebookStore::open(path, &error);
     if (!store)
         exitForUnopenableStore(error);
-    return store.release();
+    return store;
 }
 
 void setStoreFailureNotice(FailureNotice notice)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class NotebookStore;
 
@@ -25,8 +26,8 @@ QString prepareStorePath(const LaunchFlags& flags, const QString& appDataFolder)
 // so it is saved and closed when that goes. Ends the program when the store cannot be opened.
 NotebookStore& sharedStore();
 
-// Opens the store at `path` or ends the program; the caller owns the result.
-NotebookStore* openStoreOrExit(const QString& path);
+// Opens the store at `path` or ends the program.
+std::unique_ptr<NotebookStore> openStoreOrExit(const QString& path);
 
 // Told the whole message before the program ends for a store that cannot be opened; the shell shows it in a
 // message box when there is a display. The message always goes to standard error as well.

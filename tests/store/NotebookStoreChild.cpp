@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     const QString mode = arguments.value(1);
 
     if (mode == "open") {
-        delete AppEnvironment::openStoreOrExit(arguments.value(2));
+        AppEnvironment::openStoreOrExit(arguments.value(2));
         say("opened");
         return 0;
     }
@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
     }
 
     if (mode == "type") {
-        NotebookStore* store = AppEnvironment::openStoreOrExit(arguments.value(2));
+        NotebookStore* store = AppEnvironment::openStoreOrExit(arguments.value(2)).release();
         store->setParent(&application);
         const int count = arguments.value(3).toInt();
         Notebook* notebook = store->insert(std::make_unique<Notebook>("Typed", "", QDateTime::currentDateTimeUtc()));
