@@ -24,6 +24,24 @@ CurrencyRates rates(std::initializer_list<std::pair<const char*, const char*>> e
     return table;
 }
 
+// Fri 14 March 2025, 10:30 UTC.
+constexpr long long clockMs = 1741948200000;
+
+EngineResult day(long long ms, std::optional<std::string> zone = std::nullopt)
+{
+    return date(double(ms) / 1000, std::move(zone), false);
+}
+
+EngineResult moment(long long ms, std::optional<std::string> zone = std::nullopt)
+{
+    return date(double(ms) / 1000, std::move(zone), true);
+}
+
+void setClock(Engine& engine, long long ms, const char* zone)
+{
+    engine.setClock(instantFromSecondsSince1970(double(ms) / 1000), zone);
+}
+
 const CurrencyRates sampleRates = rates({{"USD", "1"}, {"EUR", "0.92"}, {"INR", "83.12"}, {"JPY", "151.3"},
     {"BHD", "0.376"}, {"GBP", "0.79"}, {"CUP", "24"}, {"ALL", "93.5"}, {"BTN", "83.1"}, {"BTC", "0.000015"},
     {"DOGE", "6.25"}});
@@ -231,4 +249,86 @@ TEST_F(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
     // A code without a usable rate cannot be priced.
     engine.setRates(rates({{"USD", "1"}, {"EUR", "0"}}));
     EXPECT_EQ(engine.evaluate("1 USD to EUR"), failure("Unknown currency 'EUR'"));
+}
+
+TEST_F(BridgeScript, BuildsCalendarDatesAndClockTimes)
+{
+    setClock(engine, clockMs, "UTC");
+    expectAll({
+        {"date(2024, 3, 5)", day(1709596800000)},
+        {"date(0, 12, 25)", day(1766620800000)},
+        {"date(2024, 2, 29)", day(1709164800000)},
+        {"today()", day(1741910400000)},
+        {"tomorrow()", day(1741996800000)},
+        {"yesterday()", day(1741824000000)},
+        {"now()", moment(clockMs)},
+        {"clock(15, 0, \"UTC\")", moment(1741964400000, "UTC")},
+        {"clock(9, 30, \"\")", moment(1741944600000)},
+        {"clock(21, 0, \"Asia/Kolkata\")", moment(1741966200000, "Asia/Kolkata")},
+        {"inZone((clock(15, 0, \"UTC\")), \"Asia/Tokyo\")", moment(1741964400000, "Asia/Tokyo")},
+        {"inZone((now()), \"America/New_York\")", moment(clockMs, "America/New_York")},
+        {"inZone((date(2025, 3, 5)), \"Asia/Tokyo\")", day(1741100400000, "Asia/Tokyo")},
+        {"date(2025, 2, 31)", failure("There is no 31 February 2025")},
+        {"date(0, 2, 29)", failure("There is no 29 February this year")},
+        {"date(2025, 13, 1)", failure("There is no month 13")},
+        {"date(2025, 1.5, 1)", failure("The month must be a whole number")},
+        {"date(10000, 1, 1)", failure("The date is out of range")},
+        {"clock(24, 0, \"\")", failure("There is no hour 24")},
+        {"clock(9, 0, \"Mars/Base\")", failure("Unknown time zone 'Mars/Base'")},
+        {"inZone(5, \"UTC\")", failure("Only a date or a time can be shown in another time zone")},
+    });
+}
+
+TEST_F(BridgeScript, StepsTheCalendarAndCountsDays)
+{
+    setClock(engine, clockMs, "UTC");
+    expectAll({
+        {"today() + 2 weeks", day(1743120000000)},
+        {"date(2025, 1, 31) + 1 month", day(1740700800000)},
+        {"date(2024, 2, 29) + 1 year", day(1740700800000)},
+        {"date(2025, 3, 14) - 10 days", day(1741046400000)},
+        {"3 days + today()", day(1742169600000)},
+        {"today() + 3 hours", moment(1741921200000)},
+        {"now() + 90 minute", moment(1741953600000)},
+        {"date(2025, 12, 25) - date(2025, 3, 14)", quantity("286", "days")},
+        {"date(2025, 3, 15) - today()", quantity("1", "day")},
+        {"now() - today()", quantity("0.4375", "days")},
+        {"today() + 5", failure("Only a time, such as 3 days, can be added to a date")},
+        {"today() + 5 km", failure("Only a time, such as 3 days, can be added to a date")},
+        {"today() + today()", failure("Two dates can't be added")},
+        {"3 days - today()", failure("A date can't be subtracted from a time")},
+        {"today() * 2", failure("Can't use a date in a multiplication")},
+        {"daysUntil(date(0, 12, 25))", quantity("286", "days")},
+        {"(daysUntil(date(0, 12, 25)) to weeks)",
+            quantity("40.85714285714285714285714285714285714285714285714285714285714286", "weeks")},
+        // A yearless date that has passed counts to next year's; one still ahead counts from last year's.
+        {"daysUntil(date(0, 1, 1))", quantity("293", "days")},
+        {"daysSince(date(0, 12, 25))", quantity("79", "days")},
+        {"daysSince(date(0, 3, 1))", quantity("13", "days")},
+        {"daysUntil(date(0, 3, 14))", quantity("0", "days")},
+        {"daysSince(date(2024, 1, 1))", quantity("438", "days")},
+        {"daysUntil(date(2025, 3, 1))", quantity("-13", "days")},
+        {"daysUntil(5)", failure("daysUntil needs a date")},
+    });
+
+    // Late December: 25 December has just passed, so the count runs to next year's.
+    setClock(engine, 1766923200000, "UTC");
+    EXPECT_EQ(engine.evaluate("daysUntil(date(0, 12, 25))"), quantity("362", "days"));
+}
+
+TEST_F(BridgeScript, DaylightSavingComesFromTheZoneDatabase)
+{
+    // Sat 29 March 2025, 12:00 in Berlin; the clocks go forward that night.
+    setClock(engine, 1743246000000, "Europe/Berlin");
+    expectAll({
+        {"now() + 1 day", moment(1743328800000)},
+        {"now() + 24 hours", moment(1743332400000)},
+    });
+    // On the Sunday, 02:30 does not exist and moves on by the gap.
+    setClock(engine, 1743325200000, "Europe/Berlin");
+    EXPECT_EQ(engine.evaluate("clock(2, 30, \"Europe/Berlin\")"), moment(1743298200000, "Europe/Berlin"));
+    // A week stepped across the autumn change keeps the time of day in New York.
+    setClock(engine, 1761919200000, "UTC");
+    EXPECT_EQ(engine.evaluate("clock(9, 0, \"America/New_York\") + 1 week"),
+        moment(1762524000000, "America/New_York"));
 }
