@@ -332,3 +332,55 @@ TEST_F(BridgeScript, DaylightSavingComesFromTheZoneDatabase)
     EXPECT_EQ(engine.evaluate("clock(9, 0, \"America/New_York\") + 1 week"),
         moment(1762524000000, "America/New_York"));
 }
+
+TEST_F(BridgeScript, WorksOutLoansSavingsAndGrowth)
+{
+    engine.setRates(sampleRates);
+    expectAll({
+        // Known figures: 500,000 at 8% over 5 years pays 10,138.20 a month; 100,000 at 7% for 10 years
+        // compounded quarterly grows to 200,159.73.
+        {"loanPayment(500000, 8%, 5 years)", number("10138.2")},
+        {"loanPayment((500000 INR), 8%, 5 years)", money("10138.20", "INR")},
+        {"loanPayment(500000, 8%, 60 months)", number("10138.2")},
+        {"loanPayment(500000, 8, 5)", number("10138.2")},
+        {"loanPaid(500000, 8%, 5 years)", number("608292")},
+        {"loanInterest((500000 INR), 8%, 5 years)", money("108292.00", "INR")},
+        {"loanPayment(12000, 0, 1 year)", number("1000")},
+        {"loanPayment((1000000 JPY), 1.5%, 10 years)", money("8979", "JPY")},
+        {"grow(100000, 7%, 10 years, 4)", number("200159.73")},
+        {"growInterest((100000 USD), 7%, 10 years, 4)", money("100159.73", "USD")},
+        {"grow(10000, 8%, 5 years, 1)", number("14693.28")},
+        {"grow(1000000, 7%, 5 years, 12)", number("1417625.26")},
+        {"grow(1000, 0, 18 months, 365)", number("1000")},
+        {"saveMonthly(5000, 0, 10 years)", number("600000")},
+        {"saveMonthly(5000, 6%, 10 years)", number("819396.73")},
+        {"saveGoal(100000, 0, 3 years)", number("2777.78")},
+        {"saveGoal(100000, 6%, 3 years)", number("2542.19")},
+        {"loanPayment(500000, 8%, 5 km)", failure("The term must be a time, such as 5 years")},
+        {"loanPayment(5 km, 8%, 5 years)", failure("The amount must be a number or a sum of money")},
+        {"loanPayment(1000, 8%, 1 day)", failure("The term must be at least a month")},
+        {"loanPayment(1000, -2%, 1 year)", failure("The rate can't be negative")},
+        {"loanPayment(1000, 8%)", failure("loanPayment needs an amount, a rate and a term")},
+        {"grow(1000, 8%, 2 years, 0)", failure("Interest must be compounded at least once a year")},
+    });
+}
+
+TEST_F(BridgeScript, SeriesGiveAValuePerMonthOrPerYear)
+{
+    expectAll({
+        {"loanSeries(500000, 8%, 5 years)",
+            text(R"({"step":"year","values":[415279.95,323528.18,224161.05,116546.50,0.00]})")},
+        {"loanSeries(12000, 12%, 1 year)",
+            text(R"({"step":"month","values":[11053.81,10098.17,9132.96,8158.11,7173.50,6179.05,5174.66,)"
+                 R"(4160.22,3135.64,2100.81,1055.63,0.00]})")},
+        {"growSeries(100000, 7%, 10 years, 4)",
+            text(R"({"step":"year","values":[107185.90,114888.18,123143.93,131992.94,141477.82,151644.28,)"
+                 R"(162541.29,174221.35,186740.73,200159.73]})")},
+        // Over 2 years the step is a year, and a term that ends mid-year closes on its last month.
+        {"saveSeries(1000, 0, 30 months)", text(R"({"step":"year","values":[12000.00,24000.00,30000.00]})")},
+        {"saveSeries(1000, 0, 2 years)", text(R"({"step":"month","values":[1000.00,2000.00,3000.00,4000.00,)"
+                                              R"(5000.00,6000.00,7000.00,8000.00,9000.00,10000.00,11000.00,)"
+                                              R"(12000.00,13000.00,14000.00,15000.00,16000.00,17000.00,18000.00,)"
+                                              R"(19000.00,20000.00,21000.00,22000.00,23000.00,24000.00]})")},
+    });
+}
