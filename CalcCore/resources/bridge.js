@@ -710,8 +710,34 @@ var calc = (function () {
     };
     var operatorFunctions = { add: 'calcAdd', subtract: 'calcSubtract', divide: 'calcDivide', to: 'calcTo' };
 
+    // min, max and median of numbers, or of quantities of one kind answered in the first value's unit (mixed
+    // currencies answer in the first currency, as sums do).
+    function summary(name) {
+        return function () {
+            var args = Array.prototype.slice.call(arguments);
+            if (args.length === 0)
+                fail(name + '() needs at least one value');
+            var first = args[0];
+            if (args.length === 1 && (math.isMatrix(first) || Array.isArray(first)))
+                return math[name](first);
+            args.forEach(function (arg) {
+                if (math.isUnit(first) && math.isUnit(arg)) {
+                    if (!first.equalBase(arg))
+                        fail("Can't compare " + unitNames(arg) + ' with ' + unitNames(first));
+                } else if (math.isUnit(first) !== math.isUnit(arg) && (isPlainNumber(first) || isPlainNumber(arg))) {
+                    fail("Can't compare a plain number with " + unitNames(math.isUnit(arg) ? arg : first));
+                } else if (!isPlainNumber(arg) && !math.isUnit(arg)) {
+                    fail(name + '() takes numbers or quantities');
+                }
+            });
+            var result = math[name].apply(null, args);
+            return math.isUnit(first) && first.value !== null ? result.to(unitNames(first)) : result;
+        };
+    }
+
     // The notebook's own functions, called by name from rewritten lines.
-    var functions = Object.assign({}, dateFunctions, financeFunctions);
+    var functions = Object.assign({ min: summary('min'), max: summary('max'), median: summary('median') },
+        dateFunctions, financeFunctions);
 
     // ---------------------------------------------------------------- parsing
 
@@ -720,7 +746,8 @@ var calc = (function () {
     }
 
     // Walks an expression and sorts its symbols: the ones read as variables, and the ones standing where a unit
-    // stands ("5 km", "km/h" after a number, the target of "to"), which are units when they name one.
+    // stands ("5 km", "km/h" after a number, the target of "to") that name a unit or a currency, priced yet or
+    // not.
     function classifySymbols(root) {
         var variables = [];
         var units = new Set();
@@ -730,7 +757,7 @@ var calc = (function () {
             case 'SymbolNode':
                 if (bound.has(node.name))
                     return;
-                if (unitPlace && (isUnitName(node.name) || currencyCodePattern.test(node.name)))
+                if (unitPlace && (isUnitName(node.name) || knownCurrencyCodes.has(node.name)))
                     units.add(node);
                 else
                     variables.push(node.name);
@@ -916,6 +943,9 @@ var calc = (function () {
             try {
                 var value = prepare(String(expression)).evaluate(scope);
                 var answer = answerFor(value);
+                // Of several statements, the name takes the last one's value, as the answer does.
+                if (math.isResultSet(value))
+                    value = value.entries[value.entries.length - 1];
                 scope.set(name, value);
                 return reply(answer);
             } catch (error) {

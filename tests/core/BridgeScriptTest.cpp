@@ -123,7 +123,7 @@ TEST_F(BridgeScript, FailsWithShortSentences)
 
 TEST_F(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
 {
-    const std::regex leaked(R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|\bat\b)");
+    const std::regex leaked(R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|@)");
     for (const char* expression : {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km",
              "[1, 2] + 5 kg", "f(", "a..b", "1 2 3 +", "median(1 km, 2 kg)", "sqrt(5 kg, 1)", "{a: 1} * 2",
              "concat(1, 2)", "5 km ^ (1 kg)", "x = ", "[1, 2] to km"}) {
@@ -142,6 +142,8 @@ TEST_F(BridgeScript, AssignKeepsVariablesUntilRemovedOrReset)
     EXPECT_EQ(engine.assign("monthly_rent", "rent / 2"), number("12500"));
     EXPECT_EQ(engine.assign("_L3", "monthly_rent * 12"), number("150000"));
     EXPECT_EQ(engine.evaluate("_L3 + rent"), number("175000"));
+    EXPECT_EQ(engine.assign("_L4", "2; 3 km"), quantity("3", "km"));
+    EXPECT_EQ(engine.evaluate("_L4 * 2"), quantity("6", "km"));
 
     // evaluate stores nothing, not even an assignment inside the expression.
     EXPECT_EQ(engine.evaluate("spare = 5"), number("5"));
@@ -172,7 +174,8 @@ TEST_F(BridgeScript, RefsListEveryNameReadAsAVariable)
         {"5 min + 2 h", Names {}},
         {"hours * 25", Names {"hours"}},
         {"100 USD to INR", Names {}},
-        {"(50 EUR) + (10 XYZ)", Names {}},
+        {"(50 EUR) + (10 GBP)", Names {}},
+        {"2 ABC", Names {"ABC"}},
         {"speed to km/h", Names {"speed"}},
         {"5 km/h + 3 m/s^2 * t", Names {"t"}},
         {"2 rent", Names {"rent"}},
@@ -382,5 +385,55 @@ TEST_F(BridgeScript, SeriesGiveAValuePerMonthOrPerYear)
                                               R"(5000.00,6000.00,7000.00,8000.00,9000.00,10000.00,11000.00,)"
                                               R"(12000.00,13000.00,14000.00,15000.00,16000.00,17000.00,18000.00,)"
                                               R"(19000.00,20000.00,21000.00,22000.00,23000.00,24000.00]})")},
+    });
+}
+
+TEST_F(BridgeScript, SummarisesNumbersAndQuantitiesOfOneKind)
+{
+    engine.setRates(sampleRates);
+    expectAll({
+        {"min(5, 3, 8)", number("3")},
+        {"median(3, 1, 2, 10)", number("2.5")},
+        {"max([1, 2, 3])", number("3")},
+        {"max(800 m, 1 km)", quantity("1000", "m")},
+        {"median(1 km, 3 km, 2000 m, 4 km)", quantity("2.5", "km")},
+        // Mixed currencies answer in the first one, like sums.
+        {"max((100 USD), (90 EUR))", money("100.00", "USD")},
+        {"min((100 USD), (90 EUR), (8000 INR))", money("96.25", "USD")},
+        {"median((90 EUR), (100 USD), (8000 INR), (1 GBP))", money("89.27", "EUR")},
+        {"min(5, 3 km)", failure("Can't compare a plain number with km")},
+        {"max(1 km, 2 kg)", failure("Can't compare kg with km")},
+        {"min(today(), tomorrow())", failure("min() takes numbers or quantities")},
+        {"max()", failure("max() needs at least one value")},
+    });
+}
+
+// Lines as the notebook rewrites them from plain words, including the totals over a block.
+TEST_F(BridgeScript, EvaluatesRewrittenLines)
+{
+    setClock(engine, clockMs, "UTC");
+    engine.setRates(sampleRates);
+    engine.assign("rent", "25000");
+    engine.assign("_L1", "(100 USD)");
+    engine.assign("_L2", "(50 EUR)");
+    expectAll({
+        {"(20 / 100) * rent", number("5000")},
+        {"((2000) * (1 - 15 / 100))", number("1700")},
+        {"((100000) * (1 + 5 / 100))", number("105000")},
+        {"7 / 2", number("3.5")},
+        {"((100 USD)) + ((50 EUR))", money("154.35", "USD")},
+        {"150000 + 200000", number("350000")},
+        {"5 minute", quantity("5", "minute")},
+        {"clock(0, 0, \"\")", moment(1741910400000)},
+        {"clock(12, 30, \"\")", moment(1741955400000)},
+        {"inZone((clock(15, 0, \"\")), \"Asia/Tokyo\")", moment(1741964400000, "Asia/Tokyo")},
+        {"inZone((clock(15, 0, \"Asia/Kolkata\")), \"Europe/London\")", moment(1741944600000, "Europe/London")},
+        {"(daysSince(date(2024, 1, 1)) to weeks)",
+            quantity("62.57142857142857142857142857142857142857142857142857142857142857", "weeks")},
+        {"(_L1 + _L2)", money("154.35", "USD")},
+        {"((_L1 + _L2) / 2)", money("77.17", "USD")},
+        {"max(_L1, _L2)", money("100.00", "USD")},
+        {"median(_L1, _L2)", money("77.17", "USD")},
+        {"clock(9, 0, \"\") to clock(17, 0, \"\")", failure("Can't use a date in a conversion")},
     });
 }
