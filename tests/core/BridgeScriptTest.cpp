@@ -44,7 +44,7 @@ void setClock(Engine& engine, long long ms, const char* zone)
 
 const CurrencyRates sampleRates = rates({{"USD", "1"}, {"EUR", "0.92"}, {"INR", "83.12"}, {"JPY", "151.3"},
     {"BHD", "0.376"}, {"GBP", "0.79"}, {"CUP", "24"}, {"ALL", "93.5"}, {"BTN", "83.1"}, {"BTC", "0.000015"},
-    {"DOGE", "6.25"}});
+    {"DOGE", "6.25"}, {"LINK", "0.0625"}, {"TON", "0.25"}});
 
 // The real scripts in the application's bundle, one engine per test.
 class BridgeScript : public testing::Test {
@@ -234,6 +234,10 @@ TEST_F(BridgeScript, RatesTurnCodesIntoCurrencyUnits)
         {"3 cup", quantity("3", "cup")},
         {"2 ALL + 1 BTN", money("3.13", "ALL")},
         {"5 min", quantity("5", "min")},
+        {"1 LINK to USD", money("16.00", "USD")},
+        {"1 USD to LINK", money("0.06250000", "LINK")},
+        {"2 link", quantity("2", "link")},
+        {"2 TON + 1 ton to kg", failure("Can't convert ton to TON")},
     });
 }
 
