@@ -45,7 +45,8 @@ public:
     explicit NotebookSession(QObject* parent = nullptr);
     // `makeEngine` is called on the worker thread.
     explicit NotebookSession(NotebookEvaluator::EngineFactory makeEngine, QObject* parent = nullptr);
-    // Returns at once: a job still running finishes on the worker, which then ends its thread.
+    // Returns at once: jobs still waiting are dropped, one already running finishes on the worker, which then ends
+    // its thread and releases the engine there.
     ~NotebookSession() override;
 
     // Absent until the first job finishes.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Watches, from the test's thread, the fake engines that a session makes and uses on its worker thread: what they
@@ -33,6 +34,7 @@ public:
             {
                 std::lock_guard lock(probe->m_mutex);
                 ++probe->m_attempts;
+                probe->noteThread();
                 if (probe->m_failuresLeft > 0) {
                     --probe->m_failuresLeft;
                     throw std::runtime_error("no engine");
@@ -72,6 +74,11 @@ public:
     int attempts()
     {
         return locked([&] { return m_attempts; });
+    }
+    // Whether an engine was made or used on the thread that made the probe.
+    bool touchedFromProbeThread()
+    {
+        return locked([&] { return m_touchedFromProbeThread; });
     }
     int alive()
     {
@@ -127,6 +134,7 @@ private:
     void pass(const std::string& event)
     {
         std::unique_lock lock(m_mutex);
+        noteThread();
         m_events.push_back(event);
         if (m_gate != event)
             return;
@@ -138,6 +146,14 @@ private:
         m_holding = false;
     }
 
+    // Called with the mutex held.
+    void noteThread()
+    {
+        if (std::this_thread::get_id() == m_probeThread)
+            m_touchedFromProbeThread = true;
+    }
+
+    const std::thread::id m_probeThread = std::this_thread::get_id();
     std::mutex m_mutex;
     std::condition_variable m_opened;
     std::map<std::string, EngineResult> m_answers;
@@ -145,6 +161,7 @@ private:
     std::vector<std::string> m_events;
     bool m_holding = false;
     bool m_timedOut = false;
+    bool m_touchedFromProbeThread = false;
     int m_failuresLeft = 0;
     int m_attempts = 0;
     int m_alive = 0;

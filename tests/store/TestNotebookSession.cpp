@@ -81,6 +81,7 @@ private slots:
         m_session.reset();
         QTRY_COMPARE(m_probe->alive(), 0);
         QVERIFY(!m_probe->gateTimedOut());
+        QVERIFY(!m_probe->touchedFromProbeThread());
     }
 
     void typingWithinTheDelayEvaluatesOnlyTheLastText()
