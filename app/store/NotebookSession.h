@@ -1,13 +1,9 @@
 #pragma once
 
-// moc 6.4 misreads the compiler's "201703L" and then fails on the C++20 parts of the standard headers that these
-// pull in; it needs only the type names.
-#ifndef Q_MOC_RUN
 #include "CalcCore/CurrencyRates.h"
 #include "CalcCore/Engine.h"
 #include "CalcCore/NotebookEvaluator.h"
 #include "CalcCore/NotebookOutput.h"
-#endif
 #include "store/EvaluatorWorker.h"
 
 #include <QObject>
