@@ -1,5 +1,7 @@
 #include "CalcCore/ResultFormatter.h"
 
+#include "CalcCore/ZoneNames.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -57,32 +59,6 @@ bool isPlainDecimal(std::string_view text)
             return false;
     }
     return sawDigit;
-}
-
-// FIXME: stands in for ZoneNames::label until the zone names land; the same rule, to be replaced by a call.
-std::string zoneLabel(std::string_view identifier)
-{
-    if (identifier == "UTC")
-        return "UTC";
-    std::string_view last;
-    size_t start = 0;
-    while (start <= identifier.size()) {
-        size_t slash = identifier.find('/', start);
-        size_t end = slash == std::string_view::npos ? identifier.size() : slash;
-        if (end > start)
-            last = identifier.substr(start, end - start);
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
-    }
-    if (last.empty())
-        return std::string(identifier);
-    std::string label(last);
-    for (char& c : label) {
-        if (c == '_')
-            c = ' ';
-    }
-    return label;
 }
 
 } // namespace
@@ -336,7 +312,7 @@ std::string ResultFormatter::formatDate(const EngineValue::Date& date) const
     }
     // The label follows the identifier the value carries, even when the database did not know it.
     if (date.hasTime && date.zone)
-        text += " " + zoneLabel(*date.zone);
+        text += " " + ZoneNames::label(*date.zone);
     return text;
 }
 

@@ -71,6 +71,21 @@ std::string_view codePart(std::string_view line)
     return comment == std::string_view::npos ? line : line.substr(0, comment);
 }
 
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t found = text.find(from); found != std::string_view::npos; found = text.find(from, start)) {
+        out.append(text.substr(start, found - start)).append(to);
+        start = found + from.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
 size_t characterCount(std::string_view text)
 {
     // In ASCII the one cluster of two characters is CR LF; this spares a break iterator for most names.

@@ -22,6 +22,9 @@ std::vector<std::string> words(std::string_view text);
 // The text before the first "//" (all of it when there is none).
 std::string_view codePart(std::string_view line);
 
+// The text with every occurrence of `from` replaced by `to`, left to right (unchanged for an empty `from`).
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
 // Number of user-perceived characters (grapheme clusters).
 size_t characterCount(std::string_view text);
 

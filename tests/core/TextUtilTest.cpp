@@ -33,3 +33,12 @@ TEST(TextUtil, LowerCasesWithoutLocaleRules)
     EXPECT_EQ(TextUtil::lower("I"), "i"); // no Turkish dotless i
     EXPECT_EQ(TextUtil::lower("a\xff"), "a\xEF\xBF\xBD");
 }
+
+TEST(TextUtil, ReplacesEveryOccurrenceLeftToRight)
+{
+    EXPECT_EQ(TextUtil::replaceAll("a|b||c", "|", "\\|"), "a\\|b\\|\\|c");
+    EXPECT_EQ(TextUtil::replaceAll("////x", "//", ""), "x");
+    EXPECT_EQ(TextUtil::replaceAll("a\r\r\nb", "\r\n", "\n"), "a\r\nb");
+    EXPECT_EQ(TextUtil::replaceAll("", "x", "y"), "");
+    EXPECT_EQ(TextUtil::replaceAll("ab", "", "y"), "ab");
+}

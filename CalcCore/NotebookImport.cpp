@@ -1,0 +1,206 @@
+#include "CalcCore/NotebookImport.h"
+
+#include "CalcCore/NotebookExport.h"
+#include "CalcCore/TextUtil.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <unicode/regex.h>
+#include <unicode/utf8.h>
+
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view tableHead = NotebookExport::markdownTableHead;
+constexpr std::string_view tableAlignment = NotebookExport::markdownAlignmentRow;
+constexpr std::string_view rowOpener = NotebookExport::markdownRowOpener;
+constexpr std::string_view cellSeparator = NotebookExport::markdownCellSeparator;
+// Bounds the work on one pathological line (ICU counts in steps of its match engine, roughly milliseconds).
+constexpr int32_t resultPatternTimeLimit = 2000;
+
+bool isValidUtf8(std::string_view text)
+{
+    if (text.size() > size_t(INT32_MAX))
+        return false;
+    const char* s = text.data();
+    int32_t length = int32_t(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string_view> splitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::string join(const std::vector<std::string>& lines)
+{
+    size_t size = lines.size();
+    for (const auto& line : lines)
+        size += line.size();
+    std::string out;
+    out.reserve(size);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += '\n';
+        out += lines[i];
+    }
+    return out;
+}
+
+const icu::RegexPattern* resultPattern()
+{
+    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexPattern> compiled(
+            icu::RegexPattern::compile(icu::UnicodeString::fromUTF8("^(.*\\S)\\s{2,}(?:=|\u26A0) .+$"), 0, status));
+        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
+    }();
+    return pattern.get();
+}
+
+// Finds the calculation of a plain-text row "text  = result" (or "⚠ message").
+class ResultStripper {
+public:
+    ResultStripper()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        if (const icu::RegexPattern* pattern = resultPattern())
+            m_matcher.reset(pattern->matcher(status));
+        if (U_FAILURE(status))
+            m_matcher.reset();
+    }
+
+    // The line without its spaced result; the whole line when it has none.
+    std::string calculation(std::string_view line)
+    {
+        // Only a line holding a marker can match; this spares the pattern most lines of a long file.
+        if (!m_matcher
+            || (line.find("= ") == std::string_view::npos && line.find("\u26A0 ") == std::string_view::npos))
+            return std::string(line);
+        m_subject = icu::UnicodeString::fromUTF8(icu::StringPiece(line.data(), int32_t(line.size())));
+        UErrorCode status = U_ZERO_ERROR;
+        m_matcher->reset(m_subject);
+        m_matcher->setTimeLimit(resultPatternTimeLimit, status);
+        // A line the pattern gives up on (time or stack limit) is kept whole.
+        if (!m_matcher->matches(status) || U_FAILURE(status))
+            return std::string(line);
+        std::string calculation;
+        m_matcher->group(1, status).toUTF8String(calculation);
+        return U_SUCCESS(status) ? calculation : std::string(line);
+    }
+
+private:
+    std::unique_ptr<icu::RegexMatcher> m_matcher;
+    icu::UnicodeString m_subject;
+};
+
+NotebookImport::Result readPlainText(const std::vector<std::string_view>& lines)
+{
+    auto first = lines.begin() + 2;
+    auto last = lines.end();
+    if (first < last && first->empty())
+        ++first;
+    while (last > first && (last - 1)->empty())
+        --last;
+    std::vector<std::string> kept;
+    kept.reserve(size_t(last - first));
+    ResultStripper stripper;
+    for (auto line = first; line < last; ++line)
+        kept.push_back(stripper.calculation(*line));
+    return { std::string(lines[0]), join(kept) };
+}
+
+std::optional<NotebookImport::Result> readMarkdown(const std::vector<std::string_view>& lines)
+{
+    if (lines.size() < 2)
+        return std::nullopt;
+    std::vector<std::string> emitted;
+    size_t emptyCount = 0;
+    bool tableSeen = false;
+    bool afterRow = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (line.empty()) {
+            ++emptyCount;
+            continue;
+        }
+        if (line == tableAlignment)
+            continue;
+        bool isHead = line == tableHead;
+        // Every element the writer wrote ends with one empty line of its own: n empty lines stand for n − 1
+        // blank notebook lines. A table that follows a table was split by at least one blank line.
+        size_t blanks = emptyCount > 0 ? emptyCount - 1 : 0;
+        if (isHead && afterRow)
+            blanks = std::max<size_t>(1, blanks);
+        emitted.insert(emitted.end(), blanks, std::string());
+        emptyCount = 0;
+
+        if (isHead) {
+            tableSeen = true;
+            afterRow = false;
+            continue;
+        }
+        if (line.starts_with("|")) {
+            // The separator must follow the opener; "| ` | x" shares its backtick with the opener and is no row.
+            size_t separator = line.rfind(cellSeparator);
+            if (!line.starts_with(rowOpener) || separator == std::string_view::npos || separator < rowOpener.size())
+                return std::nullopt;
+            emitted.emplace_back(line.substr(rowOpener.size(), separator - rowOpener.size()));
+            afterRow = true;
+            continue;
+        }
+        afterRow = false;
+        if (line.starts_with("## ")) {
+            emitted.emplace_back(line.substr(1));
+            continue;
+        }
+        std::string unescaped = TextUtil::replaceAll(line, "\\|", "|");
+        if (unescaped.size() >= 2 && unescaped.front() == '_' && unescaped.back() == '_')
+            emitted.push_back("// " + unescaped.substr(1, unescaped.size() - 2));
+        else
+            emitted.push_back(std::move(unescaped));
+    }
+    if (!tableSeen)
+        return std::nullopt;
+    return NotebookImport::Result { std::string(lines[0].substr(2)), join(emitted) };
+}
+
+} // namespace
+
+std::optional<NotebookImport::Result> NotebookImport::parse(std::string_view text)
+{
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
+    if (!isValidUtf8(text))
+        return std::nullopt;
+    std::string normalised;
+    if (text.find("\r\n") != std::string_view::npos) {
+        normalised = TextUtil::replaceAll(text, "\r\n", "\n");
+        text = normalised;
+    }
+    std::vector<std::string_view> lines = splitLines(text);
+    if (lines.size() >= 2 && !lines[1].empty() && lines[1].find_first_not_of('=') == std::string_view::npos)
+        return readPlainText(lines);
+    if (lines[0].starts_with("# "))
+        return readMarkdown(lines);
+    return std::nullopt;
+}

@@ -1,0 +1,159 @@
+#include "screen/InlineCompletion.h"
+
+#include <algorithm>
+
+#include <QTextBoundaryFinder>
+
+namespace InlineCompletion {
+
+namespace {
+
+// Where each user-perceived character of `text` starts, followed by the text's end.
+QList<qsizetype> characterBounds(const QString& text)
+{
+    QList<qsizetype> bounds {0};
+    // Every ASCII character but CR-LF stands alone, and lines hold no line breaks: the common case needs no finder.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; })) {
+        for (qsizetype i = 1; i <= text.size(); ++i)
+            bounds.append(i);
+        return bounds;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() > 0)
+        bounds.append(finder.position());
+    if (bounds.last() != text.size())
+        bounds.append(text.size());
+    return bounds;
+}
+
+qsizetype characterCount(const QString& text)
+{
+    return characterBounds(text).size() - 1;
+}
+
+// `text` without its first `count` user-perceived characters.
+QString droppingCharacters(const QString& text, qsizetype count)
+{
+    QList<qsizetype> bounds = characterBounds(text);
+    return text.sliced(bounds[std::min(count, bounds.size() - 1)]);
+}
+
+// A prefix test that never ends inside a character, so "e" does not begin "é" written with a combining accent.
+bool beginsWith(const QString& text, const QString& prefix)
+{
+    if (!text.startsWith(prefix))
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(prefix.size());
+    return finder.isAtBoundary();
+}
+
+char32_t firstCodePoint(QStringView text)
+{
+    return text.isEmpty() ? 0 : text.toUcs4().constFirst();
+}
+
+bool isWordCharacter(char32_t c)
+{
+    return QChar::isLetter(c) || QChar::isNumber(c) || c == U'_';
+}
+
+bool isHeading(const QString& text)
+{
+    auto first = std::find_if(text.begin(), text.end(), [](QChar c) { return c != u' ' && c != u'\t'; });
+    return first != text.end() && *first == u'#';
+}
+
+// Shorter names first, so "ren" offers "rent" before "rental"; equal lengths in code-point order.
+QStringList sortedNames(const QStringList& names)
+{
+    struct Keyed {
+        qsizetype length;
+        QList<uint> codePoints;
+        QString name;
+    };
+    QList<Keyed> keyed;
+    for (const QString& name : names)
+        keyed.append({characterCount(name), name.toUcs4(), name});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.length != b.length ? a.length < b.length : a.codePoints < b.codePoints;
+    });
+    QStringList sorted;
+    for (const Keyed& entry : keyed)
+        sorted.append(entry.name);
+    return sorted;
+}
+
+} // namespace
+
+const QStringList& phrases()
+{
+    static const QStringList list {
+        "loan 500000 at 8% for 5 years",
+        "loan interest on 500000 at 8% for 5 years",
+        "save 5000 monthly at 7% for 10 years",
+        "save 100000 in 3 years",
+        "interest on 10000 at 7% for 5 years",
+        "days until 25 Dec",
+        "today + 90 days",
+        "time in Tokyo",
+        "20% of 5000",
+        "total",
+        "average",
+        "median",
+    };
+    return list;
+}
+
+std::optional<QString> completeName(const QString& name, const QString& fragment)
+{
+    const qsizetype nameLength = characterCount(name);
+    const QString lowerName = name.toLower();
+    const QList<qsizetype> bounds = characterBounds(fragment);
+    const qsizetype fragmentLength = bounds.size() - 1;
+    for (qsizetype i = 0; i < fragmentLength; ++i) {
+        QStringView current = QStringView(fragment).sliced(bounds[i], bounds[i + 1] - bounds[i]);
+        if (i > 0) {
+            QStringView previous = QStringView(fragment).sliced(bounds[i - 1], bounds[i] - bounds[i - 1]);
+            if (isWordCharacter(firstCodePoint(previous)))
+                continue;
+        }
+        // The tail runs to the end of the line, so a name of several words completes from its first word on.
+        qsizetype tailLength = fragmentLength - i;
+        if (tailLength < 2 || tailLength >= nameLength)
+            continue;
+        char32_t first = firstCodePoint(current);
+        if (!QChar::isLetter(first) && first != U'_')
+            continue;
+        if (beginsWith(lowerName, fragment.sliced(bounds[i]).toLower()))
+            return droppingCharacters(name, tailLength);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> suggestion(const QString& lineBeforeCaret, const QStringList& names)
+{
+    if (lineBeforeCaret.contains(u"//") || isHeading(lineBeforeCaret))
+        return std::nullopt;
+    auto firstNonSpace
+        = std::find_if(lineBeforeCaret.begin(), lineBeforeCaret.end(), [](QChar c) { return !c.isSpace(); });
+    const QString fragment = lineBeforeCaret.sliced(firstNonSpace - lineBeforeCaret.begin());
+
+    for (const QString& name : sortedNames(names)) {
+        if (auto rest = completeName(name, fragment))
+            return rest;
+    }
+
+    // Phrases complete only from the start of the line, and not a line that is already a name.
+    const qsizetype fragmentLength = characterCount(fragment);
+    if (fragmentLength <= 2 || names.contains(fragment, Qt::CaseSensitive))
+        return std::nullopt;
+    const QString lowerFragment = fragment.toLower();
+    for (const QString& phrase : phrases()) {
+        if (characterCount(phrase) > fragmentLength && beginsWith(phrase, lowerFragment))
+            return droppingCharacters(phrase, fragmentLength);
+    }
+    return std::nullopt;
+}
+
+} // namespace InlineCompletion
