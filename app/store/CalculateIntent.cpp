@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr auto usage = "Usage: numbrook calculate TEXT\n       numbrook calculate -   (reads the text from standard input)\n";
+constexpr auto usage
+    = "Usage: numbrook calculate TEXT\n       numbrook calculate -   (reads the text from standard input)\n";
 
 } // namespace
 
@@ -75,8 +76,8 @@ ResultFormatter CalculateIntent::currentFormatter()
     zone->getID(identifier);
     std::string timeZone;
     identifier.toUTF8String(timeZone);
-    return ResultFormatter(icu::Locale::getDefault().getName(), timeZone, ResultFormatter::Grouping::System,
-        std::nullopt);
+    return ResultFormatter(
+        icu::Locale::getDefault().getName(), timeZone, ResultFormatter::Grouping::System, std::nullopt);
 }
 
 std::unique_ptr<Engine> CalculateIntent::makeEngine()
