@@ -15,12 +15,9 @@ struct Failed {
 };
 using Outcome = std::variant<std::string, Failed>;
 
-void PrintTo(const Outcome& outcome, std::ostream* out)
+void PrintTo(const Failed& failed, std::ostream* out)
 {
-    if (auto* answer = std::get_if<std::string>(&outcome))
-        *out << "answer \"" << *answer << "\"";
-    else
-        *out << "failure \"" << std::get<Failed>(outcome).message << "\"";
+    *out << "failure \"" << failed.message << "\"";
 }
 
 Outcome calculate(const CalculateIntent& intent, std::string_view text, const std::optional<CurrencyRates>& rates)
