@@ -3,6 +3,7 @@
 #include "store/CachedRates.h"
 
 #include "CalcCore/MathJSEngine.h"
+#include "CalcCore/TextUtil.h"
 
 #include <istream>
 #include <iterator>
@@ -59,11 +60,18 @@ int CalculateIntent::runCommand(const std::vector<std::string>& arguments, const
             return 1;
         }
     }
+    // Text pasted into a notebook reaches the evaluator with plain line breaks; a file saved with CR LF line ends
+    // should read the same here.
+    text = TextUtil::replaceAll(text, "\r\n", "\n");
     try {
         output << evaluate(text, CachedRates::load(dataDirectory)) << '\n';
         output.flush();
     } catch (const std::exception& failure) {
         errors << failure.what() << '\n';
+        return 1;
+    }
+    if (!output) {
+        errors << "Couldn't write the answer\n";
         return 1;
     }
     return 0;

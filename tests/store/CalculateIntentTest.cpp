@@ -105,6 +105,7 @@ TEST(CalculateIntent, RunsAsACommand)
     const std::vector<CommandCase> cases {
         {{"20% of 5000"}, "", 0, "1000\n", ""},
         {{"-"}, "rent = 25000\nrent * 12\n", 0, "300000\n", ""},
+        {{"-"}, "rent = 25000\r\nrent * 12\r\n", 0, "300000\n", ""},
         {{"-"}, "", 1, "", "There's nothing to calculate\n"},
         {{"1/0"}, "", 1, "", "Division by zero\n"},
         {{}, "", 2, "", usage},
@@ -133,4 +134,14 @@ TEST(CalculateIntent, ReportsAnEngineThatCannotStart)
     EXPECT_EQ(intent.runCommand({"1 + 1"}, QString(), in, out, err), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "The engine resource math.js is missing\n");
+}
+
+TEST(CalculateIntent, ReportsAnAnswerItCouldNotWrite)
+{
+    std::istringstream in;
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    std::ostringstream err;
+    EXPECT_EQ(CalculateIntent(utc).runCommand({"1 + 1"}, QString(), in, out, err), 1);
+    EXPECT_EQ(err.str(), "Couldn't write the answer\n");
 }
