@@ -1,11 +1,11 @@
 #include "store/AppEnvironment.h"
 
+#include "store/AppPaths.h"
 #include "store/NotebookStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +47,7 @@ NotebookStore& sharedStore()
 {
     static NotebookStore* store = [] {
         QString path = prepareStorePath(
-            LaunchFlags::current(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+            LaunchFlags::current(), AppPaths::dataDirectory());
         std::unique_ptr<NotebookStore> opened = openStoreOrExit(path);
         opened->setParent(QCoreApplication::instance());
         return opened.release();
