@@ -9,6 +9,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -186,7 +188,7 @@ void MathJSEngine::load(const ResourceBundle& bundle)
             throw MathJSEngineError::missingResource(fileName);
         auto sourceUrl = ScriptString::from(fileUrl(*path), InvalidUtf8::replace);
         JSValueRef exception = nullptr;
-        JSEvaluateScript(context, script->get(), nullptr, sourceUrl->get(), 1, &exception);
+        JSEvaluateScript(context, script->get(), nullptr, sourceUrl ? sourceUrl->get() : nullptr, 1, &exception);
         if (exception)
             uncaught = textOf(context, exception);
         if (uncaught)
@@ -208,7 +210,10 @@ std::optional<std::string> MathJSEngine::call(const char* method, std::initializ
     std::vector<JSValueRef> values;
     strings.reserve(arguments.size());
     for (std::string_view argument : arguments) {
-        strings.push_back(*ScriptString::from(argument, InvalidUtf8::replace));
+        auto string = ScriptString::from(argument, InvalidUtf8::replace);
+        if (!string)
+            return std::nullopt;
+        strings.push_back(std::move(*string));
         values.push_back(JSValueMakeString(context, strings.back().get()));
     }
     JSValueRef answer = invoke(context, m_calc, method, values);

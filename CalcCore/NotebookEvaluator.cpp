@@ -16,21 +16,6 @@
 
 namespace {
 
-std::vector<std::string> splitLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            return lines;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 const std::string* assignedName(const ParsedLine& parsed)
 {
     auto* assignment = parsed.as<ParsedLine::Assignment>();
@@ -139,7 +124,9 @@ NotebookEvaluator::~NotebookEvaluator() = default;
 
 NotebookOutput NotebookEvaluator::update(std::string_view text)
 {
-    std::vector<std::string> lines = splitLines(text);
+    std::vector<std::string> lines;
+    for (std::string_view line : TextUtil::lines(text))
+        lines.emplace_back(line);
     bool assignsSomething = std::any_of(
         lines.begin(), lines.end(), [](const std::string& line) { return line.find('=') != std::string::npos; });
     auto display = assignsSomething ? SpacedNames::collect(lines) : std::map<std::string, std::string>();

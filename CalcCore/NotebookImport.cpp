@@ -36,21 +36,6 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 std::string join(const std::vector<std::string>& lines)
 {
     size_t size = lines.size();
@@ -197,7 +182,7 @@ std::optional<NotebookImport::Result> NotebookImport::parse(std::string_view tex
         normalised = TextUtil::replaceAll(text, "\r\n", "\n");
         text = normalised;
     }
-    std::vector<std::string_view> lines = splitLines(text);
+    std::vector<std::string_view> lines = TextUtil::lines(text);
     if (lines.size() >= 2 && !lines[1].empty() && lines[1].find_first_not_of('=') == std::string_view::npos)
         return readPlainText(lines);
     if (lines[0].starts_with("# "))

@@ -65,6 +65,18 @@ std::vector<std::string> words(std::string_view text)
     return result;
 }
 
+std::vector<std::string_view> lines(std::string_view text)
+{
+    std::vector<std::string_view> result;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+        result.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    result.push_back(text.substr(start));
+    return result;
+}
+
 std::string_view codePart(std::string_view line)
 {
     size_t comment = line.find("//");

@@ -19,6 +19,9 @@ std::string_view trim(std::string_view text);
 // Splits at every Unicode white-space character, dropping empty pieces.
 std::vector<std::string> words(std::string_view text);
 
+// The lines of a text split at every "\n" (nothing else breaks a line); n breaks give n + 1 lines.
+std::vector<std::string_view> lines(std::string_view text);
+
 // The text before the first "//" (all of it when there is none).
 std::string_view codePart(std::string_view line);
 

@@ -57,7 +57,7 @@ void assignSimpleSum(benchmark::State& state)
 }
 BENCHMARK(assignSimpleSum)->Unit(benchmark::kMicrosecond);
 
-// A notebook's worth of typical lines; the time reported is for all 1,000.
+// Typical notebook lines (numbers, units, currencies, dates, finance); the time reported is for all 1,000.
 const std::vector<std::string> mixedLines = {
     "rent = 25000",
     "rent * 12",
@@ -73,12 +73,20 @@ const std::vector<std::string> mixedLines = {
     "1 BTC to USD",
     "max(3, 7, 5)",
     "median(1 km, 3 km, 2000 m)",
+    "date(2025, 3, 5) + 2 weeks",
+    "daysUntil(date(0, 12, 25))",
+    "inZone((clock(15, 0, \"UTC\")), \"Asia/Tokyo\")",
+    "today() + 3 hours",
+    "loanPayment(500000, 8%, 5 years)",
+    "grow(100000, 7%, 10 years, 4)",
+    "saveGoal(100000, 6%, 3 years)",
 };
 
 void assignMixedLines(benchmark::State& state)
 {
     MathJSEngine engine;
     engine.setRates(benchRates());
+    engine.setClock(instantFromSecondsSince1970(1741948200), "Europe/Berlin");
     engine.assign("rent", "25000");
     for (auto _ : state) {
         for (int line = 0; line < 1000; ++line)

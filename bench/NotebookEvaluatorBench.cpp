@@ -10,13 +10,7 @@ namespace {
 // Typing in one line in the middle of a long notebook: each iteration is one edit, alternating between two texts.
 void updateOfOneEditedLine(benchmark::State& state)
 {
-    auto lines = realisticNotebookLines(int(state.range(0)));
-    size_t middle = lines.size() / 2;
-    while (!lines[middle].starts_with("Groceries"))
-        ++middle;
-    const std::string before = joinedLines(lines);
-    lines[middle] = "Groceries: 4600 // roughly";
-    const std::string after = joinedLines(lines);
+    const auto [before, after] = middleLineEdit(int(state.range(0)));
 
     FakeEngine* engine = nullptr;
     NotebookEvaluator evaluator(FakeEngine::factory(engine));

@@ -4,7 +4,7 @@
 #include <vector>
 
 // A notebook of the given length made of sections like the ones people write: a heading, named amounts (one and
-// several words), labelled sums, units, currencies, dates, a finance phrase, a total and a previous answer.
+// several words), labelled sums, a total and a previous answer, then units, currencies, dates and a finance phrase.
 inline std::vector<std::string> realisticNotebookLines(int count)
 {
     std::vector<std::string> lines;
@@ -17,13 +17,14 @@ inline std::vector<std::string> realisticNotebookLines(int count)
             "Groceries: 4500 // roughly",
             "20% of rent" + n,
             "Monthly Bills " + n + " * 12",
+            "total",
+            "prev / 4",
+            // Below the total, which adds up plain amounts only.
             "5 km to mi",
             "100 USD to INR",
             "loan 500000 at 8% for 5 years",
             "days until 25 Dec",
             "3pm UTC in Tokyo",
-            "total",
-            "prev / 4",
             "",
         };
         for (const auto& line : block) {
@@ -44,4 +45,23 @@ inline std::string joinedLines(const std::vector<std::string>& lines)
         text += line;
     }
     return text;
+}
+
+// A realistic notebook before and after one keystroke's worth of change to the labelled sum nearest its middle.
+struct MiddleLineEdit {
+    std::string before;
+    std::string after;
+};
+
+inline MiddleLineEdit middleLineEdit(int count)
+{
+    auto lines = realisticNotebookLines(count);
+    size_t middle = lines.size() / 2;
+    while (!lines[middle].starts_with("Groceries"))
+        ++middle;
+    MiddleLineEdit edit;
+    edit.before = joinedLines(lines);
+    lines[middle] = "Groceries: 4600 // roughly";
+    edit.after = joinedLines(lines);
+    return edit;
 }

@@ -10,6 +10,7 @@ packages=(
     libjavascriptcoregtk-4.1-dev libicu-dev libssl-dev libsqlite3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth xdotool fonts-dejavu-core poppler-utils
+    hyperfine
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -35,6 +35,8 @@ var calc = (function () {
     };
 
     function describeType(type) {
+        if (/CalcDate/.test(type))
+            return 'a date';
         if (/Unit/.test(type))
             return 'a quantity with a unit';
         if (/BigNumber|number|Fraction/.test(type))
@@ -184,6 +186,473 @@ var calc = (function () {
         }));
     }
 
+    // ---------------------------------------------------------------- clock, zones and dates
+
+    // The scripts' own clock and zone, until setClock gives others.
+    var clock = { ms: null, zone: null };
+    var systemZone = new Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC';
+    var monthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
+        'October', 'November', 'December'];
+    var msPerDay = 86400000;
+
+    function nowMs() {
+        return clock.ms !== null ? clock.ms : Date.now();
+    }
+
+    function localZone() {
+        return clock.zone || systemZone;
+    }
+
+    var wallFormats = new Map();
+
+    function wallFormat(zone) {
+        var format = wallFormats.get(zone);
+        if (!format) {
+            format = new Intl.DateTimeFormat('en-US', { timeZone: zone, hourCycle: 'h23', year: 'numeric',
+                month: 'numeric', day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric' });
+            wallFormats.set(zone, format);
+        }
+        return format;
+    }
+
+    function isZone(zone) {
+        try {
+            wallFormat(zone);
+            return true;
+        } catch (error) {
+            return false;
+        }
+    }
+
+    function checkZone(zone) {
+        if (typeof zone !== 'string')
+            fail('A time zone is written in quotes, such as "Asia/Tokyo"');
+        if (zone !== '' && !isZone(zone))
+            fail("Unknown time zone '" + zone + "'");
+        return zone || null;
+    }
+
+    // The wall clock that an instant shows in a zone; Intl knows every zone's daylight-saving rules.
+    function wallTime(ms, zone) {
+        var parts = {};
+        wallFormat(zone).formatToParts(new Date(ms)).forEach(function (part) { parts[part.type] = part.value; });
+        return {
+            year: Number(parts.year), month: Number(parts.month), day: Number(parts.day),
+            hour: Number(parts.hour) % 24, minute: Number(parts.minute), second: Number(parts.second),
+            millisecond: ((ms % 1000) + 1000) % 1000,
+        };
+    }
+
+    // A wall clock read as if it were UTC; also a plain day count for calendar arithmetic.
+    function utcMs(wall) {
+        var date = new Date(0);
+        date.setUTCFullYear(wall.year, wall.month - 1, wall.day);
+        date.setUTCHours(wall.hour || 0, wall.minute || 0, wall.second || 0, wall.millisecond || 0);
+        return date.getTime();
+    }
+
+    function offsetAt(ms, zone) {
+        return utcMs(wallTime(ms, zone)) - ms;
+    }
+
+    // The instant at which a zone's clocks show a wall time. A time skipped when clocks go forward lands the
+    // length of the gap later; a time that happens twice when they go back takes its later occurrence.
+    function instantAt(wall, zone) {
+        var local = utcMs(wall);
+        return local - offsetAt(local - offsetAt(local, zone), zone);
+    }
+
+    function daysInMonth(year, month) {
+        if (month === 2)
+            return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0 ? 29 : 28;
+        return [31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1];
+    }
+
+    function dayOnly(wall) {
+        return { year: wall.year, month: wall.month, day: wall.day };
+    }
+
+    function checkYear(year) {
+        if (year < 1 || year > 9999)
+            fail('The date is out of range');
+    }
+
+    // A calendar date (no time of day), or an instant with a time; `zone` is null for the local zone. A date
+    // written without a year remembers it, for the day counts.
+    function CalcDate(ms, zone, hasTime, yearless) {
+        this.ms = ms;
+        this.zone = zone;
+        this.hasTime = hasTime;
+        this.yearless = !!yearless;
+    }
+
+    function isDate(value) {
+        return value instanceof CalcDate;
+    }
+
+    // Registered so that the library's messages can say "a date".
+    math.typed.addTypes([{ name: 'CalcDate', test: isDate }]);
+
+    function zoneOf(date) {
+        return date.zone || localZone();
+    }
+
+    function calendarDate(wall, zone, yearless) {
+        checkYear(wall.year);
+        return new CalcDate(instantAt(dayOnly(wall), zone || localZone()), zone, false, yearless);
+    }
+
+    function wholeNumber(value, what) {
+        var number = isPlainNumber(value) ? toBigNumber(value) : null;
+        if (!number || !number.isInteger())
+            fail('The ' + what + ' must be a whole number');
+        return number.toNumber();
+    }
+
+    function checkArity(args, count, usage) {
+        if (args.length !== count)
+            fail(usage);
+    }
+
+    function checkDate(value, name) {
+        if (!isDate(value))
+            fail(name + ' needs a date');
+        return value;
+    }
+
+    var dayUnits = { day: 1, days: 1, week: 7, weeks: 7 };
+    var monthUnits = { month: 1, months: 1, year: 12, years: 12, decade: 120, decades: 120, century: 1200,
+        centuries: 1200 };
+
+    // date ± a time: days, weeks, months and years step the calendar (keeping the time of day, so daylight
+    // saving does not move it); other times, and fractions of the calendar steps, add their exact length.
+    function shiftDate(date, time, sign) {
+        if (!math.isUnit(time) || time.value === null || !time.equalBase(math.unit('s')))
+            fail('Only a time, such as 3 days, can be added to a date');
+        var part = time.units.length === 1 && time.units[0].power === 1 && time.units[0].prefix.name === ''
+            ? time.units[0].unit.name : null;
+        var count = toBigNumber(time.toNumeric()).times(sign);
+        var zone = zoneOf(date);
+        if (part && count.isInteger() && (dayUnits[part] || monthUnits[part])) {
+            var wall = wallTime(date.ms, zone);
+            var steps = count.toNumber();
+            if (dayUnits[part]) {
+                var shifted = new Date(utcMs(dayOnly(wall)) + steps * dayUnits[part] * msPerDay);
+                wall.year = shifted.getUTCFullYear();
+                wall.month = shifted.getUTCMonth() + 1;
+                wall.day = shifted.getUTCDate();
+            } else {
+                var months = wall.year * 12 + (wall.month - 1) + steps * monthUnits[part];
+                wall.year = Math.floor(months / 12);
+                wall.month = months - wall.year * 12 + 1;
+                wall.day = Math.min(wall.day, daysInMonth(wall.year, wall.month));
+            }
+            checkYear(wall.year);
+            return new CalcDate(instantAt(date.hasTime ? wall : dayOnly(wall), zone), date.zone, date.hasTime);
+        }
+        var ms = date.ms + toBigNumber(time.toNumber('ms')).times(sign).round().toNumber();
+        checkYear(wallTime(ms, zone).year);
+        return new CalcDate(ms, date.zone, true);
+    }
+
+    function dayCount(days) {
+        var value = toBigNumber(days);
+        return math.unit(value, value.abs().eq(1) ? 'day' : 'days');
+    }
+
+    // Whole calendar days between two dates, or the exact difference when either carries a time.
+    function dateDifference(later, earlier) {
+        if (later.hasTime || earlier.hasTime)
+            return dayCount(new BigNumber(later.ms - earlier.ms).div(msPerDay));
+        var days = (utcMs(dayOnly(wallTime(later.ms, zoneOf(later))))
+            - utcMs(dayOnly(wallTime(earlier.ms, zoneOf(earlier))))) / msPerDay;
+        return dayCount(days);
+    }
+
+    // The calendar day a date falls on, seen from today: a yearless date moves to the year that puts it on the
+    // requested side of today (ahead for daysUntil, behind for daysSince).
+    function countedDays(date, direction) {
+        var zone = zoneOf(date);
+        var today = utcMs(dayOnly(wallTime(nowMs(), zone)));
+        var target = dayOnly(wallTime(date.ms, zone));
+        if (date.yearless) {
+            target.year = wallTime(nowMs(), zone).year;
+            while (target.day > daysInMonth(target.year, target.month) || (utcMs(target) - today) * direction < 0)
+                target.year += direction;
+        }
+        return dayCount((utcMs(target) - today) / msPerDay * direction);
+    }
+
+    var dateFunctions = {
+        date: function (year, month, day) {
+            checkArity(arguments, 3, 'date needs a year, a month and a day');
+            var wall = { year: wholeNumber(year, 'year'), month: wholeNumber(month, 'month'),
+                day: wholeNumber(day, 'day') };
+            var yearless = wall.year === 0;
+            if (yearless)
+                wall.year = wallTime(nowMs(), localZone()).year;
+            if (wall.month < 1 || wall.month > 12)
+                fail('There is no month ' + wall.month);
+            checkYear(wall.year);
+            if (wall.day < 1 || wall.day > daysInMonth(wall.year, wall.month))
+                fail('There is no ' + wall.day + ' ' + monthNames[wall.month - 1]
+                    + (yearless ? ' this year' : ' ' + wall.year));
+            return calendarDate(wall, null, yearless);
+        },
+        today: function () {
+            checkArity(arguments, 0, "today doesn't take values");
+            return calendarDate(wallTime(nowMs(), localZone()), null);
+        },
+        tomorrow: function () {
+            checkArity(arguments, 0, "tomorrow doesn't take values");
+            return shiftDate(dateFunctions.today(), math.unit(1, 'day'), 1);
+        },
+        yesterday: function () {
+            checkArity(arguments, 0, "yesterday doesn't take values");
+            return shiftDate(dateFunctions.today(), math.unit(1, 'day'), -1);
+        },
+        now: function () {
+            checkArity(arguments, 0, "now doesn't take values");
+            return new CalcDate(nowMs(), null, true);
+        },
+        // Today, in the zone, at a time of day; an empty zone is local time.
+        clock: function (hour, minute, zone) {
+            checkArity(arguments, 3, 'clock needs an hour, a minute and a time zone');
+            var h = wholeNumber(hour, 'hour');
+            var m = wholeNumber(minute, 'minute');
+            if (h < 0 || h > 23)
+                fail('There is no hour ' + h);
+            if (m < 0 || m > 59)
+                fail('There is no minute ' + m);
+            zone = checkZone(zone);
+            var wall = dayOnly(wallTime(nowMs(), zone || localZone()));
+            wall.hour = h;
+            wall.minute = m;
+            return new CalcDate(instantAt(wall, zone || localZone()), zone, true);
+        },
+        // The same moment shown in another zone; a calendar date stays the same date there.
+        inZone: function (value, zone) {
+            checkArity(arguments, 2, 'inZone needs a date or time and a time zone');
+            zone = checkZone(zone);
+            if (!isDate(value))
+                fail('Only a date or a time can be shown in another time zone');
+            if (value.hasTime)
+                return new CalcDate(value.ms, zone, true);
+            return calendarDate(wallTime(value.ms, zoneOf(value)), zone);
+        },
+        daysUntil: function (date) {
+            checkArity(arguments, 1, 'daysUntil needs a date');
+            return countedDays(checkDate(date, 'daysUntil'), 1);
+        },
+        daysSince: function (date) {
+            checkArity(arguments, 1, 'daysSince needs a date');
+            return countedDays(checkDate(date, 'daysSince'), -1);
+        },
+    };
+
+    // date + time, time + date, date - time and date - date; null when neither side is a date.
+    function dateArithmetic(left, right, sign) {
+        if (!isDate(left) && !isDate(right))
+            return null;
+        if (isDate(left) && isDate(right)) {
+            if (sign > 0)
+                fail("Two dates can't be added");
+            return dateDifference(left, right);
+        }
+        if (isDate(right) && sign < 0)
+            fail("A date can't be subtracted from a time");
+        return isDate(left) ? shiftDate(left, right, sign) : shiftDate(right, left, sign);
+    }
+
+    // ---------------------------------------------------------------- finance
+
+    // A yearly rate: "8%" arrives as 0.08. A bare number of 1 or more is read as a percentage too, since
+    // "at 8" means 8% a year, never 800%.
+    function yearlyRate(value) {
+        if (!isPlainNumber(value))
+            fail('The rate must be a number, such as 8%');
+        var rate = toBigNumber(value);
+        if (rate.isNegative() && !rate.isZero())
+            fail("The rate can't be negative");
+        return rate.gte(1) ? rate.div(100) : rate;
+    }
+
+    // A term as a time, or a bare number of years.
+    function termYears(value) {
+        var years;
+        if (isPlainNumber(value))
+            years = toBigNumber(value);
+        else if (math.isUnit(value) && value.value !== null && value.equalBase(math.unit('s')))
+            years = toBigNumber(value.toNumeric('years'));
+        else
+            fail('The term must be a time, such as 5 years');
+        if (!years.isPositive() || years.isZero())
+            fail('The term must be longer than zero');
+        return years;
+    }
+
+    // Instalments happen monthly, so loan and saving terms count whole months.
+    function termMonths(value) {
+        var months = termYears(value).times(12).toDecimalPlaces(0, BigNumber.ROUND_HALF_UP).toNumber();
+        if (months < 1)
+            fail('The term must be at least a month');
+        return months;
+    }
+
+    // An amount of money: a plain number, or a currency amount whose code the answer keeps.
+    function moneyAmount(value) {
+        var money;
+        if (isPlainNumber(value))
+            money = { amount: toBigNumber(value), code: null };
+        else if (isCurrencyUnit(value) && value.value !== null)
+            money = { amount: toBigNumber(value.toNumeric()), code: value.units[0].unit.name };
+        else
+            fail('The amount must be a number or a sum of money');
+        if (money.amount.isNegative() && !money.amount.isZero())
+            fail("The amount can't be negative");
+        money.digits = money.code ? minorDigits(money.code) : 2;
+        return money;
+    }
+
+    // An answer in the principal's currency, or a number to 2 fraction digits.
+    function moneyAnswer(money, amount) {
+        var rounded = amount.toDecimalPlaces(money.digits, BigNumber.ROUND_HALF_EVEN);
+        return money.code ? math.unit(rounded, money.code) : rounded;
+    }
+
+    function loanPayment(principal, monthlyRate, months) {
+        if (monthlyRate.isZero())
+            return principal.div(months);
+        return principal.times(monthlyRate).div(new BigNumber(1).minus(monthlyRate.plus(1).pow(-months)));
+    }
+
+    // What a loan still owes after k monthly payments.
+    function loanBalance(principal, monthlyRate, payment, k) {
+        if (monthlyRate.isZero())
+            return principal.minus(payment.times(k));
+        var growth = monthlyRate.plus(1).pow(k);
+        return principal.times(growth).minus(payment.times(growth.minus(1)).div(monthlyRate));
+    }
+
+    // What depositing an amount at the end of every month has grown to after k months.
+    function savedAfter(deposit, monthlyRate, k) {
+        if (monthlyRate.isZero())
+            return deposit.times(k);
+        return deposit.times(monthlyRate.plus(1).pow(k).minus(1)).div(monthlyRate);
+    }
+
+    function grownAfter(principal, rate, periodsPerYear, years) {
+        return principal.times(rate.div(periodsPerYear).plus(1).pow(years.times(periodsPerYear)));
+    }
+
+    function compounding(value) {
+        var periods = wholeNumber(value, 'number of compounding periods');
+        if (periods < 1)
+            fail('Interest must be compounded at least once a year');
+        return periods;
+    }
+
+    function loanArguments(args, name) {
+        checkArity(args, 3, name + ' needs an amount, a rate and a term');
+        var money = moneyAmount(args[0]);
+        var monthlyRate = yearlyRate(args[1]).div(12);
+        var months = termMonths(args[2]);
+        var payment = loanPayment(money.amount, monthlyRate, months);
+        return { money: money, monthlyRate: monthlyRate, months: months, payment: payment };
+    }
+
+    // What the loan costs in all: the monthly payment, as paid, times the months.
+    function loanTotal(loan) {
+        return loan.payment.toDecimalPlaces(loan.money.digits, BigNumber.ROUND_HALF_EVEN).times(loan.months);
+    }
+
+    function saveArguments(args, name) {
+        checkArity(args, 3, name + ' needs an amount, a rate and a term');
+        return { money: moneyAmount(args[0]), monthlyRate: yearlyRate(args[1]).div(12), months: termMonths(args[2]) };
+    }
+
+    function growArguments(args, name) {
+        checkArity(args, 4, name + ' needs an amount, a rate, a term and how often interest is added');
+        return { money: moneyAmount(args[0]), rate: yearlyRate(args[1]), years: termYears(args[2]),
+            periodsPerYear: compounding(args[3]) };
+    }
+
+    // The months at which a series shows a value: every month for terms up to 2 years, else every year
+    // (and the last month when the term ends mid-year).
+    function seriesPeriods(months) {
+        var step = months > 24 ? 12 : 1;
+        var ends = [];
+        for (var k = step; k < months; k += step)
+            ends.push(k);
+        ends.push(months);
+        return { step: step === 12 ? 'year' : 'month', ends: ends };
+    }
+
+    function seriesAnswer(money, periods, valueAt) {
+        var values = periods.ends.map(function (k) {
+            var value = valueAt(k);
+            return fixedText(value.isNegative() ? new BigNumber(0) : value, money.digits);
+        });
+        return '{"step":' + JSON.stringify(periods.step) + ',"values":[' + values.join(',') + ']}';
+    }
+
+    var financeFunctions = {
+        loanPayment: function () {
+            var loan = loanArguments(arguments, 'loanPayment');
+            return moneyAnswer(loan.money, loan.payment);
+        },
+        loanPaid: function () {
+            var loan = loanArguments(arguments, 'loanPaid');
+            return moneyAnswer(loan.money, loanTotal(loan));
+        },
+        loanInterest: function () {
+            var loan = loanArguments(arguments, 'loanInterest');
+            return moneyAnswer(loan.money, loanTotal(loan).minus(loan.money.amount));
+        },
+        saveMonthly: function () {
+            var saving = saveArguments(arguments, 'saveMonthly');
+            return moneyAnswer(saving.money, savedAfter(saving.money.amount, saving.monthlyRate, saving.months));
+        },
+        saveGoal: function () {
+            var saving = saveArguments(arguments, 'saveGoal');
+            var perDeposit = savedAfter(new BigNumber(1), saving.monthlyRate, saving.months);
+            return moneyAnswer(saving.money, saving.money.amount.div(perDeposit));
+        },
+        grow: function () {
+            var growth = growArguments(arguments, 'grow');
+            return moneyAnswer(growth.money,
+                grownAfter(growth.money.amount, growth.rate, growth.periodsPerYear, growth.years));
+        },
+        growInterest: function () {
+            var growth = growArguments(arguments, 'growInterest');
+            var grown = grownAfter(growth.money.amount, growth.rate, growth.periodsPerYear, growth.years);
+            return moneyAnswer(growth.money, grown.minus(growth.money.amount));
+        },
+        // The balance left at the end of each period.
+        loanSeries: function () {
+            var loan = loanArguments(arguments, 'loanSeries');
+            return seriesAnswer(loan.money, seriesPeriods(loan.months), function (k) {
+                return loanBalance(loan.money.amount, loan.monthlyRate, loan.payment, k);
+            });
+        },
+        // The value reached at the end of each period.
+        growSeries: function () {
+            var growth = growArguments(arguments, 'growSeries');
+            var months = Math.max(1, growth.years.times(12).toDecimalPlaces(0, BigNumber.ROUND_HALF_UP).toNumber());
+            var periods = seriesPeriods(months);
+            return seriesAnswer(growth.money, periods, function (k) {
+                var years = k === months ? growth.years : new BigNumber(k).div(12);
+                return grownAfter(growth.money.amount, growth.rate, growth.periodsPerYear, years);
+            });
+        },
+        saveSeries: function () {
+            var saving = saveArguments(arguments, 'saveSeries');
+            return seriesAnswer(saving.money, seriesPeriods(saving.months), function (k) {
+                return savedAfter(saving.money.amount, saving.monthlyRate, k);
+            });
+        },
+    };
+
     // ---------------------------------------------------------------- operators
 
     function isZeroValue(value) {
@@ -213,10 +682,16 @@ var calc = (function () {
 
     var operators = {
         calcAdd: function (left, right) {
+            var date = dateArithmetic(left, right, 1);
+            if (date)
+                return date;
             checkSameKind(left, right);
             return math.add(left, right);
         },
         calcSubtract: function (left, right) {
+            var date = dateArithmetic(left, right, -1);
+            if (date)
+                return date;
             checkSameKind(left, right);
             return math.subtract(left, right);
         },
@@ -235,8 +710,34 @@ var calc = (function () {
     };
     var operatorFunctions = { add: 'calcAdd', subtract: 'calcSubtract', divide: 'calcDivide', to: 'calcTo' };
 
+    // min, max and median of numbers, or of quantities of one kind answered in the first value's unit (mixed
+    // currencies answer in the first currency, as sums do).
+    function summary(name) {
+        return function () {
+            var args = Array.prototype.slice.call(arguments);
+            if (args.length === 0)
+                fail(name + '() needs at least one value');
+            var first = args[0];
+            if (args.length === 1 && (math.isMatrix(first) || Array.isArray(first)))
+                return math[name](first);
+            args.forEach(function (arg) {
+                if (math.isUnit(first) && math.isUnit(arg)) {
+                    if (!first.equalBase(arg))
+                        fail("Can't compare " + unitNames(arg) + ' with ' + unitNames(first));
+                } else if (math.isUnit(first) !== math.isUnit(arg) && (isPlainNumber(first) || isPlainNumber(arg))) {
+                    fail("Can't compare a plain number with " + unitNames(math.isUnit(arg) ? arg : first));
+                } else if (!isPlainNumber(arg) && !math.isUnit(arg)) {
+                    fail(name + '() takes numbers or quantities');
+                }
+            });
+            var result = math[name].apply(null, args);
+            return math.isUnit(first) && first.value !== null ? result.to(unitNames(first)) : result;
+        };
+    }
+
     // The notebook's own functions, called by name from rewritten lines.
-    var functions = {};
+    var functions = Object.assign({ min: summary('min'), max: summary('max'), median: summary('median') },
+        dateFunctions, financeFunctions);
 
     // ---------------------------------------------------------------- parsing
 
@@ -245,7 +746,8 @@ var calc = (function () {
     }
 
     // Walks an expression and sorts its symbols: the ones read as variables, and the ones standing where a unit
-    // stands ("5 km", "km/h" after a number, the target of "to"), which are units when they name one.
+    // stands ("5 km", "km/h" after a number, the target of "to") that name a unit or a currency, priced yet or
+    // not.
     function classifySymbols(root) {
         var variables = [];
         var units = new Set();
@@ -255,7 +757,7 @@ var calc = (function () {
             case 'SymbolNode':
                 if (bound.has(node.name))
                     return;
-                if (unitPlace && (isUnitName(node.name) || currencyCodePattern.test(node.name)))
+                if (unitPlace && (isUnitName(node.name) || knownCurrencyCodes.has(node.name)))
                     units.add(node);
                 else
                     variables.push(node.name);
@@ -403,6 +905,12 @@ var calc = (function () {
         }
         if (isPlainNumber(value))
             return { kind: 'number', value: finiteText(toBigNumber(value)) };
+        if (isDate(value)) {
+            var answer = { kind: 'date', ms: value.ms, hasTime: value.hasTime };
+            if (value.zone)
+                answer.zone = value.zone;
+            return answer;
+        }
         if (typeof value === 'function')
             fail("'" + (value.name || 'This') + "' is a function: give it values in parentheses");
         if (typeof value === 'string')
@@ -435,6 +943,9 @@ var calc = (function () {
             try {
                 var value = prepare(String(expression)).evaluate(scope);
                 var answer = answerFor(value);
+                // Of several statements, the name takes the last one's value, as the answer does.
+                if (math.isResultSet(value))
+                    value = value.entries[value.entries.length - 1];
                 scope.set(name, value);
                 return reply(answer);
             } catch (error) {
@@ -473,6 +984,8 @@ var calc = (function () {
         },
 
         setClock: function (ms, zone) {
+            clock.ms = typeof ms === 'number' && isFinite(ms) ? ms : null;
+            clock.zone = typeof zone === 'string' && zone !== '' && isZone(zone) ? zone : null;
             return '{}';
         },
     };

@@ -24,9 +24,27 @@ CurrencyRates rates(std::initializer_list<std::pair<const char*, const char*>> e
     return table;
 }
 
+// Fri 14 March 2025, 10:30 UTC.
+constexpr long long clockMs = 1741948200000;
+
+EngineResult day(long long ms, std::optional<std::string> zone = std::nullopt)
+{
+    return date(double(ms) / 1000, std::move(zone), false);
+}
+
+EngineResult moment(long long ms, std::optional<std::string> zone = std::nullopt)
+{
+    return date(double(ms) / 1000, std::move(zone), true);
+}
+
+void setClock(Engine& engine, long long ms, const char* zone)
+{
+    engine.setClock(instantFromSecondsSince1970(double(ms) / 1000), zone);
+}
+
 const CurrencyRates sampleRates = rates({{"USD", "1"}, {"EUR", "0.92"}, {"INR", "83.12"}, {"JPY", "151.3"},
     {"BHD", "0.376"}, {"GBP", "0.79"}, {"CUP", "24"}, {"ALL", "93.5"}, {"BTN", "83.1"}, {"BTC", "0.000015"},
-    {"DOGE", "6.25"}});
+    {"DOGE", "6.25"}, {"LINK", "0.0625"}, {"TON", "0.25"}});
 
 // The real scripts in the application's bundle, one engine per test.
 class BridgeScript : public testing::Test {
@@ -105,7 +123,7 @@ TEST_F(BridgeScript, FailsWithShortSentences)
 
 TEST_F(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
 {
-    const std::regex leaked(R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|\bat\b)");
+    const std::regex leaked(R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|@)");
     for (const char* expression : {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km",
              "[1, 2] + 5 kg", "f(", "a..b", "1 2 3 +", "median(1 km, 2 kg)", "sqrt(5 kg, 1)", "{a: 1} * 2",
              "concat(1, 2)", "5 km ^ (1 kg)", "x = ", "[1, 2] to km"}) {
@@ -124,6 +142,8 @@ TEST_F(BridgeScript, AssignKeepsVariablesUntilRemovedOrReset)
     EXPECT_EQ(engine.assign("monthly_rent", "rent / 2"), number("12500"));
     EXPECT_EQ(engine.assign("_L3", "monthly_rent * 12"), number("150000"));
     EXPECT_EQ(engine.evaluate("_L3 + rent"), number("175000"));
+    EXPECT_EQ(engine.assign("_L4", "2; 3 km"), quantity("3", "km"));
+    EXPECT_EQ(engine.evaluate("_L4 * 2"), quantity("6", "km"));
 
     // evaluate stores nothing, not even an assignment inside the expression.
     EXPECT_EQ(engine.evaluate("spare = 5"), number("5"));
@@ -154,7 +174,8 @@ TEST_F(BridgeScript, RefsListEveryNameReadAsAVariable)
         {"5 min + 2 h", Names {}},
         {"hours * 25", Names {"hours"}},
         {"100 USD to INR", Names {}},
-        {"(50 EUR) + (10 XYZ)", Names {}},
+        {"(50 EUR) + (10 GBP)", Names {}},
+        {"2 ABC", Names {"ABC"}},
         {"speed to km/h", Names {"speed"}},
         {"5 km/h + 3 m/s^2 * t", Names {"t"}},
         {"2 rent", Names {"rent"}},
@@ -213,6 +234,10 @@ TEST_F(BridgeScript, RatesTurnCodesIntoCurrencyUnits)
         {"3 cup", quantity("3", "cup")},
         {"2 ALL + 1 BTN", money("3.13", "ALL")},
         {"5 min", quantity("5", "min")},
+        {"1 LINK to USD", money("16.00", "USD")},
+        {"1 USD to LINK", money("0.06250000", "LINK")},
+        {"2 link", quantity("2", "link")},
+        {"2 TON + 1 ton to kg", failure("Can't convert ton to TON")},
     });
 }
 
@@ -231,4 +256,188 @@ TEST_F(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
     // A code without a usable rate cannot be priced.
     engine.setRates(rates({{"USD", "1"}, {"EUR", "0"}}));
     EXPECT_EQ(engine.evaluate("1 USD to EUR"), failure("Unknown currency 'EUR'"));
+}
+
+TEST_F(BridgeScript, BuildsCalendarDatesAndClockTimes)
+{
+    setClock(engine, clockMs, "UTC");
+    expectAll({
+        {"date(2024, 3, 5)", day(1709596800000)},
+        {"date(0, 12, 25)", day(1766620800000)},
+        {"date(2024, 2, 29)", day(1709164800000)},
+        {"today()", day(1741910400000)},
+        {"tomorrow()", day(1741996800000)},
+        {"yesterday()", day(1741824000000)},
+        {"now()", moment(clockMs)},
+        {"clock(15, 0, \"UTC\")", moment(1741964400000, "UTC")},
+        {"clock(9, 30, \"\")", moment(1741944600000)},
+        {"clock(21, 0, \"Asia/Kolkata\")", moment(1741966200000, "Asia/Kolkata")},
+        {"inZone((clock(15, 0, \"UTC\")), \"Asia/Tokyo\")", moment(1741964400000, "Asia/Tokyo")},
+        {"inZone((now()), \"America/New_York\")", moment(clockMs, "America/New_York")},
+        {"inZone((date(2025, 3, 5)), \"Asia/Tokyo\")", day(1741100400000, "Asia/Tokyo")},
+        {"date(2025, 2, 31)", failure("There is no 31 February 2025")},
+        {"date(0, 2, 29)", failure("There is no 29 February this year")},
+        {"date(2025, 13, 1)", failure("There is no month 13")},
+        {"date(2025, 1.5, 1)", failure("The month must be a whole number")},
+        {"date(10000, 1, 1)", failure("The date is out of range")},
+        {"clock(24, 0, \"\")", failure("There is no hour 24")},
+        {"clock(9, 0, \"Mars/Base\")", failure("Unknown time zone 'Mars/Base'")},
+        {"inZone(5, \"UTC\")", failure("Only a date or a time can be shown in another time zone")},
+    });
+}
+
+TEST_F(BridgeScript, StepsTheCalendarAndCountsDays)
+{
+    setClock(engine, clockMs, "UTC");
+    expectAll({
+        {"today() + 2 weeks", day(1743120000000)},
+        {"date(2025, 1, 31) + 1 month", day(1740700800000)},
+        {"date(2024, 2, 29) + 1 year", day(1740700800000)},
+        {"date(2025, 3, 14) - 10 days", day(1741046400000)},
+        {"3 days + today()", day(1742169600000)},
+        {"today() + 3 hours", moment(1741921200000)},
+        {"now() + 90 minute", moment(1741953600000)},
+        {"date(2025, 12, 25) - date(2025, 3, 14)", quantity("286", "days")},
+        {"date(2025, 3, 15) - today()", quantity("1", "day")},
+        {"now() - today()", quantity("0.4375", "days")},
+        {"today() + 5", failure("Only a time, such as 3 days, can be added to a date")},
+        {"today() + 5 km", failure("Only a time, such as 3 days, can be added to a date")},
+        {"today() + today()", failure("Two dates can't be added")},
+        {"3 days - today()", failure("A date can't be subtracted from a time")},
+        {"today() * 2", failure("Can't use a date in a multiplication")},
+        {"daysUntil(date(0, 12, 25))", quantity("286", "days")},
+        {"(daysUntil(date(0, 12, 25)) to weeks)",
+            quantity("40.85714285714285714285714285714285714285714285714285714285714286", "weeks")},
+        // A yearless date that has passed counts to next year's; one still ahead counts from last year's.
+        {"daysUntil(date(0, 1, 1))", quantity("293", "days")},
+        {"daysSince(date(0, 12, 25))", quantity("79", "days")},
+        {"daysSince(date(0, 3, 1))", quantity("13", "days")},
+        {"daysUntil(date(0, 3, 14))", quantity("0", "days")},
+        {"daysSince(date(2024, 1, 1))", quantity("438", "days")},
+        {"daysUntil(date(2025, 3, 1))", quantity("-13", "days")},
+        {"daysUntil(5)", failure("daysUntil needs a date")},
+    });
+
+    // Late December: 25 December has just passed, so the count runs to next year's.
+    setClock(engine, 1766923200000, "UTC");
+    EXPECT_EQ(engine.evaluate("daysUntil(date(0, 12, 25))"), quantity("362", "days"));
+}
+
+TEST_F(BridgeScript, DaylightSavingComesFromTheZoneDatabase)
+{
+    // Sat 29 March 2025, 12:00 in Berlin; the clocks go forward that night.
+    setClock(engine, 1743246000000, "Europe/Berlin");
+    expectAll({
+        {"now() + 1 day", moment(1743328800000)},
+        {"now() + 24 hours", moment(1743332400000)},
+    });
+    // On the Sunday, 02:30 does not exist and moves on by the gap.
+    setClock(engine, 1743325200000, "Europe/Berlin");
+    EXPECT_EQ(engine.evaluate("clock(2, 30, \"Europe/Berlin\")"), moment(1743298200000, "Europe/Berlin"));
+    // A week stepped across the autumn change keeps the time of day in New York.
+    setClock(engine, 1761919200000, "UTC");
+    EXPECT_EQ(engine.evaluate("clock(9, 0, \"America/New_York\") + 1 week"),
+        moment(1762524000000, "America/New_York"));
+}
+
+TEST_F(BridgeScript, WorksOutLoansSavingsAndGrowth)
+{
+    engine.setRates(sampleRates);
+    expectAll({
+        // Known figures: 500,000 at 8% over 5 years pays 10,138.20 a month; 100,000 at 7% for 10 years
+        // compounded quarterly grows to 200,159.73.
+        {"loanPayment(500000, 8%, 5 years)", number("10138.2")},
+        {"loanPayment((500000 INR), 8%, 5 years)", money("10138.20", "INR")},
+        {"loanPayment(500000, 8%, 60 months)", number("10138.2")},
+        {"loanPayment(500000, 8, 5)", number("10138.2")},
+        {"loanPaid(500000, 8%, 5 years)", number("608292")},
+        {"loanInterest((500000 INR), 8%, 5 years)", money("108292.00", "INR")},
+        {"loanPayment(12000, 0, 1 year)", number("1000")},
+        {"loanPayment((1000000 JPY), 1.5%, 10 years)", money("8979", "JPY")},
+        {"grow(100000, 7%, 10 years, 4)", number("200159.73")},
+        {"growInterest((100000 USD), 7%, 10 years, 4)", money("100159.73", "USD")},
+        {"grow(10000, 8%, 5 years, 1)", number("14693.28")},
+        {"grow(1000000, 7%, 5 years, 12)", number("1417625.26")},
+        {"grow(1000, 0, 18 months, 365)", number("1000")},
+        {"saveMonthly(5000, 0, 10 years)", number("600000")},
+        {"saveMonthly(5000, 6%, 10 years)", number("819396.73")},
+        {"saveGoal(100000, 0, 3 years)", number("2777.78")},
+        {"saveGoal(100000, 6%, 3 years)", number("2542.19")},
+        {"loanPayment(500000, 8%, 5 km)", failure("The term must be a time, such as 5 years")},
+        {"loanPayment(5 km, 8%, 5 years)", failure("The amount must be a number or a sum of money")},
+        {"loanPayment(1000, 8%, 1 day)", failure("The term must be at least a month")},
+        {"loanPayment(1000, -2%, 1 year)", failure("The rate can't be negative")},
+        {"loanPayment(1000, 8%)", failure("loanPayment needs an amount, a rate and a term")},
+        {"grow(1000, 8%, 2 years, 0)", failure("Interest must be compounded at least once a year")},
+    });
+}
+
+TEST_F(BridgeScript, SeriesGiveAValuePerMonthOrPerYear)
+{
+    expectAll({
+        {"loanSeries(500000, 8%, 5 years)",
+            text(R"({"step":"year","values":[415279.95,323528.18,224161.05,116546.50,0.00]})")},
+        {"loanSeries(12000, 12%, 1 year)",
+            text(R"({"step":"month","values":[11053.81,10098.17,9132.96,8158.11,7173.50,6179.05,5174.66,)"
+                 R"(4160.22,3135.64,2100.81,1055.63,0.00]})")},
+        {"growSeries(100000, 7%, 10 years, 4)",
+            text(R"({"step":"year","values":[107185.90,114888.18,123143.93,131992.94,141477.82,151644.28,)"
+                 R"(162541.29,174221.35,186740.73,200159.73]})")},
+        // Over 2 years the step is a year, and a term that ends mid-year closes on its last month.
+        {"saveSeries(1000, 0, 30 months)", text(R"({"step":"year","values":[12000.00,24000.00,30000.00]})")},
+        {"saveSeries(1000, 0, 2 years)", text(R"({"step":"month","values":[1000.00,2000.00,3000.00,4000.00,)"
+                                              R"(5000.00,6000.00,7000.00,8000.00,9000.00,10000.00,11000.00,)"
+                                              R"(12000.00,13000.00,14000.00,15000.00,16000.00,17000.00,18000.00,)"
+                                              R"(19000.00,20000.00,21000.00,22000.00,23000.00,24000.00]})")},
+    });
+}
+
+TEST_F(BridgeScript, SummarisesNumbersAndQuantitiesOfOneKind)
+{
+    engine.setRates(sampleRates);
+    expectAll({
+        {"min(5, 3, 8)", number("3")},
+        {"median(3, 1, 2, 10)", number("2.5")},
+        {"max([1, 2, 3])", number("3")},
+        {"max(800 m, 1 km)", quantity("1000", "m")},
+        {"median(1 km, 3 km, 2000 m, 4 km)", quantity("2.5", "km")},
+        // Mixed currencies answer in the first one, like sums.
+        {"max((100 USD), (90 EUR))", money("100.00", "USD")},
+        {"min((100 USD), (90 EUR), (8000 INR))", money("96.25", "USD")},
+        {"median((90 EUR), (100 USD), (8000 INR), (1 GBP))", money("89.27", "EUR")},
+        {"min(5, 3 km)", failure("Can't compare a plain number with km")},
+        {"max(1 km, 2 kg)", failure("Can't compare kg with km")},
+        {"min(today(), tomorrow())", failure("min() takes numbers or quantities")},
+        {"max()", failure("max() needs at least one value")},
+    });
+}
+
+// Lines as the notebook rewrites them from plain words, including the totals over a block.
+TEST_F(BridgeScript, EvaluatesRewrittenLines)
+{
+    setClock(engine, clockMs, "UTC");
+    engine.setRates(sampleRates);
+    engine.assign("rent", "25000");
+    engine.assign("_L1", "(100 USD)");
+    engine.assign("_L2", "(50 EUR)");
+    expectAll({
+        {"(20 / 100) * rent", number("5000")},
+        {"((2000) * (1 - 15 / 100))", number("1700")},
+        {"((100000) * (1 + 5 / 100))", number("105000")},
+        {"7 / 2", number("3.5")},
+        {"((100 USD)) + ((50 EUR))", money("154.35", "USD")},
+        {"150000 + 200000", number("350000")},
+        {"5 minute", quantity("5", "minute")},
+        {"clock(0, 0, \"\")", moment(1741910400000)},
+        {"clock(12, 30, \"\")", moment(1741955400000)},
+        {"inZone((clock(15, 0, \"\")), \"Asia/Tokyo\")", moment(1741964400000, "Asia/Tokyo")},
+        {"inZone((clock(15, 0, \"Asia/Kolkata\")), \"Europe/London\")", moment(1741944600000, "Europe/London")},
+        {"(daysSince(date(2024, 1, 1)) to weeks)",
+            quantity("62.57142857142857142857142857142857142857142857142857142857142857", "weeks")},
+        {"(_L1 + _L2)", money("154.35", "USD")},
+        {"((_L1 + _L2) / 2)", money("77.17", "USD")},
+        {"max(_L1, _L2)", money("100.00", "USD")},
+        {"median(_L1, _L2)", money("77.17", "USD")},
+        {"clock(9, 0, \"\") to clock(17, 0, \"\")", failure("Can't use a date in a conversion")},
+    });
 }

@@ -1,0 +1,94 @@
+#include "store/CalculateIntent.h"
+
+#include "store/CachedRates.h"
+
+#include "CalcCore/MathJSEngine.h"
+#include "CalcCore/TextUtil.h"
+
+#include <istream>
+#include <iterator>
+#include <ostream>
+
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+namespace {
+
+constexpr auto usage
+    = "Usage: numbrook calculate TEXT\n       numbrook calculate -   (reads the text from standard input)\n";
+
+} // namespace
+
+CalculateIntent::CalculateIntent(ResultFormatter formatter, NotebookEvaluator::EngineFactory makeEngine)
+    : m_formatter(std::move(formatter))
+    , m_makeEngine(std::move(makeEngine))
+{
+}
+
+std::string CalculateIntent::evaluate(std::string_view text, const std::optional<CurrencyRates>& rates) const
+{
+    NotebookEvaluator evaluator(m_makeEngine);
+    if (rates)
+        evaluator.setRates(*rates);
+    return lastResultText(evaluator.update(text));
+}
+
+std::string CalculateIntent::lastResultText(const NotebookOutput& output) const
+{
+    for (auto line = output.lines.rbegin(); line != output.lines.rend(); ++line) {
+        if (auto* value = line->result.as<EngineValue>())
+            return m_formatter.plain(*value);
+        if (auto* error = line->result.as<LineResult::Error>())
+            throw Failure(error->message);
+    }
+    throw Failure(nothingToCalculate);
+}
+
+int CalculateIntent::runCommand(const std::vector<std::string>& arguments, const QString& dataDirectory,
+    std::istream& input, std::ostream& output, std::ostream& errors) const
+{
+    if (arguments.size() != 1) {
+        errors << usage;
+        return 2;
+    }
+    std::string text = arguments[0];
+    if (text == "-") {
+        text.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+        if (input.bad()) {
+            errors << "Couldn't read the text from standard input\n";
+            return 1;
+        }
+    }
+    // Text pasted into a notebook reaches the evaluator with plain line breaks; a file saved with CR LF line ends
+    // should read the same here.
+    text = TextUtil::replaceAll(text, "\r\n", "\n");
+    try {
+        output << evaluate(text, CachedRates::load(dataDirectory)) << '\n';
+        output.flush();
+    } catch (const std::exception& failure) {
+        errors << failure.what() << '\n';
+        return 1;
+    }
+    if (!output) {
+        errors << "Couldn't write the answer\n";
+        return 1;
+    }
+    return 0;
+}
+
+ResultFormatter CalculateIntent::currentFormatter()
+{
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    icu::UnicodeString identifier;
+    zone->getID(identifier);
+    std::string timeZone;
+    identifier.toUTF8String(timeZone);
+    return ResultFormatter(
+        icu::Locale::getDefault().getName(), timeZone, ResultFormatter::Grouping::System, std::nullopt);
+}
+
+std::unique_ptr<Engine> CalculateIntent::makeEngine()
+{
+    return std::make_unique<MathJSEngine>();
+}

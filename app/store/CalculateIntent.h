@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CalcCore/CurrencyRates.h"
+#include "CalcCore/NotebookEvaluator.h"
+#include "CalcCore/NotebookOutput.h"
+#include "CalcCore/ResultFormatter.h"
+
+#include <QString>
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Answers a piece of notebook text without any window: the text is evaluated as a whole notebook (names, totals
+// and previous answers work as in the editor) and the plain form of the last answer is the result. Every run
+// builds a fresh evaluator and uses only cached or built-in rates, never the network.
+class CalculateIntent {
+public:
+    // Why there is no answer; the message is shown as it is.
+    class Failure : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    static constexpr auto nothingToCalculate = "There's nothing to calculate";
+
+    // Dates come out in `formatter`'s time zone; the grouping and decimals of the plain form never change.
+    explicit CalculateIntent(ResultFormatter formatter = currentFormatter(),
+        NotebookEvaluator::EngineFactory makeEngine = &CalculateIntent::makeEngine);
+
+    // The answer of the whole text. Throws Failure, or the engine's own error when it cannot start.
+    std::string evaluate(std::string_view text, const std::optional<CurrencyRates>& rates) const;
+    // From the last line up: the plain form of the first value, or Failure with the first error met, or with
+    // "There's nothing to calculate" when no line answers.
+    std::string lastResultText(const NotebookOutput& output) const;
+
+    // `calculate TEXT`, or `calculate -` to read the text from `input`: the answer and a line break go to
+    // `output`, a failure to `errors`. Rates come from the caches in `dataDirectory`, else the seeds. Answers the
+    // exit status: 0, 1 on failure, 2 for wrong arguments.
+    int runCommand(const std::vector<std::string>& arguments, const QString& dataDirectory, std::istream& input,
+        std::ostream& output, std::ostream& errors) const;
+
+    // The environment's locale and time zone, the locale's own grouping, automatic decimals.
+    static ResultFormatter currentFormatter();
+    static std::unique_ptr<Engine> makeEngine();
+
+private:
+    ResultFormatter m_formatter;
+    NotebookEvaluator::EngineFactory m_makeEngine;
+};

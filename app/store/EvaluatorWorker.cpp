@@ -1,0 +1,50 @@
+#include "store/EvaluatorWorker.h"
+
+#include <exception>
+
+EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine)
+    : m_makeEngine(std::move(makeEngine))
+{
+}
+
+EvaluatorWorker::~EvaluatorWorker() = default;
+
+void EvaluatorWorker::run(const Job& job)
+{
+    if (job.kind == Job::Kind::Series) {
+        emit seriesAnswered(m_evaluator ? m_evaluator->series(job.line) : std::nullopt);
+        return;
+    }
+    if (job.rates) {
+        m_rates = job.rates;
+        m_hasRates = false;
+    }
+    if (!ensureEvaluator()) {
+        emit engineFailed();
+        return;
+    }
+    NotebookOutput output;
+    if (m_rates && !m_hasRates) {
+        output = m_evaluator->setRates(*m_rates);
+        m_hasRates = true;
+    }
+    if (job.kind == Job::Kind::Update)
+        output = m_evaluator->update(job.text);
+    else if (job.kind == Job::Kind::Reload)
+        output = m_evaluator->reload(job.text);
+    emit evaluated(output);
+}
+
+bool EvaluatorWorker::ensureEvaluator()
+{
+    if (m_evaluator)
+        return true;
+    try {
+        m_evaluator = std::make_unique<NotebookEvaluator>(m_makeEngine);
+        m_hasRates = false;
+        return true;
+    } catch (const std::exception& error) {
+        qWarning("The math engine didn't start: %s", error.what());
+        return false;
+    }
+}

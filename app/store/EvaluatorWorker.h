@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CalcCore/CurrencyRates.h"
+#include "CalcCore/NotebookEvaluator.h"
+#include "CalcCore/NotebookOutput.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// Owns one notebook's evaluator, and with it the engine's JavaScriptCore context, on the thread it was moved to.
+// Jobs arrive one at a time by queued call and each answers with exactly one signal, so the evaluator is only ever
+// touched from that thread and needs no lock.
+class EvaluatorWorker : public QObject {
+    Q_OBJECT
+
+public:
+    struct Job {
+        enum class Kind { Update, Reload, SetRates, Series };
+
+        Kind kind = Kind::Update;
+        // The notebook's whole text, for Update and Reload.
+        std::string text;
+        // The rates of SetRates; for Reload, rates to give the evaluator before reloading, when they changed.
+        std::optional<CurrencyRates> rates;
+        // The line of Series.
+        size_t line = 0;
+    };
+
+    explicit EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine);
+    ~EvaluatorWorker() override;
+
+    void run(const Job& job);
+
+signals:
+    void evaluated(const NotebookOutput& output);
+    // The evaluator could not be created; the next job tries again.
+    void engineFailed();
+    // Never creates the evaluator: without one there is no series.
+    void seriesAnswered(const std::optional<LineSeries>& series);
+
+private:
+    // Creates the evaluator when there is none yet; whether it exists afterwards.
+    bool ensureEvaluator();
+
+    NotebookEvaluator::EngineFactory m_makeEngine;
+    std::unique_ptr<NotebookEvaluator> m_evaluator;
+    // The last rates handed over, kept so that an evaluator created after a failed start still gets them.
+    std::optional<CurrencyRates> m_rates;
+    // Whether the current evaluator holds m_rates.
+    bool m_hasRates = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CalcCore/NotebookOutput.h"
+#include "CalcCore/ResultFormatter.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <span>
+
+// What the result column shows beside one line; compared field by field.
+struct LineDisplay {
+    enum class Kind { None, Value, Error };
+
+    Kind kind = Kind::None;
+    // The formatted value, the error message, or empty.
+    QString text;
+    // What copying the answer puts on the clipboard; values only.
+    std::optional<QString> copyText;
+
+    // One row per line, in order; no lines (no output yet) give no rows.
+    static QList<LineDisplay> build(std::span<const LineOutput> lines, const ResultFormatter& formatter);
+
+    bool operator==(const LineDisplay&) const = default;
+};

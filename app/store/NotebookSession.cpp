@@ -1,0 +1,207 @@
+#include "store/NotebookSession.h"
+
+#include "CalcCore/MathJSEngine.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+#include <string>
+
+std::unique_ptr<Engine> NotebookSession::makeEngine()
+{
+    return std::make_unique<MathJSEngine>();
+}
+
+NotebookSession::NotebookSession(QObject* parent)
+    : NotebookSession(&NotebookSession::makeEngine, parent)
+{
+}
+
+NotebookSession::NotebookSession(NotebookEvaluator::EngineFactory makeEngine, QObject* parent)
+    : QObject(parent)
+    , m_thread(new QThread)
+    , m_worker(new EvaluatorWorker(std::move(makeEngine)))
+{
+    m_typingTimer.setSingleShot(true);
+    m_typingTimer.setTimerType(Qt::PreciseTimer);
+    m_typingTimer.setInterval(typingDelayMs);
+    connect(&m_typingTimer, &QTimer::timeout, this, &NotebookSession::typingDelayEnded);
+
+    m_thread->setObjectName(QStringLiteral("NotebookEvaluator"));
+    m_worker->moveToThread(m_thread);
+    connect(m_worker, &EvaluatorWorker::evaluated, this, &NotebookSession::evaluated, Qt::QueuedConnection);
+    connect(m_worker, &EvaluatorWorker::engineFailed, this, &NotebookSession::failedToStart, Qt::QueuedConnection);
+    connect(m_worker, &EvaluatorWorker::seriesAnswered, this, &NotebookSession::seriesAnswered, Qt::QueuedConnection);
+    // The worker is deleted on its own thread, after any job it is running; then the thread ends and the thread
+    // object is deleted on the GUI thread. Nobody waits for either.
+    connect(m_worker, &QObject::destroyed, m_thread, &QThread::quit, Qt::DirectConnection);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    m_thread->start();
+}
+
+NotebookSession::~NotebookSession()
+{
+    // Replies still on their way are discarded with this object's connections.
+    m_worker->deleteLater();
+}
+
+QStringList NotebookSession::names() const
+{
+    if (!m_output)
+        return {};
+    // Byte order of UTF-8 is code point order.
+    std::set<std::string> names;
+    for (const auto& line : m_output->lines) {
+        if (line.name)
+            names.insert(*line.name);
+    }
+    QStringList result;
+    result.reserve(qsizetype(names.size()));
+    for (const auto& name : names)
+        result.append(QString::fromStdString(name));
+    return result;
+}
+
+void NotebookSession::textChanged(const QString& text)
+{
+    cancelTyping();
+    PendingJob job;
+    job.work.kind = EvaluatorWorker::Job::Kind::Update;
+    job.work.text = text.toStdString();
+    job.waiting = true;
+    m_typingTimer.start();
+    enqueue(std::move(job));
+}
+
+void NotebookSession::reload(const QString& text, const std::optional<CurrencyRates>& rates)
+{
+    cancelTyping();
+    PendingJob job;
+    job.work.kind = EvaluatorWorker::Job::Kind::Reload;
+    job.work.text = text.toStdString();
+    // Compared with the rates last seen only when the job starts, after the jobs before it.
+    job.work.rates = rates;
+    enqueue(std::move(job));
+}
+
+bool NotebookSession::ratesChanged(const CurrencyRates& rates)
+{
+    QString key = ratesSignature(rates);
+    bool changed = m_ratesKey != key;
+    m_ratesKey = std::move(key);
+    return changed;
+}
+
+void NotebookSession::setRates(const CurrencyRates& rates)
+{
+    PendingJob job;
+    job.work.kind = EvaluatorWorker::Job::Kind::SetRates;
+    job.work.rates = rates;
+    enqueue(std::move(job));
+}
+
+void NotebookSession::series(size_t line, QObject* context, SeriesCallback answer)
+{
+    PendingJob job;
+    job.work.kind = EvaluatorWorker::Job::Kind::Series;
+    job.work.line = line;
+    job.context = context;
+    job.answer = std::move(answer);
+    enqueue(std::move(job));
+}
+
+QString NotebookSession::ratesSignature(const CurrencyRates& rates)
+{
+    double seconds = rates.fetchedAt ? secondsSince1970(*rates.fetchedAt) : 0.0;
+    // Fixed notation with the fewest digits that read back as the same double; whole numbers keep a ".0".
+    char digits[400];
+    auto end = std::to_chars(std::begin(digits), std::end(digits), seconds, std::chars_format::fixed).ptr;
+    std::string number(digits, end);
+    if (number.find('.') == std::string::npos)
+        number += ".0";
+    return QString::fromStdString(rates.date + "|" + number);
+}
+
+void NotebookSession::enqueue(PendingJob job)
+{
+    m_jobs.push_back(std::move(job));
+    pump();
+}
+
+void NotebookSession::cancelTyping()
+{
+    // A typing job past its delay runs even when a newer one replaces it.
+    if (!m_typingTimer.isActive())
+        return;
+    m_typingTimer.stop();
+    for (auto& job : m_jobs) {
+        if (job.waiting) {
+            job.waiting = false;
+            job.dropped = true;
+        }
+    }
+    pump();
+}
+
+void NotebookSession::typingDelayEnded()
+{
+    for (auto& job : m_jobs)
+        job.waiting = false;
+    pump();
+}
+
+void NotebookSession::pump()
+{
+    while (!m_running && !m_jobs.empty()) {
+        PendingJob& head = m_jobs.front();
+        if (head.waiting)
+            return;
+        if (head.dropped) {
+            m_jobs.pop_front();
+            continue;
+        }
+        EvaluatorWorker::Job work = head.work;
+        if (work.kind == EvaluatorWorker::Job::Kind::Reload && work.rates && !ratesChanged(*work.rates))
+            work.rates.reset();
+        m_running = true;
+        QMetaObject::invokeMethod(
+            m_worker, [worker = m_worker, work = std::move(work)] { worker->run(work); }, Qt::QueuedConnection);
+    }
+}
+
+NotebookSession::PendingJob NotebookSession::finishHead()
+{
+    Q_ASSERT(m_running && !m_jobs.empty());
+    PendingJob head = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    m_running = false;
+    pump();
+    return head;
+}
+
+void NotebookSession::evaluated(const NotebookOutput& output)
+{
+    finishHead();
+    if (m_output == output)
+        return;
+    m_output = output;
+    emit outputChanged();
+}
+
+void NotebookSession::failedToStart()
+{
+    finishHead();
+    if (m_engineFailed)
+        return;
+    m_engineFailed = true;
+    emit engineFailedChanged(true);
+}
+
+void NotebookSession::seriesAnswered(const std::optional<LineSeries>& series)
+{
+    PendingJob head = finishHead();
+    if (head.context && head.answer)
+        head.answer(series);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "CalcCore/CurrencyRates.h"
+#include "CalcCore/Engine.h"
+#include "CalcCore/NotebookEvaluator.h"
+#include "CalcCore/NotebookOutput.h"
+#include "store/EvaluatorWorker.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+// The evaluation state of one open notebook: the latest output and whether the engine could be started.
+//
+// Lives on the GUI thread. The evaluator lives on a worker thread of its own and is created there on the first
+// job that needs it, so loading the scripts never blocks the GUI. Jobs form one chain kept here: each is handed to
+// the worker only once the job before it has finished and its own typing delay is over, so evaluator calls start
+// in the order they were queued and outputs arrive in that order.
+class NotebookSession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool engineFailed READ engineFailed NOTIFY engineFailedChanged)
+
+public:
+    using SeriesCallback = std::function<void(const std::optional<LineSeries>&)>;
+
+    // Keystrokes closer together than this are evaluated once, with the last text.
+    static constexpr int typingDelayMs = 60;
+
+    // The engine of the running application.
+    static std::unique_ptr<Engine> makeEngine();
+
+    explicit NotebookSession(QObject* parent = nullptr);
+    // `makeEngine` is called on the worker thread.
+    explicit NotebookSession(NotebookEvaluator::EngineFactory makeEngine, QObject* parent = nullptr);
+    // Returns at once: jobs still waiting are dropped, one already running finishes on the worker, which then ends
+    // its thread and releases the engine there.
+    ~NotebookSession() override;
+
+    // Absent until the first job finishes.
+    const std::optional<NotebookOutput>& output() const { return m_output; }
+    // Set once the engine could not be created; never cleared.
+    bool engineFailed() const { return m_engineFailed; }
+    // The names the output's lines define, each once, in ascending order.
+    QStringList names() const;
+
+    // Evaluates the text once typing pauses for the typing delay.
+    void textChanged(const QString& text);
+    // Evaluates the text from scratch, first giving the evaluator the rates when they differ from the last seen.
+    void reload(const QString& text, const std::optional<CurrencyRates>& rates = std::nullopt);
+    // Whether these rates differ from the ones last seen; remembers them.
+    bool ratesChanged(const CurrencyRates& rates);
+    // Gives the evaluator the rates, which evaluates every line again.
+    void setRates(const CurrencyRates& rates);
+    // The series of a line after every job queued before; `answer` runs on the GUI thread unless `context` is gone
+    // by then. Answers nothing before the first evaluation.
+    void series(size_t line, QObject* context, SeriesCallback answer);
+
+    // The rates' date, "|", and their fetch time as seconds since 1970 (0 without one).
+    static QString ratesSignature(const CurrencyRates& rates);
+
+signals:
+    void outputChanged();
+    void engineFailedChanged(bool engineFailed);
+
+private:
+    struct PendingJob {
+        EvaluatorWorker::Job work;
+        // Still in its typing delay.
+        bool waiting = false;
+        // Cancelled during its delay: it only holds its place until the jobs before it have finished.
+        bool dropped = false;
+        QPointer<QObject> context;
+        SeriesCallback answer;
+    };
+
+    void enqueue(PendingJob job);
+    void cancelTyping();
+    void typingDelayEnded();
+    // Hands the head of the chain to the worker when nothing runs and it is ready.
+    void pump();
+    PendingJob finishHead();
+    void evaluated(const NotebookOutput& output);
+    void failedToStart();
+    void seriesAnswered(const std::optional<LineSeries>& series);
+
+    std::optional<NotebookOutput> m_output;
+    bool m_engineFailed = false;
+    std::optional<QString> m_ratesKey;
+
+    // The head is the job running on the worker while m_running is set.
+    std::deque<PendingJob> m_jobs;
+    bool m_running = false;
+    // Runs while the latest typing job is in its delay; at most one job waits at a time.
+    QTimer m_typingTimer;
+
+    QThread* m_thread = nullptr;
+    EvaluatorWorker* m_worker = nullptr;
+};

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "store/Notebook.h"
+#include "store/SqlStatement.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+// All notebooks of one SQLite file, held in memory as live records that every window shares. Edits reach the disk
+// without anyone asking: the first change starts a short timer and the whole batch is written in one transaction
+// when it fires, when the application quits, when save() is called and when the store is destroyed. The file is
+// in WAL mode with full syncing, so a killed process leaves a consistent file with everything saved before it.
+class NotebookStore : public QObject {
+    Q_OBJECT
+public:
+    // Long enough to batch a burst of typing into one write, short enough that a crash loses only a moment of it.
+    static constexpr int autosaveDelayMs = 300;
+    // After a failed write (the file locked by another program, a full disk).
+    static constexpr int autosaveRetryMs = 5000;
+    // Where an in-memory store "lives": nothing is kept after it closes.
+    static constexpr const char* inMemoryPath = ":memory:";
+
+    using Filter = std::function<bool(const Notebook&)>;
+    // By createdAt; notebooks created at the same instant keep the order of their ids.
+    enum class Order { NewestFirst, OldestFirst };
+
+    // Opens the store at `path`, creating the file when missing. Null, with `error` set, when it cannot be opened.
+    static std::unique_ptr<NotebookStore> open(const QString& path, QString* error);
+    ~NotebookStore() override;
+
+    const QString& path() const { return m_path; }
+
+    // Takes the record, gives it the next id and saves it with the next batch.
+    Notebook* insert(std::unique_ptr<Notebook> notebook);
+    // Deletes the record from the store for good; the object itself goes on the next turn of the event loop.
+    void remove(Notebook* notebook);
+
+    Notebook* notebook(qint64 id) const { return m_byId.value(id); }
+    // Every notebook (live, deleted and templates) that passes `filter`, in `order`.
+    QList<Notebook*> notebooks(const Filter& filter = {}, Order order = Order::NewestFirst) const;
+    // The user's saved templates still in use, oldest first.
+    QList<Notebook*> savedTemplates() const;
+    // Notebooks in Recently Deleted since before `instant`.
+    QList<Notebook*> deletedBefore(const QDateTime& instant) const;
+    qsizetype count() const { return qsizetype(m_notebooks.size()); }
+
+    // Writes every pending change now. A failure keeps the changes pending, reports them with saveFailed() and
+    // tries again later.
+    bool save();
+    bool hasUnsavedChanges() const;
+
+signals:
+    void notebookInserted(Notebook* notebook);
+    // Sent before the record goes; it is still readable in the slot.
+    void notebookRemoved(Notebook* notebook);
+    // Anything changed: a record came, went or was edited. Live lists read the store again.
+    void notebooksChanged();
+    void saved();
+    void saveFailed(const QString& error);
+
+private:
+    NotebookStore(const QString& path, sqlite3* database);
+
+    bool prepare(QString* error);
+    bool load(QString* error);
+    void adopt(Notebook* notebook);
+    void markChanged(Notebook* notebook);
+    void scheduleSave();
+    bool writePending(QString* error);
+
+    QString m_path;
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_database;
+    SqlStatement m_begin;
+    SqlStatement m_commit;
+    SqlStatement m_rollback;
+    SqlStatement m_upsert;
+    SqlStatement m_delete;
+    SqlStatement m_writeNextId;
+
+    std::vector<Notebook*> m_notebooks;
+    QHash<qint64, Notebook*> m_byId;
+    // Ids are never given twice, not even those of records deleted before they were saved: the counter is kept in
+    // the file beside the records.
+    qint64 m_nextId = 1;
+
+    QSet<qint64> m_changed;
+    QSet<qint64> m_removed;
+    bool m_nextIdChanged = false;
+    QTimer m_autosave;
+};

@@ -1,0 +1,111 @@
+#include "store/UserDefaults.h"
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace UserDefaults {
+
+namespace {
+
+const QString organization = QStringLiteral("Numbrook");
+const QString standardName = QStringLiteral("settings");
+const QString dateTag = QStringLiteral("$date");
+
+QJsonValue toJson(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return QJsonObject {{dateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        QJsonArray array;
+        for (const QVariant& item : value.toList())
+            array.append(toJson(item));
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject object;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            object.insert(it.key(), toJson(it.value()));
+        return object;
+    }
+    default:
+        return QJsonValue::fromVariant(value);
+    }
+}
+
+QVariant fromJson(const QJsonValue& value)
+{
+    if (value.isArray()) {
+        QVariantList list;
+        for (const QJsonValue& item : value.toArray())
+            list.append(fromJson(item));
+        return list;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        if (object.size() == 1 && object.value(dateTag).isString())
+            return QDateTime::fromString(object.value(dateTag).toString(), Qt::ISODateWithMs);
+        QVariantMap map;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            map.insert(it.key(), fromJson(it.value()));
+        return map;
+    }
+    // Whole numbers come back as qlonglong, others as double.
+    return value.toVariant();
+}
+
+} // namespace
+
+bool read(QIODevice& device, QSettings::SettingsMap& map)
+{
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(device.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(it.key(), fromJson(it.value()));
+    return true;
+}
+
+bool write(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    QJsonObject object;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        object.insert(it.key(), toJson(it.value()));
+    QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return device.write(bytes) == bytes.size();
+}
+
+QSettings::Format format()
+{
+    static const QSettings::Format registered = QSettings::registerFormat(QStringLiteral("json"), read, write);
+    return registered;
+}
+
+std::unique_ptr<QSettings> standard()
+{
+    return suite(standardName);
+}
+
+std::unique_ptr<QSettings> suite(const QString& name)
+{
+    auto settings = std::make_unique<QSettings>(format(), QSettings::UserScope, organization, name);
+    // Nothing read from system-wide files: what the user has not stored reads as absent.
+    settings->setFallbacksEnabled(false);
+    return settings;
+}
+
+void removeSuite(const QString& name)
+{
+    std::unique_ptr<QSettings> settings = suite(name);
+    settings->clear();
+    settings->sync();
+}
+
+} // namespace UserDefaults

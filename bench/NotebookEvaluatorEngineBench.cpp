@@ -1,0 +1,67 @@
+#include "CalcCore/CurrencyRates.h"
+#include "CalcCore/MathJSEngine.h"
+#include "CalcCore/NotebookEvaluator.h"
+
+#include "bench/RealisticNotebook.h"
+
+#include <benchmark/benchmark.h>
+
+// The notebook evaluator with the real evaluator scripts and the built-in rates, as a window runs it.
+
+namespace {
+
+std::unique_ptr<Engine> makeEngine()
+{
+    return std::make_unique<MathJSEngine>();
+}
+
+std::unique_ptr<NotebookEvaluator> readyEvaluator()
+{
+    auto evaluator = std::make_unique<NotebookEvaluator>(makeEngine);
+    evaluator->setRates(*CurrencyRates::seed());
+    return evaluator;
+}
+
+// Lines of the output that are errors; a realistic notebook has none, so a change here means the bench no longer
+// measures what it says.
+int errorCount(const NotebookOutput& output)
+{
+    int errors = 0;
+    for (const auto& line : output.lines)
+        errors += line.result.as<LineResult::Error>() != nullptr;
+    return errors;
+}
+
+// Opening a notebook: the whole text from scratch.
+void reloadWithTheEngine(benchmark::State& state)
+{
+    const std::string text = joinedLines(realisticNotebookLines(int(state.range(0))));
+    auto evaluator = readyEvaluator();
+    NotebookOutput output;
+    for (auto _ : state)
+        output = evaluator->reload(text);
+    state.counters["evaluatedCount"] = output.evaluatedCount;
+    state.counters["errors"] = errorCount(output);
+}
+
+// Typing in one line in the middle: each iteration is one `update`, alternating between two texts.
+void editWithTheEngine(benchmark::State& state)
+{
+    const auto [before, after] = middleLineEdit(int(state.range(0)));
+
+    auto evaluator = readyEvaluator();
+    evaluator->update(before);
+    bool edited = false;
+    NotebookOutput output;
+    for (auto _ : state) {
+        edited = !edited;
+        output = evaluator->update(edited ? after : before);
+    }
+    state.counters["evaluatedCount"] = output.evaluatedCount;
+    state.counters["errors"] = errorCount(output);
+}
+
+} // namespace
+
+BENCHMARK(reloadWithTheEngine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(editWithTheEngine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

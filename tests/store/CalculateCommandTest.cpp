@@ -1,0 +1,121 @@
+#include "CalcCore/CurrencyRates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The built `numbrook calculate` as the user runs it: its own process, with a home of its own so that the rate
+// caches are the test's.
+
+namespace {
+
+struct Finished {
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+class CalculateCommandTest : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+
+    QString dataFolder() const { return QDir(home.path()).filePath("data/Numbrook"); }
+
+    Finished run(const QStringList& arguments, const QByteArray& input = {},
+        const std::vector<std::pair<QString, QString>>& environment = {})
+    {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("HOME", home.path());
+        variables.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
+        // Without a display, any attempt to open a window fails the run.
+        variables.remove("DISPLAY");
+        variables.remove("WAYLAND_DISPLAY");
+        variables.insert("QT_QPA_PLATFORM", "xcb");
+        for (const auto& [name, value] : environment)
+            variables.insert(name, value);
+
+        QProcess process;
+        process.setProcessEnvironment(variables);
+        process.start(NUMBROOK_BINARY, QStringList {"calculate"} + arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+            return {};
+        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+    }
+
+    void writeCache(const QString& fileName, const CurrencyRates& rates)
+    {
+        ASSERT_TRUE(QDir().mkpath(dataFolder()));
+        QFile file(QDir(dataFolder()).filePath(fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rates.toCacheJson()));
+    }
+};
+
+} // namespace
+
+TEST_F(CalculateCommandTest, PrintsTheAnswerOrTheFailure)
+{
+    struct Case {
+        QStringList arguments;
+        QByteArray input;
+        int status;
+        std::string output;
+        std::string errors;
+    };
+    const std::vector<Case> cases {
+        {{"20% of 5000"}, {}, 0, "1000\n", ""},
+        {{"-"}, "monthly rent = 1200\nMonthly Rent * 12\n\n", 0, "14400\n", ""},
+        {{"2\nx = y"}, {}, 1, "", "Unknown name 'y'\n"},
+        {{"# Nothing here"}, {}, 1, "", "There's nothing to calculate\n"},
+    };
+    for (const auto& [arguments, input, status, output, errors] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        Finished result = run(arguments, input);
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.output, output);
+        EXPECT_EQ(result.errors, errors);
+    }
+}
+
+TEST_F(CalculateCommandTest, ConvertsCurrenciesFromTheSeedsOnAFreshMachine)
+{
+    Finished result = run({"100 USD to INR"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(result.output.ends_with(" INR\n")) << result.output;
+    EXPECT_NE(result.output, "9000.00 INR\n");
+}
+
+TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
+{
+    CurrencyRates main;
+    main.date = "2024-05-01";
+    main.perUSD = {{"USD", Decimal::fromInteger(1)}, {"INR", Decimal::fromInteger(90)}};
+    main.fetchedAt = instantFromSecondsSince1970(1714521600);
+    writeCache("rates.json", main);
+    CurrencyRates wider = main;
+    wider.perUSD = {{"INR", Decimal::fromInteger(1)}, {"KES", Decimal::fromInteger(130)}};
+    writeCache("rates-wider.json", wider);
+
+    for (const auto& [text, expected] : std::vector<std::pair<QString, std::string>> {
+             {"100 USD to INR", "9000.00 INR\n"},
+             {"90 INR to KES", "130.00 KES\n"},
+         }) {
+        SCOPED_TRACE(text.toStdString());
+        Finished result = run({text});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.output, expected);
+    }
+}
+
+TEST_F(CalculateCommandTest, PrintsThePlainFormInAnyLocale)
+{
+    Finished result = run({"1234567.5 * 1"}, {}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output, "1234567.5\n");
+}

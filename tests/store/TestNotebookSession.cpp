@@ -1,0 +1,301 @@
+#include "store/LineDisplay.h"
+#include "store/NotebookSession.h"
+
+#include "tests/store/EngineProbe.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+CurrencyRates rates(const char* date, std::optional<double> fetchedAt = std::nullopt)
+{
+    CurrencyRates rates {date, {}, std::nullopt};
+    if (fetchedAt)
+        rates.fetchedAt = instantFromSecondsSince1970(*fetchedAt);
+    return rates;
+}
+
+// Each line's answer: the text the fake engine echoed, "! " and the message for an error, "" for none.
+QStringList shown(const NotebookSession& session)
+{
+    QStringList lines;
+    if (!session.output())
+        return lines;
+    for (const auto& line : session.output()->lines) {
+        if (auto* value = line.result.as<EngineValue>()) {
+            auto* number = value->as<EngineValue::Number>();
+            lines.append(number ? QString::fromStdString(number->text) : QStringLiteral("?"));
+        } else if (auto* error = line.result.as<LineResult::Error>()) {
+            lines.append(QStringLiteral("! ") + QString::fromStdString(error->message));
+        } else {
+            lines.append(QString());
+        }
+    }
+    return lines;
+}
+
+// Waits until every job queued so far has finished: a series question is answered only after them.
+bool settle(NotebookSession& session)
+{
+    QObject context;
+    bool answered = false;
+    session.series(0, &context, [&](const std::optional<LineSeries>&) { answered = true; });
+    return QTest::qWaitFor([&] { return answered; }, 5000);
+}
+
+qsizetype liveThreads()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
+class TestNotebookSession : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<EngineProbe> m_probe;
+    std::unique_ptr<NotebookSession> m_session;
+
+    long count(const std::string& event)
+    {
+        auto events = m_probe->events();
+        return std::count(events.begin(), events.end(), event);
+    }
+
+private slots:
+    void init()
+    {
+        m_probe = std::make_shared<EngineProbe>();
+        m_session = std::make_unique<NotebookSession>(EngineProbe::factory(m_probe));
+    }
+
+    void cleanup()
+    {
+        m_probe->open();
+        m_session.reset();
+        QTRY_COMPARE(m_probe->alive(), 0);
+        QVERIFY(!m_probe->gateTimedOut());
+        QVERIFY(!m_probe->touchedFromProbeThread());
+    }
+
+    void typingWithinTheDelayEvaluatesOnlyTheLastText()
+    {
+        QSignalSpy changed(m_session.get(), &NotebookSession::outputChanged);
+        for (const char* text : {"1", "12", "123"})
+            m_session->textChanged(QString::fromUtf8(text));
+        QVERIFY(changed.wait());
+        QVERIFY(settle(*m_session));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(shown(*m_session), QStringList {"123"});
+        QCOMPARE(count("1") + count("12"), 0);
+    }
+
+    void reloadDropsTypingStillInItsDelay()
+    {
+        m_session->textChanged(QStringLiteral("1"));
+        m_session->reload(QStringLiteral("2"));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(shown(*m_session), QStringList {"2"});
+        QCOMPARE(count("1"), 0);
+    }
+
+    void typingPastItsDelayRunsAfterTheRunningJob()
+    {
+        m_probe->holdAt("7 * 7");
+        m_session->reload(QStringLiteral("7 * 7"));
+        QTRY_VERIFY(m_probe->isHolding());
+        m_session->textChanged(QStringLiteral("1"));
+        // Long enough for the delay to pass while the reload still runs.
+        QTest::qWait(NotebookSession::typingDelayMs * 5);
+        m_session->textChanged(QStringLiteral("2"));
+        m_probe->open();
+        QVERIFY(settle(*m_session));
+        QCOMPARE(m_probe->events(), (Events {"reset", "7 * 7", "1", "2"}));
+        QCOMPARE(shown(*m_session), QStringList {"2"});
+    }
+
+    void jobsStartInTheOrderQueued()
+    {
+        // The rates job waits for the typing job ahead of it, also while that one is still in its delay.
+        m_session->textChanged(QStringLiteral("1"));
+        m_session->setRates(rates("2024-01-02"));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(m_probe->events(), (Events {"1", "setRates", "reset", "1"}));
+    }
+
+    void ratesSignatureIsDateAndFetchTime_data()
+    {
+        QTest::addColumn<std::optional<double>>("fetchedAt");
+        QTest::addColumn<QString>("signature");
+        QTest::newRow("none") << std::optional<double>() << "2026-12-14|0.0";
+        QTest::newRow("fraction") << std::optional(1.5) << "2026-12-14|1.5";
+        QTest::newRow("whole") << std::optional(2.0) << "2026-12-14|2.0";
+        QTest::newRow("recent") << std::optional(1765700000.125) << "2026-12-14|1765700000.125";
+        QTest::newRow("shortest") << std::optional(0.1) << "2026-12-14|0.1";
+    }
+
+    void ratesSignatureIsDateAndFetchTime()
+    {
+        QFETCH(std::optional<double>, fetchedAt);
+        QFETCH(QString, signature);
+        QCOMPARE(NotebookSession::ratesSignature(rates("2026-12-14", fetchedAt)), signature);
+    }
+
+    void ratesChangedRemembersTheLastRates()
+    {
+        struct Step {
+            CurrencyRates rates;
+            bool changed;
+        };
+        const Step steps[] = {
+            {rates("2024-01-02", 10), true},
+            {rates("2024-01-02", 10), false},
+            {rates("2024-01-02", 11), true},
+            {rates("2024-01-03", 11), true},
+            {rates("2024-01-03"), true},
+            {rates("2024-01-03"), false},
+        };
+        for (const auto& step : steps)
+            QCOMPARE(m_session->ratesChanged(step.rates), step.changed);
+    }
+
+    void reloadGivesOnlyRatesNotSeenBefore()
+    {
+        QVERIFY(m_session->ratesChanged(rates("2024-01-02", 10)));
+        m_session->setRates(rates("2024-01-02", 10));
+        m_session->reload(QStringLiteral("1"), rates("2024-01-02", 10));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(count("setRates"), 1);
+
+        m_session->reload(QStringLiteral("1"), rates("2024-01-02", 20));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(count("setRates"), 2);
+        QVERIFY(!m_session->ratesChanged(rates("2024-01-02", 20)));
+    }
+
+    void engineThatCannotStartIsTriedOnEveryJob()
+    {
+        m_probe->failNextStarts(2);
+        QSignalSpy failed(m_session.get(), &NotebookSession::engineFailedChanged);
+        m_session->textChanged(QStringLiteral("1"));
+        QVERIFY(failed.wait());
+        QVERIFY(m_session->engineFailed());
+        m_session->textChanged(QStringLiteral("2"));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(m_probe->attempts(), 2);
+        QVERIFY(!m_session->output());
+
+        m_session->textChanged(QStringLiteral("3"));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(shown(*m_session), QStringList {"3"});
+        QVERIFY(m_session->engineFailed());
+        QCOMPARE(failed.count(), 1);
+    }
+
+    void engineStartedLaterGetsTheLastRates()
+    {
+        m_probe->failNextStarts(1);
+        QVERIFY(m_session->ratesChanged(rates("2024-01-02", 10)));
+        m_session->setRates(rates("2024-01-02", 10));
+        m_session->reload(QStringLiteral("1"), rates("2024-01-02", 10));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(m_probe->attempts(), 2);
+        QCOMPARE(m_probe->events(), (Events {"setRates", "reset", "reset", "1"}));
+    }
+
+    void seriesWaitsForTheJobsBeforeIt()
+    {
+        m_probe->setAnswer("loanPayment(1)", EngineValue(EngineValue::Number {"5"}));
+        m_probe->setAnswer("loanSeries(1)", EngineValue(EngineValue::Text {R"({"step": "year", "values": [1, 2]})"}));
+        std::vector<std::optional<LineSeries>> answers;
+        auto collect = [&](const std::optional<LineSeries>& series) { answers.push_back(series); };
+
+        m_session->series(0, this, collect);
+        QVERIFY(answers.empty());
+        m_session->textChanged(QStringLiteral("loanPayment(1)"));
+        m_session->series(0, this, collect);
+        QTRY_COMPARE(answers.size(), size_t(2));
+        QVERIFY(!answers[0]);
+        QCOMPARE(answers[1], (LineSeries {"year", {1, 2}}));
+        QCOMPARE(m_probe->attempts(), 1);
+
+        auto context = std::make_unique<QObject>();
+        m_session->series(0, context.get(), collect);
+        context.reset();
+        QVERIFY(settle(*m_session));
+        QCOMPARE(answers.size(), size_t(2));
+    }
+
+    void namesAreTheDefinedNamesOnceInOrder()
+    {
+        QVERIFY(m_session->names().isEmpty());
+        m_session->reload(QStringLiteral("b = 1\na = 2\nb = 3\n4"));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(m_session->names(), (QStringList {"a", "b"}));
+    }
+
+    void outputIsAnnouncedOnlyWhenItDiffers()
+    {
+        QSignalSpy changed(m_session.get(), &NotebookSession::outputChanged);
+        m_session->reload(QStringLiteral("1"));
+        m_session->reload(QStringLiteral("1"));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(changed.count(), 1);
+        // The same answers from fewer evaluations still make a new output.
+        m_session->textChanged(QStringLiteral("1"));
+        QVERIFY(changed.wait());
+        QCOMPARE(m_session->output()->evaluatedCount, 0);
+    }
+
+    void closingDoesNotWaitForTheRunningJob()
+    {
+        m_probe->holdAt("7 * 7");
+        m_session->reload(QStringLiteral("7 * 7"));
+        QTRY_VERIFY(m_probe->isHolding());
+        m_session.reset();
+        // Had closing waited for the job, the gate would have given up by now.
+        QVERIFY(m_probe->isHolding());
+        m_probe->open();
+        QTRY_COMPARE(m_probe->alive(), 0);
+    }
+
+    void droppedSessionsLeaveNoThreadsOrEngines()
+    {
+        m_session.reset();
+        const qsizetype threads = liveThreads();
+        for (int i = 0; i < 1000; ++i) {
+            NotebookSession session(EngineProbe::factory(m_probe));
+            session.reload(QStringLiteral("1"));
+            // Every other session goes while its job is still on its way.
+            if (i % 2 == 0)
+                QVERIFY(QSignalSpy(&session, &NotebookSession::outputChanged).wait());
+        }
+        QVERIFY(m_probe->attempts() >= 500);
+        QTRY_COMPARE(m_probe->alive(), 0);
+        QTRY_VERIFY(liveThreads() <= threads);
+    }
+
+    void evaluatesWithTheRealEngine()
+    {
+        NotebookSession session;
+        QSignalSpy changed(&session, &NotebookSession::outputChanged);
+        session.reload(QStringLiteral("2 + 3"));
+        QVERIFY(changed.wait(30000));
+        QVERIFY(!session.engineFailed());
+        auto rows = LineDisplay::build(session.output()->lines,
+            ResultFormatter("en_US", "UTC", ResultFormatter::Grouping::Thousands, std::nullopt));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].kind, LineDisplay::Kind::Value);
+        QCOMPARE(rows[0].text, QStringLiteral("5"));
+        QCOMPARE(rows[0].copyText, std::optional(QStringLiteral("5")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNotebookSession)
+#include "TestNotebookSession.moc"
