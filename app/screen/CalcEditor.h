@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "screen/LineDisplayStandIn.h"
+#include "store/LineDisplay.h"
 
 class CalcTextView;
 class EditorController;

@@ -8,7 +8,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
-#include "screen/LineDisplayStandIn.h"
+#include "store/LineDisplay.h"
 #include "screen/NumberScrub.h"
 
 class CalcHighlighter;

@@ -5,7 +5,7 @@
 #include <QDeadlineTimer>
 #include <QWidget>
 
-#include "screen/LineDisplayStandIn.h"
+#include "store/LineDisplay.h"
 
 // One line's answer in the result column: a value, an error message in red, or nothing. A click on a value asks
 // the editor to copy it and then shows "Copied" for a moment; a click anywhere else goes on to the text beneath.

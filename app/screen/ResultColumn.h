@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QRect>
 
-#include "screen/LineDisplayStandIn.h"
+#include "store/LineDisplay.h"
 
 class CalcTextView;
 class QPainter;
