@@ -411,6 +411,19 @@ void CalcTextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Return is always a plain line break. The platform's own Return starts a word processor's paragraph instead:
+    // on an empty line it only clears the line's format and adds no line, and Shift+Return makes a break inside
+    // the line that the evaluator would not see.
+    const bool lineBreak = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (lineBreak && !isReadOnly()) {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(QStringLiteral("\n"));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
     QTextEdit::keyPressEvent(event);
 }
 

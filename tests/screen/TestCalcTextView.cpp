@@ -128,6 +128,19 @@ private slots:
         QCOMPARE(view()->caretLineIndex(), 1);
     }
 
+    void returnAlwaysStartsAPlainLine()
+    {
+        QTest::keyClicks(view(), QStringLiteral("a"));
+        QTest::keyClick(view(), Qt::Key_Return);
+        QTest::keyClick(view(), Qt::Key_Return); // on the empty line
+        QTest::keyClick(view(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(view(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClicks(view(), QStringLiteral("b"));
+        QCOMPARE(editor()->text(), QStringLiteral("a\n\n\n\nb"));
+        for (QTextBlock block = view()->document()->firstBlock(); block.isValid(); block = block.next())
+            QCOMPARE(block.blockFormat().lineHeight(), CalcTextView::lineSpacing);
+    }
+
     void loadingIsNotTyping()
     {
         QSignalSpy edited(editor(), &CalcEditor::textEdited);

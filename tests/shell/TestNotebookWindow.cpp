@@ -1,0 +1,95 @@
+#include "shell/NotebookWindow.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "screen/CalcEditor.h"
+#include "screen/CalcTextView.h"
+#include "screen/ResultChip.h"
+#include "store/AppSettings.h"
+#include "store/NotebookSession.h"
+#include "store/NotebookStore.h"
+#include "store/UserDefaults.h"
+
+class TestNotebookWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<NotebookStore> m_store;
+    std::unique_ptr<AppSettings> m_settings;
+
+    std::unique_ptr<NotebookWindow> openWindow()
+    {
+        auto window = std::make_unique<NotebookWindow>(*m_store, *m_settings, m_home.path());
+        window->show();
+        return window;
+    }
+
+    // The text of line `line`'s chip once the evaluation has come back.
+    static QString shownResult(NotebookWindow& window, int line)
+    {
+        ResultChip* chip = window.editor()->textView()->chipForLine(line);
+        return chip ? chip->display().text : QString();
+    }
+
+private slots:
+    void init()
+    {
+        QString error;
+        m_store = NotebookStore::open(QString::fromLatin1(NotebookStore::inMemoryPath), &error);
+        QVERIFY2(m_store, qPrintable(error));
+        m_settings = std::make_unique<AppSettings>(
+            std::make_unique<QSettings>(m_home.filePath("settings.json"), UserDefaults::format()), QLocale("en_US"));
+    }
+
+    void cleanup()
+    {
+        m_settings.reset();
+        m_store.reset();
+    }
+
+    void anEmptyStoreGetsOneEmptyNotebook()
+    {
+        auto window = openWindow();
+        QCOMPARE(m_store->count(), 1);
+        QCOMPARE(window->notebook()->text(), QString());
+        QCOMPARE(window->editor()->text(), QString());
+    }
+
+    void openingIsNotTypingButTypingIs()
+    {
+        const QDateTime written(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC);
+        Notebook* older = m_store->insert(std::make_unique<Notebook>("Older", "1", written.addDays(-1)));
+        Notebook* notebook = m_store->insert(std::make_unique<Notebook>("Budget", "a = 2\na * 3", written));
+        auto window = openWindow();
+        QCOMPARE(window->notebook(), notebook); // the one edited last
+        QCOMPARE(window->windowTitle(), QStringLiteral("Budget"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("6"), 20000);
+        QCOMPARE(notebook->updatedAt(), written);
+        QCOMPARE(notebook->text(), QStringLiteral("a = 2\na * 3"));
+        QCOMPARE(older->text(), QStringLiteral("1"));
+
+        CalcTextView* view = window->editor()->textView();
+        QTextCursor end = view->textCursor();
+        end.movePosition(QTextCursor::End);
+        view->setTextCursor(end);
+        QTest::keyClicks(view, QStringLiteral("0"));
+        QCOMPARE(notebook->text(), QStringLiteral("a = 2\na * 30"));
+        QVERIFY(notebook->updatedAt() > written);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("60"), 20000);
+        QCOMPARE(window->editor()->textView()->names(), QStringList {"a"});
+    }
+
+    void fontSizeFollowsTheSettings()
+    {
+        auto window = openWindow();
+        QCOMPARE(window->editor()->textView()->fontSize(), qreal(m_settings->fontSize()));
+        m_settings->setFontSize(20);
+        QCOMPARE(window->editor()->textView()->fontSize(), 20.0);
+    }
+};
+
+QTEST_MAIN(TestNotebookWindow)
+#include "TestNotebookWindow.moc"
