@@ -52,6 +52,15 @@ struct Editor {
 
     CalcTextView* view() const { return editor.textView(); }
 
+    // Types "7" after the number, or takes it away again, so that the text stays the same over two rounds.
+    void typeOrErase(bool typing)
+    {
+        if (typing)
+            press(Qt::Key_7, QStringLiteral("7"));
+        else
+            press(Qt::Key_Backspace, QString());
+    }
+
     void press(Qt::Key key, const QString& text)
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -79,10 +88,7 @@ static void KeystrokeToRepaintedChips(benchmark::State& state)
     const NotebookOutput erased = fakeOutput(lineCount, 1, "25000");
     bool typing = true;
     for (auto _ : state) {
-        if (typing)
-            editor.press(Qt::Key_7, QStringLiteral("7"));
-        else
-            editor.press(Qt::Key_Backspace, QString());
+        editor.typeOrErase(typing);
         editor.editor.setResults(LineDisplay::build((typing ? typed : erased).lines, formatter()));
         editor.editor.repaint();
         typing = !typing;
@@ -96,10 +102,7 @@ static void KeystrokeAlone(benchmark::State& state)
     Editor editor(int(state.range(0)));
     bool typing = true;
     for (auto _ : state) {
-        if (typing)
-            editor.press(Qt::Key_7, QStringLiteral("7"));
-        else
-            editor.press(Qt::Key_Backspace, QString());
+        editor.typeOrErase(typing);
         typing = !typing;
     }
 }
