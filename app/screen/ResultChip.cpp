@@ -8,6 +8,7 @@
 #include "screen/AppColors.h"
 #include "screen/EditorFonts.h"
 #include "screen/PlainText.h"
+#include "screen/ResultChipAccessible.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ const DynamicColor& errorRed()
 ResultChip::ResultChip(QWidget* parent)
     : QWidget(parent)
 {
+    ResultChipAccessible::install();
     setToolTip(tr("Click to copy"));
 }
 

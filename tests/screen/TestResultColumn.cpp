@@ -1,5 +1,6 @@
 #include "screen/ResultColumn.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
 #include <QScrollBar>
@@ -109,6 +110,16 @@ private slots:
         QCOMPARE(view()->chipForLine(2), nullptr);
         QCOMPARE(view()->chipForLine(3), nullptr); // rows shorter than the text leave the rest empty
         QCOMPARE(errorChip->textFont().pixelSize(), valueChip->textFont().pixelSize() - 2);
+
+        // To assistive technology a value is a button that copies, an error only text.
+        QAccessibleInterface* valueItem = QAccessible::queryAccessibleInterface(valueChip);
+        QAccessibleInterface* errorItem = QAccessible::queryAccessibleInterface(errorChip);
+        QCOMPARE(valueItem->role(), QAccessible::Button);
+        QCOMPARE(valueItem->text(QAccessible::Name), QStringLiteral("1,200"));
+        QCOMPARE(errorItem->role(), QAccessible::StaticText);
+        QVERIFY(errorItem->actionInterface()->actionNames().isEmpty());
+        valueItem->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1200"));
     }
 
     void clickingAValueCopiesItsPlainText()

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+class ResultChip;
+
+// How assistive technology sees a result chip: a button that copies a value, or the static text of an error.
+class ResultChipAccessible : public QAccessibleWidget {
+public:
+    explicit ResultChipAccessible(ResultChip* chip);
+
+    // Makes every result chip answer through this class.
+    static void install();
+
+    QAccessible::Role role() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+
+private:
+    ResultChip* chip() const;
+};
