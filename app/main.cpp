@@ -1,16 +1,28 @@
-#include "shell/NotebookWindow.h"
-#include "shell/SingleInstance.h"
-#include "store/AppEnvironment.h"
 #include "store/AppPaths.h"
-#include "store/AppSettings.h"
 #include "store/CalculateIntent.h"
-#include "store/LaunchFlags.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// The windowed application lives in a binary of its own, so that this one links no GUI libraries and
+// `numbrook calculate` starts without loading them.
+std::filesystem::path windowedApplication()
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return self.parent_path().parent_path() / "libexec" / "numbrook-app";
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -20,30 +32,8 @@ int main(int argc, char* argv[])
             std::vector<std::string>(argv + 2, argv + argc), AppPaths::dataDirectory(), std::cin, std::cout, std::cerr);
     }
 
-    AppPaths::applyNames();
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Numbrook"));
-
-    // One copy per user: a second launch hands its request to the first and ends. Test runs keep to themselves,
-    // with their own store, so they neither block nor are blocked by the user's copy.
-    SingleInstance instance;
-    if (!LaunchFlags::current().isUITesting() && !instance.claim()) {
-        if (instance.send(SingleInstance::Message::OpenWindow))
-            return 0;
-        std::cerr << "Numbrook is already running but does not answer.\n";
-        return 1;
-    }
-
-    AppEnvironment::setStoreFailureNotice([](const QString& message) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Numbrook"), message);
-        box.setTextFormat(Qt::PlainText); // the error may hold a path or SQLite's words, never markup
-        box.exec();
-    });
-    NotebookWindow window(AppEnvironment::sharedStore(), AppSettings::shared(), AppPaths::dataDirectory());
-    QObject::connect(&instance, &SingleInstance::messageReceived, &window, [&window](SingleInstance::Message message) {
-        if (message == SingleInstance::Message::OpenWindow)
-            window.bringForward();
-    });
-    window.show();
-    return QApplication::exec();
+    std::string application = windowedApplication().string();
+    execv(application.c_str(), argv);
+    std::cerr << "Couldn't start " << application << ": " << std::strerror(errno) << "\n";
+    return 1;
 }
