@@ -106,9 +106,13 @@ var calc = (function () {
     var currencies = new Set();
     var perUSD = new Map();
     var cryptoCodes = new Set();
-    // The priced codes made into units so far. A unit needs the library's unit system, which costs tens of
-    // milliseconds to build, and each code a little more; so a code becomes a unit when a line first names it.
+    // The codes made into units so far. A unit needs the library's unit system, which costs tens of milliseconds to
+    // build, and each code a little more; so a code becomes a unit when a line first names it, and stays one (at
+    // the rates of the day) while it is priced, for the values that name it.
     var currencyUnits = new Set();
+    // Whether a variable may hold text written in quotes, which may name a code that later lines use without
+    // naming it; while one may, every line gets every code.
+    var textHeld = false;
     var knownCurrencyCodes = (function () {
         var codes = new Set(['BTC', 'ETH', 'USDT', 'USDC', 'BNB', 'SOL', 'XRP', 'ADA', 'DOGE', 'TRX', 'TON', 'DOT',
             'LTC', 'LINK', 'AVAX', 'XLM', 'BCH', 'SHIB']);
@@ -164,14 +168,12 @@ var calc = (function () {
         }
     }
 
-    // Every priced code a line may use becomes a unit before the line runs. A code the line names is in its text
-    // (looking for it anywhere in the text may find more than the line uses, which costs nothing but time). Text
-    // in quotes or read letter by letter can be joined into a code while the line runs, so such a line gets every
-    // code.
+    // Every priced code a line may use becomes a unit before the line runs. A code the line names is in its text,
+    // in quotes or not (looking for it anywhere in the text may find more than the line uses, which costs nothing
+    // but time). Text written with escapes, or cut up and joined, can make a code that the line doesn't spell out,
+    // so such a line gets every code.
     function defineCurrenciesFor(expression) {
-        if (currencyUnits.size === currencies.size)
-            return;
-        var every = /["'\\[]|concat|print|subset/.test(expression);
+        var every = textHeld || /\\|\[|concat|print|subset/.test(expression);
         currencies.forEach(function (code) {
             if (!currencyUnits.has(code) && (every || expression.indexOf(code) !== -1))
                 defineCurrency(code);
@@ -179,7 +181,7 @@ var calc = (function () {
     }
 
     // Every code of the payload is priced through the base unit USD; units made before take the new rates, and
-    // the units of codes that are gone are removed.
+    // the units of codes that are gone are removed until a payload prices them again.
     function applyRates(payload) {
         var parsed = JSON.parse(payload);
         if (!parsed || typeof parsed.perUSD !== 'object' || parsed.perUSD === null)
@@ -204,15 +206,14 @@ var calc = (function () {
             rates.set(code, rate);
             next.add(code);
         });
+        var before = currencies;
         currencies = next;
         perUSD = rates;
-        Array.from(currencyUnits).forEach(function (code) {
-            if (next.has(code)) {
+        currencyUnits.forEach(function (code) {
+            if (next.has(code))
                 defineCurrency(code);
-            } else {
+            else if (before.has(code))
                 math.Unit.deleteUnit(code);
-                currencyUnits.delete(code);
-            }
         });
         cryptoCodes = new Set((Array.isArray(parsed.crypto) ? parsed.crypto : []).filter(function (code) {
             return next.has(code);
@@ -1119,6 +1120,15 @@ var calc = (function () {
         return JSON.stringify({ error: humanMessage(error) });
     }
 
+    // Whether assigning a line may have left text from its quotes in a variable: in the value, or through an
+    // assignment inside the line.
+    function keepsText(expression, value) {
+        if (!/["']/.test(expression))
+            return false;
+        return expression.indexOf('=') !== -1 || value === undefined
+            || !(isPlainNumber(value) || math.isUnit(value) || isDate(value));
+    }
+
     // ---------------------------------------------------------------- the bridge
 
     return {
@@ -1133,17 +1143,20 @@ var calc = (function () {
 
         assign: function (name, expression) {
             name = String(name);
+            expression = String(expression);
             try {
-                var value = run(String(expression), scope);
+                var value = run(expression, scope);
                 var answer = answerFor(value);
                 // Of several statements, the name takes the last one's value, as the answer does.
                 if (math.isResultSet(value))
                     value = value.entries[value.entries.length - 1];
                 scope.set(name, value);
+                textHeld = textHeld || keepsText(expression, value);
                 return reply(answer);
             } catch (error) {
                 // A failed line leaves no stale value behind for the lines that read it.
                 scope.delete(name);
+                textHeld = textHeld || keepsText(expression, undefined);
                 return errorReply(error);
             }
         },
@@ -1155,6 +1168,7 @@ var calc = (function () {
 
         reset: function () {
             scope.clear();
+            textHeld = false;
             return '{}';
         },
 

@@ -289,31 +289,38 @@ TEST_F(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
     EXPECT_EQ(engine.evaluate("1 USD to EUR"), failure("Unknown currency 'EUR'"));
 }
 
-// A priced code becomes a unit when a line first names it, so each case starts from a fresh engine.
+// A priced code becomes a unit when a line first names it, so each case starts from a fresh engine: lines assigned
+// before the rates arrive, lines assigned after, then the line under test.
 TEST(BridgeScriptCurrencies, ACodeWorksWhereverALineFirstNamesIt)
 {
     struct FirstUse {
-        std::vector<std::string> before;
+        std::vector<std::string> beforeRates;
+        std::vector<std::string> afterRates;
         std::string expression;
         EngineResult expected;
     };
     const FirstUse cases[] = {
-        {{}, "1 USD to INR", money("83.12", "INR")},
-        {{}, "5 km to INR", failure("Can't convert km to INR")},
-        {{}, "(50 EUR) + (10 GBP)", money("61.65", "EUR")},
-        {{"5 km to mi", "rent = 20"}, "rent * (3 BTC) to USD", money("4000000.00", "USD")},
-        {{}, "1 USD to DOGE", money("6.25000000", "DOGE")},
-        {{}, "max((1 GBP), (1 EUR))", money("1.00", "GBP")},
-        {{}, "EUR", failure("Put a number before EUR")},
-        // A code spelled out in pieces of text.
-        {{}, "unit(concat(\"5 C\", \"UP\"))", money("5.00", "CUP")},
+        {{}, {}, "1 USD to INR", money("83.12", "INR")},
+        {{}, {}, "5 km to INR", failure("Can't convert km to INR")},
+        {{}, {}, "(50 EUR) + (10 GBP)", money("61.65", "EUR")},
+        {{}, {"5 km to mi", "rent = 20"}, "rent * (3 BTC) to USD", money("4000000.00", "USD")},
+        {{}, {}, "1 USD to DOGE", money("6.25000000", "DOGE")},
+        {{}, {}, "max((1 GBP), (1 EUR))", money("1.00", "GBP")},
+        {{}, {}, "EUR", failure("Put a number before EUR")},
+        // Codes the line doesn't spell out: joined from pieces, written with escapes, or held in a variable.
+        {{}, {}, "unit(concat(\"5 C\", \"UP\"))", money("5.00", "CUP")},
+        {{}, {}, "unit(\"5 \\u0043UP\")", money("5.00", "CUP")},
+        {{"\"5 GBP\""}, {}, "unit(_L1)", money("5.00", "GBP")},
+        {{"g(x) = unit(concat(x, \" JPY\"))"}, {}, "g(\"5\")", money("5", "JPY")},
     };
     for (const FirstUse& c : cases) {
         SCOPED_TRACE(c.expression);
         MathJSEngine engine;
-        engine.setRates(sampleRates);
-        for (const std::string& line : c.before)
+        for (const std::string& line : c.beforeRates)
             engine.assign("_L1", line);
+        engine.setRates(sampleRates);
+        for (const std::string& line : c.afterRates)
+            engine.assign("_L2", line);
         EXPECT_EQ(engine.evaluate(c.expression), c.expected);
     }
 }
@@ -332,6 +339,12 @@ TEST_F(BridgeScript, NewRatesReachTheCodesAlreadyInUse)
         {"loanPayment(saved, 0, 1 year)", money("2.00", "EUR")},
         {"1 GBP", failure("Unknown currency 'GBP'")},
     });
+
+    // A code that goes and comes back.
+    engine.setRates(rates({{"USD", "1"}, {"INR", "80"}}));
+    EXPECT_EQ(engine.evaluate("1 EUR"), failure("Unknown currency 'EUR'"));
+    engine.setRates(sampleRates);
+    EXPECT_EQ(engine.evaluate("loanPayment(saved, 0, 1 year)"), money("2.00", "EUR"));
 
     engine.reset();
     EXPECT_EQ(engine.evaluate("8 INR to USD"), money("0.10", "USD"));
