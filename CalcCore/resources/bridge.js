@@ -891,18 +891,19 @@ var calc = (function () {
         return rewrite(root).compile();
     }
 
-    // ---------------------------------------------------------------- plain arithmetic
+    // ---------------------------------------------------------------- plain lines
 
-    // Lines of plain arithmetic (numbers, variables holding numbers, + - * / ^ and parentheses) are read and worked
-    // out here: the library's parser builds all of the library's functions and units on first use, which is most of
-    // the time a first answer takes. The answer is the library's own, the same decimal operations in the same
-    // order. Anything more, and anything unusual on the way (a division by zero, a fractional power of a
-    // negative number), is left to the library, so that its answers and messages stay the only ones.
+    // Plain lines (numbers, variables, + - * / ^ and parentheses, text in double quotes and calls of the date
+    // functions) are read and worked out here: the library's parser builds all of the library's functions and units
+    // on first use, which is most of the time a first answer takes. The answer is the library's own, the same
+    // decimal operations in the same order and the same calls. Anything more, and anything unusual on the way (a
+    // division by zero, a fractional power of a negative number, arithmetic on other than numbers, a failing call),
+    // is left to the library, so that its answers and messages stay the only ones.
     var notPlain = {};
-    // A number as the library reads one ("5.", ".5", "2e-3"; the dot of "5./2" is part of an operator), a name or
-    // an operator, after spaces.
+    // A number as the library reads one ("5.", ".5", "2e-3"; the dot of "5./2" is part of an operator), a name, an
+    // operator or text without escapes, after spaces.
     var plainToken = new RegExp('[ \\t]*(?:((?:\\d+(?:\\.(?![/*^])\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?)'
-        + '|([A-Za-z_][A-Za-z0-9_]*)|([-+*/^()]))', 'y');
+        + '|([A-Za-z_][A-Za-z0-9_]*)|([-+*/^(),])|"([^"\\\\\\n]*)")', 'y');
     // Words the library reads as operators or constants.
     var reservedWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not', 'true', 'false', 'null', 'undefined',
         'NaN', 'Infinity']);
@@ -916,7 +917,7 @@ var calc = (function () {
             var match = plainToken.exec(text);
             if (!match)
                 return null;
-            tokens.push({ number: match[1], name: match[2], op: match[3] });
+            tokens.push({ number: match[1], name: match[2], op: match[3], text: match[4] });
         }
         var position = 0;
 
@@ -958,6 +959,18 @@ var calc = (function () {
                 throw notPlain;
             if (token.number !== undefined) {
                 node = { value: new BigNumber(token.number) };
+            } else if (token.text !== undefined) {
+                node = { value: token.text };
+            } else if (token.name !== undefined && Object.prototype.hasOwnProperty.call(dateFunctions, token.name)
+                && takeOp('(')) {
+                node = { call: dateFunctions[token.name], args: [] };
+                if (takeOp(')') === null) {
+                    node.args.push(sum());
+                    while (takeOp(','))
+                        node.args.push(sum());
+                    if (takeOp(')') === null)
+                        throw notPlain;
+                }
             } else if (token.name !== undefined && !reservedWords.has(token.name)) {
                 node = { name: token.name };
             } else if (token.op === '(') {
@@ -991,17 +1004,18 @@ var calc = (function () {
         if (tree.value !== undefined)
             return tree.value;
         if (tree.name !== undefined) {
-            var held = scope.get(tree.name);
-            if (!math.isBigNumber(held))
+            if (!scope.has(tree.name))
                 throw notPlain;
-            return held;
+            return scope.get(tree.name);
         }
-        var left = plainValue(tree.args[0], scope);
+        if (tree.call)
+            return tree.call.apply(null, tree.args.map(function (arg) { return plainValue(arg, scope); }));
+        var left = plainNumber(tree.args[0], scope);
         if (tree.op === 'negate')
             return left.neg();
         if (tree.op === 'keep')
             return left;
-        var right = plainValue(tree.args[1], scope);
+        var right = plainNumber(tree.args[1], scope);
         switch (tree.op) {
         case '+':
             return left.plus(right);
@@ -1022,7 +1036,14 @@ var calc = (function () {
         }
     }
 
-    // The value of a line, worked out here when it is plain arithmetic.
+    function plainNumber(tree, scope) {
+        var value = plainValue(tree, scope);
+        if (!math.isBigNumber(value))
+            throw notPlain;
+        return value;
+    }
+
+    // The value of a line, worked out here when it is plain.
     function run(expression, scope) {
         var tree = plainTree(expression);
         if (tree) {

@@ -128,19 +128,26 @@ TEST_F(BridgeScript, FailsWithShortSentences)
     });
 }
 
-// Plain arithmetic is worked out without the library's parser. A comment, which that shortcut never takes, sends
-// the same line through the library: both must give the same answer or failure, read the same names and store the
-// same value.
-TEST_F(BridgeScript, PlainArithmeticAnswersAsTheLibraryDoes)
+// Plain lines (arithmetic, text and calls of the date functions) are worked out without the library's parser. A
+// comment, which that shortcut never takes, sends the same line through the library: both must give the same answer
+// or failure, read the same names and store the same value.
+TEST_F(BridgeScript, PlainLinesAnswerAsTheLibraryDoes)
 {
+    setClock(engine, clockMs, "Europe/Berlin");
     engine.assign("x", "2.5");
     engine.assign("tiny", "1e-16");
     engine.assign("distance", "5 km");
-    for (const char* expression : {"(20 / 100) * 5000", "0.1 + 0.2", "2 - 3 - 4", "-x^2", "(-8)^(1/3)", "(-8)^2",
-             "+5", "--5", "5. + .5", "1e3 - 1E-3", "2.5e+2 * 4", "1/3 * 3", "x * 2 + x / 4", "x^x", "1 / 0",
-             "1 / tiny", "1 / 2e-15", "x / (x - x)", "1e400 * 10", "1e400 - 1e400", "2 ^ 10000000000000000000",
-             "distance * 2", "missing + 1", "pi * 2", "e", "2(3)", "(2)(3)", "2 x", "1/2 x", "2e", "1.5.5",
-             "5 mod 3", "true + 1", "NaN", "\t3 + 4  ", "(1 + 2", "1 +", ")", "3 +\n4"}) {
+    engine.assign("zone", "\"Asia/Tokyo\"");
+    engine.assign("day", "date(2025, 3, 5)");
+    for (const char* expression : {"(20 / 100) * 5000", "0.1 + 0.2", "2 - 3 - 4", "-x^2", "(-8)^(1/3)", "(-8)^2", "+5",
+             "--5", "5. + .5", "1e3 - 1E-3", "2.5e+2 * 4", "1/3 * 3", "x * 2 + x / 4", "x^x", "1 / 0", "1 / tiny",
+             "1 / 2e-15", "x / (x - x)", "1e400 * 10", "1e400 - 1e400", "2 ^ 10000000000000000000", "distance * 2",
+             "missing + 1", "pi * 2", "e", "2(3)", "(2)(3)", "2 x", "1/2 x", "2e", "1.5.5", "5 mod 3", "true + 1",
+             "NaN", "\t3 + 4  ", "(1 + 2", "1 +", ")", "3 +\n4", "inZone((clock(15, 0, \"UTC\")), \"Asia/Tokyo\")",
+             "inZone((day), zone)", "clock(9, 30, \"\")", "clock(9, 0, \"Mars/Base\")", "date(2025, 2, 31)",
+             "date(2025, 3)", "date(0, 12, 25)", "date(12, 3, 4)", "daysUntil(date(0, 12, 25))", "tomorrow()", "today",
+             "today() + 1", "day", "zone", "\"text\"", "\"2\" * 3", "3 * \"2\"", "1 + today()", "-\"2\"",
+             "clock(1, 2, \"UTC\",)", "sqrt(4)", "inZone(5, \"UTC\")"}) {
         SCOPED_TRACE(expression);
         const std::string viaLibrary = std::string(expression) + " # through the library";
         EXPECT_EQ(engine.evaluate(expression), engine.evaluate(viaLibrary));
