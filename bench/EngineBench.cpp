@@ -32,7 +32,7 @@ void engineCreation(benchmark::State& state)
 BENCHMARK(engineCreation)->Unit(benchmark::kMillisecond);
 
 // A new engine with the full seed rates and its first line, as `numbrook calculate` and every new notebook window
-// pay them: a plain sum never builds the library's unit system, a currency line does.
+// pay them: a plain sum or a time zone line never builds the library's unit system, a unit or currency line does.
 void firstAnswer(benchmark::State& state, const char* line)
 {
     std::optional<CurrencyRates> rates = CurrencyRates::seed();
@@ -48,6 +48,8 @@ void firstAnswer(benchmark::State& state, const char* line)
     }
 }
 BENCHMARK_CAPTURE(firstAnswer, plainSum, "(20 / 100) * 5000")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, zoneLine, "inZone((clock(15, 0, \"UTC\")), \"Asia/Tokyo\")")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(firstAnswer, unitLine, "5 km to mi")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(firstAnswer, currencyLine, "100 USD to INR")->Unit(benchmark::kMillisecond);
 
