@@ -1,7 +1,7 @@
 #include "CalcCore/ResourceBundle.h"
 
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <system_error>
 
 ResourceBundle::ResourceBundle(std::filesystem::path directory)
@@ -37,12 +37,20 @@ std::optional<std::string> ResourceBundle::read(std::string_view name, std::stri
     auto file = path(name, extension);
     if (!file)
         return std::nullopt;
-    std::ifstream stream(*file, std::ios::binary);
+    std::ifstream stream(*file, std::ios::binary | std::ios::ate);
     if (!stream)
         return std::nullopt;
-    std::ostringstream contents;
-    contents << stream.rdbuf();
+    // One buffer of the file's size: the engine's scripts are large, and every page a growing copy touches adds to
+    // the engine's start-up.
+    std::streamoff size = stream.tellg();
+    if (size < 0 || !stream.seekg(0))
+        return std::nullopt;
+    std::string contents(size_t(size), '\0');
+    stream.read(contents.data(), size);
+    contents.resize(size_t(stream.gcount()));
+    if (stream)
+        contents.append(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     if (stream.bad())
         return std::nullopt;
-    return std::move(contents).str();
+    return contents;
 }

@@ -5,6 +5,7 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,28 @@ void engineCreation(benchmark::State& state)
     }
 }
 BENCHMARK(engineCreation)->Unit(benchmark::kMillisecond);
+
+// A new engine with the full seed rates and its first line, as `numbrook calculate` and every new notebook window
+// pay them: a plain sum or a time zone line never builds the library's unit system, a unit or currency line does.
+void firstAnswer(benchmark::State& state, const char* line)
+{
+    std::optional<CurrencyRates> rates = CurrencyRates::seed();
+    if (!rates) {
+        state.SkipWithError("the seed rates are missing");
+        return;
+    }
+    for (auto _ : state) {
+        MathJSEngine engine;
+        engine.setRates(*rates);
+        benchmark::DoNotOptimize(engine.refs(line));
+        benchmark::DoNotOptimize(engine.assign("_L1", line));
+    }
+}
+BENCHMARK_CAPTURE(firstAnswer, plainSum, "(20 / 100) * 5000")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, zoneLine, "inZone((clock(15, 0, \"UTC\")), \"Asia/Tokyo\")")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, unitLine, "5 km to mi")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, currencyLine, "100 USD to INR")->Unit(benchmark::kMillisecond);
 
 // math.js alone in a bare context, to tell the library's share of creation from the bridge's.
 void mathScriptLoad(benchmark::State& state)

@@ -101,9 +101,18 @@ var calc = (function () {
 
     // ---------------------------------------------------------------- currencies
 
-    // Codes the evaluator prices, filled by setRates; crypto codes keep 8 fraction digits.
+    // Codes the evaluator prices, filled by setRates, with the units of each per US dollar (USD itself is the base);
+    // crypto codes keep 8 fraction digits.
     var currencies = new Set();
+    var perUSD = new Map();
     var cryptoCodes = new Set();
+    // The codes made into units so far. A unit needs the library's unit system, which costs tens of milliseconds to
+    // build, and each code a little more; so a code becomes a unit when a line first names it, and stays one (at
+    // the rates of the day) while it is priced, for the values that name it.
+    var currencyUnits = new Set();
+    // Whether a variable may hold text written in quotes, which may name a code that later lines use without
+    // naming it; while one may, every line gets every code.
+    var textHeld = false;
     var knownCurrencyCodes = (function () {
         var codes = new Set(['BTC', 'ETH', 'USDT', 'USDC', 'BNB', 'SOL', 'XRP', 'ADA', 'DOGE', 'TRX', 'TON', 'DOT',
             'LTC', 'LINK', 'AVAX', 'XLM', 'BCH', 'SHIB']);
@@ -146,7 +155,33 @@ var calc = (function () {
         return part.power === 1 && part.prefix.name === '' && currencies.has(part.unit.name);
     }
 
-    // Every code of the payload becomes a unit defined through the base unit USD; codes that are gone are removed.
+    // A unit defined through the base unit USD, at the current rate.
+    function defineCurrency(code) {
+        if (!currencyUnits.has('USD')) {
+            math.createUnit('USD');
+            currencyUnits.add('USD');
+        }
+        if (code !== 'USD') {
+            math.createUnit(code, { definition: math.unit(new BigNumber(1).div(perUSD.get(code)), 'USD') },
+                { override: true });
+            currencyUnits.add(code);
+        }
+    }
+
+    // Every priced code a line may use becomes a unit before the line runs. A code the line names is in its text,
+    // in quotes or not (looking for it anywhere in the text may find more than the line uses, which costs nothing
+    // but time). Text written with escapes, or cut up and joined, can make a code that the line doesn't spell out,
+    // so such a line gets every code.
+    function defineCurrenciesFor(expression) {
+        var every = textHeld || /\\|\[|concat|print|subset/.test(expression);
+        currencies.forEach(function (code) {
+            if (!currencyUnits.has(code) && (every || expression.indexOf(code) !== -1))
+                defineCurrency(code);
+        });
+    }
+
+    // Every code of the payload is priced through the base unit USD; units made before take the new rates, and
+    // the units of codes that are gone are removed until a payload prices them again.
     function applyRates(payload) {
         var parsed = JSON.parse(payload);
         if (!parsed || typeof parsed.perUSD !== 'object' || parsed.perUSD === null)
@@ -160,11 +195,7 @@ var calc = (function () {
                 digits.set(match[1], match[2]);
         }
 
-        if (!currencies.has('USD')) {
-            math.createUnit('USD');
-            currencies.add('USD');
-        }
-        var definitions = {};
+        var rates = new Map();
         var next = new Set(['USD']);
         digits.forEach(function (text, code) {
             if (code === 'USD' || !currencyCodePattern.test(code))
@@ -172,15 +203,18 @@ var calc = (function () {
             var rate = new BigNumber(text);
             if (!rate.isFinite() || !rate.isPositive() || rate.isZero())
                 return;
-            definitions[code] = { definition: math.unit(new BigNumber(1).div(rate), 'USD') };
+            rates.set(code, rate);
             next.add(code);
         });
-        currencies.forEach(function (code) {
-            if (!next.has(code))
+        var before = currencies;
+        currencies = next;
+        perUSD = rates;
+        currencyUnits.forEach(function (code) {
+            if (next.has(code))
+                defineCurrency(code);
+            else if (before.has(code))
                 math.Unit.deleteUnit(code);
         });
-        math.createUnit(definitions, { override: true });
-        currencies = next;
         cryptoCodes = new Set((Array.isArray(parsed.crypto) ? parsed.crypto : []).filter(function (code) {
             return next.has(code);
         }));
@@ -190,7 +224,9 @@ var calc = (function () {
 
     // The scripts' own clock and zone, until setClock gives others.
     var clock = { ms: null, zone: null };
-    var systemZone = new Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC';
+    // Asked when first needed: reading the system's zone loads the zone database, which lines without dates
+    // needn't wait for.
+    var systemZone = null;
     var monthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
         'October', 'November', 'December'];
     var msPerDay = 86400000;
@@ -200,7 +236,11 @@ var calc = (function () {
     }
 
     function localZone() {
-        return clock.zone || systemZone;
+        if (clock.zone)
+            return clock.zone;
+        if (systemZone === null)
+            systemZone = new Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC';
+        return systemZone;
     }
 
     var wallFormats = new Map();
@@ -289,9 +329,6 @@ var calc = (function () {
     function isDate(value) {
         return value instanceof CalcDate;
     }
-
-    // Registered so that the library's messages can say "a date".
-    math.typed.addTypes([{ name: 'CalcDate', test: isDate }]);
 
     function zoneOf(date) {
         return date.zone || localZone();
@@ -813,6 +850,18 @@ var calc = (function () {
         return { variables: variables, units: units };
     }
 
+    var typesRegistered = false;
+
+    // The library's parser. Its first use builds the library's functions and its unit system.
+    function parse(expression) {
+        if (!typesRegistered) {
+            // Registered so that the library's messages can say "a date".
+            math.typed.addTypes([{ name: 'CalcDate', test: isDate }]);
+            typesRegistered = true;
+        }
+        return math.parse(expression);
+    }
+
     // A call of a function held by the tree itself, so that the library's namespace stays untouched (importing
     // into it makes the library build every one of its lazy functions, which doubles the engine's start-up).
     function callNode(fn, args) {
@@ -823,7 +872,8 @@ var calc = (function () {
     // name, the operators whose library messages are unhelpful go through the checks above, and the notebook's
     // functions are bound.
     function prepare(expression) {
-        var root = math.parse(expression);
+        defineCurrenciesFor(expression);
+        var root = parse(expression);
         var units = classifySymbols(root).units;
 
         function rewrite(node) {
@@ -839,6 +889,171 @@ var calc = (function () {
         }
 
         return rewrite(root).compile();
+    }
+
+    // ---------------------------------------------------------------- plain lines
+
+    // Plain lines (numbers, variables, + - * / ^ and parentheses, text in double quotes and calls of the date
+    // functions) are read and worked out here: the library's parser builds all of the library's functions and units
+    // on first use, which is most of the time a first answer takes. The answer is the library's own, the same
+    // decimal operations in the same order and the same calls. Anything more, and anything unusual on the way (a
+    // division by zero, a fractional power of a negative number, arithmetic on other than numbers, a failing call),
+    // is left to the library, so that its answers and messages stay the only ones.
+    var notPlain = {};
+    // A number as the library reads one ("5.", ".5", "2e-3"; the dot of "5./2" is part of an operator), a name, an
+    // operator or text without escapes, after spaces.
+    var plainToken = new RegExp('[ \\t]*(?:((?:\\d+(?:\\.(?![/*^])\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?)'
+        + '|([A-Za-z_][A-Za-z0-9_]*)|([-+*/^(),])|"([^"\\\\\\n]*)")', 'y');
+    // Words the library reads as operators or constants.
+    var reservedWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not', 'true', 'false', 'null', 'undefined',
+        'NaN', 'Infinity']);
+
+    // The tree of a plain line, or null.
+    function plainTree(expression) {
+        var text = expression.replace(/[ \t]+$/, '');
+        var tokens = [];
+        plainToken.lastIndex = 0;
+        while (plainToken.lastIndex < text.length) {
+            var match = plainToken.exec(text);
+            if (!match)
+                return null;
+            tokens.push({ number: match[1], name: match[2], op: match[3], text: match[4] });
+        }
+        var position = 0;
+
+        function takeOp(ops) {
+            var token = tokens[position];
+            if (token === undefined || token.op === undefined || ops.indexOf(token.op) === -1)
+                return null;
+            position++;
+            return token.op;
+        }
+
+        function sum() {
+            var node = product();
+            for (var op = takeOp('+-'); op; op = takeOp('+-'))
+                node = { op: op, args: [node, product()] };
+            return node;
+        }
+
+        function product() {
+            var node = unary();
+            for (var op = takeOp('*/'); op; op = takeOp('*/'))
+                node = { op: op, args: [node, unary()] };
+            return node;
+        }
+
+        // Signs bind looser than powers ("-2^2" is -4); an exponent may carry its own sign ("2^-3").
+        function unary() {
+            var op = takeOp('+-');
+            if (op)
+                return { op: op === '-' ? 'negate' : 'keep', args: [unary()] };
+            var base = operand();
+            return takeOp('^') ? { op: '^', args: [base, unary()] } : base;
+        }
+
+        function operand() {
+            var token = tokens[position++];
+            var node;
+            if (token === undefined)
+                throw notPlain;
+            if (token.number !== undefined) {
+                node = { value: new BigNumber(token.number) };
+            } else if (token.text !== undefined) {
+                node = { value: token.text };
+            } else if (token.name !== undefined && Object.prototype.hasOwnProperty.call(dateFunctions, token.name)
+                && takeOp('(')) {
+                node = { call: dateFunctions[token.name], args: [] };
+                if (takeOp(')') === null) {
+                    node.args.push(sum());
+                    while (takeOp(','))
+                        node.args.push(sum());
+                    if (takeOp(')') === null)
+                        throw notPlain;
+                }
+            } else if (token.name !== undefined && !reservedWords.has(token.name)) {
+                node = { name: token.name };
+            } else if (token.op === '(') {
+                node = sum();
+                if (takeOp(')') === null)
+                    throw notPlain;
+            } else {
+                throw notPlain;
+            }
+            return node;
+        }
+
+        try {
+            var tree = sum();
+            // Tokens left over are values side by side ("2(3)", "2 x"): a product the library reads by rules of its
+            // own.
+            return position === tokens.length ? tree : null;
+        } catch (error) {
+            return null;
+        }
+    }
+
+    function plainNames(tree, names) {
+        if (tree.name !== undefined && names.indexOf(tree.name) === -1)
+            names.push(tree.name);
+        (tree.args || []).forEach(function (arg) { plainNames(arg, names); });
+        return names;
+    }
+
+    function plainValue(tree, scope) {
+        if (tree.value !== undefined)
+            return tree.value;
+        if (tree.name !== undefined) {
+            if (!scope.has(tree.name))
+                throw notPlain;
+            return scope.get(tree.name);
+        }
+        if (tree.call)
+            return tree.call.apply(null, tree.args.map(function (arg) { return plainValue(arg, scope); }));
+        var left = plainNumber(tree.args[0], scope);
+        if (tree.op === 'negate')
+            return left.neg();
+        if (tree.op === 'keep')
+            return left;
+        var right = plainNumber(tree.args[1], scope);
+        switch (tree.op) {
+        case '+':
+            return left.plus(right);
+        case '-':
+            return left.minus(right);
+        case '*':
+            return left.times(right);
+        case '/':
+            // The library takes a divisor this close to zero for zero.
+            if (right.abs().lte(math.config().absTol))
+                throw notPlain;
+            return left.div(right);
+        default:
+            // As the library decides between a real and a complex power.
+            if (!(right.isInteger() || left >= 0))
+                throw notPlain;
+            return left.pow(right);
+        }
+    }
+
+    function plainNumber(tree, scope) {
+        var value = plainValue(tree, scope);
+        if (!math.isBigNumber(value))
+            throw notPlain;
+        return value;
+    }
+
+    // The value of a line, worked out here when it is plain.
+    function run(expression, scope) {
+        var tree = plainTree(expression);
+        if (tree) {
+            try {
+                return plainValue(tree, scope);
+            } catch (error) {
+                // Left to the library.
+            }
+        }
+        return prepare(expression).evaluate(scope);
     }
 
     // ---------------------------------------------------------------- answers
@@ -926,13 +1141,22 @@ var calc = (function () {
         return JSON.stringify({ error: humanMessage(error) });
     }
 
+    // Whether assigning a line may have left text from its quotes in a variable: in the value, or through an
+    // assignment inside the line.
+    function keepsText(expression, value) {
+        if (!/["']/.test(expression))
+            return false;
+        return expression.indexOf('=') !== -1 || value === undefined
+            || !(isPlainNumber(value) || math.isUnit(value) || isDate(value));
+    }
+
     // ---------------------------------------------------------------- the bridge
 
     return {
         evaluate: function (expression) {
             try {
                 // A copy, so that an assignment inside the expression stores nothing.
-                return reply(answerFor(prepare(String(expression)).evaluate(new Map(scope))));
+                return reply(answerFor(run(String(expression), new Map(scope))));
             } catch (error) {
                 return errorReply(error);
             }
@@ -940,17 +1164,20 @@ var calc = (function () {
 
         assign: function (name, expression) {
             name = String(name);
+            expression = String(expression);
             try {
-                var value = prepare(String(expression)).evaluate(scope);
+                var value = run(expression, scope);
                 var answer = answerFor(value);
                 // Of several statements, the name takes the last one's value, as the answer does.
                 if (math.isResultSet(value))
                     value = value.entries[value.entries.length - 1];
                 scope.set(name, value);
+                textHeld = textHeld || keepsText(expression, value);
                 return reply(answer);
             } catch (error) {
                 // A failed line leaves no stale value behind for the lines that read it.
                 scope.delete(name);
+                textHeld = textHeld || keepsText(expression, undefined);
                 return errorReply(error);
             }
         },
@@ -962,12 +1189,15 @@ var calc = (function () {
 
         reset: function () {
             scope.clear();
+            textHeld = false;
             return '{}';
         },
 
         refs: function (expression) {
             try {
-                var names = classifySymbols(math.parse(String(expression))).variables;
+                expression = String(expression);
+                var tree = plainTree(expression);
+                var names = tree ? plainNames(tree, []) : classifySymbols(parse(expression)).variables;
                 return JSON.stringify(names.filter(function (name, index) { return names.indexOf(name) === index; }));
             } catch (error) {
                 return 'null';

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 using namespace EngineResults;
 
@@ -75,6 +77,11 @@ TEST_F(BridgeScript, AnswersNumbersAsExactDecimalText)
         {"999999999999999999999", number("999999999999999999999")},
         {"1e21", number("1e+21")},
         {"-0", number("0")},
+        {"-2^2", number("-4")},
+        {"2^3^2", number("512")},
+        {"2^-3", number("0.125")},
+        {"7 / 2 / 2", number("1.75")},
+        {"(20 / 100) * 5000", number("1000")},
         {"0x1F", number("31")},
         {"100 m / (5 m)", number("20")},
         {"a = 2; a * 3", number("6")},
@@ -119,6 +126,37 @@ TEST_F(BridgeScript, FailsWithShortSentences)
         {"km", failure("Put a number before km")},
         {"2 ^ 10000000000000000000", failure("The answer is too large")},
     });
+}
+
+// Plain lines (arithmetic, text and calls of the date functions) are worked out without the library's parser. A
+// comment, which that shortcut never takes, sends the same line through the library: both must give the same answer
+// or failure, read the same names and store the same value.
+TEST_F(BridgeScript, PlainLinesAnswerAsTheLibraryDoes)
+{
+    setClock(engine, clockMs, "Europe/Berlin");
+    engine.assign("x", "2.5");
+    engine.assign("tiny", "1e-16");
+    engine.assign("distance", "5 km");
+    engine.assign("zone", "\"Asia/Tokyo\"");
+    engine.assign("day", "date(2025, 3, 5)");
+    for (const char* expression : {"(20 / 100) * 5000", "0.1 + 0.2", "2 - 3 - 4", "-x^2", "(-8)^(1/3)", "(-8)^2", "+5",
+             "--5", "5. + .5", "1e3 - 1E-3", "2.5e+2 * 4", "1/3 * 3", "x * 2 + x / 4", "x^x", "1 / 0", "1 / tiny",
+             "1 / 2e-15", "x / (x - x)", "1e400 * 10", "1e400 - 1e400", "2 ^ 10000000000000000000", "distance * 2",
+             "missing + 1", "pi * 2", "e", "2(3)", "(2)(3)", "2 x", "1/2 x", "2e", "1.5.5", "5 mod 3", "true + 1",
+             "NaN", "\t3 + 4  ", "(1 + 2", "1 +", ")", "3 +\n4", "inZone((clock(15, 0, \"UTC\")), \"Asia/Tokyo\")",
+             "inZone((day), zone)", "clock(9, 30, \"\")", "clock(9, 0, \"Mars/Base\")", "date(2025, 2, 31)",
+             "date(2025, 3)", "date(0, 12, 25)", "date(12, 3, 4)", "daysUntil(date(0, 12, 25))", "tomorrow()", "today",
+             "today() + 1", "day", "zone", "\"text\"", "\"2\" * 3", "3 * \"2\"", "1 + today()", "-\"2\"",
+             "clock(1, 2, \"UTC\",)", "sqrt(4)", "inZone(5, \"UTC\")"}) {
+        SCOPED_TRACE(expression);
+        const std::string viaLibrary = std::string(expression) + " # through the library";
+        EXPECT_EQ(engine.evaluate(expression), engine.evaluate(viaLibrary));
+        EXPECT_EQ(engine.refs(expression), engine.refs(viaLibrary));
+        EngineResult assigned = engine.assign("_L1", expression);
+        EngineResult stored = engine.evaluate("_L1");
+        EXPECT_EQ(assigned, engine.assign("_L1", viaLibrary));
+        EXPECT_EQ(stored, engine.evaluate("_L1"));
+    }
 }
 
 TEST_F(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
@@ -256,6 +294,67 @@ TEST_F(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
     // A code without a usable rate cannot be priced.
     engine.setRates(rates({{"USD", "1"}, {"EUR", "0"}}));
     EXPECT_EQ(engine.evaluate("1 USD to EUR"), failure("Unknown currency 'EUR'"));
+}
+
+// A priced code becomes a unit when a line first names it, so each case starts from a fresh engine: lines assigned
+// before the rates arrive, lines assigned after, then the line under test.
+TEST(BridgeScriptCurrencies, ACodeWorksWhereverALineFirstNamesIt)
+{
+    struct FirstUse {
+        std::vector<std::string> beforeRates;
+        std::vector<std::string> afterRates;
+        std::string expression;
+        EngineResult expected;
+    };
+    const FirstUse cases[] = {
+        {{}, {}, "1 USD to INR", money("83.12", "INR")},
+        {{}, {}, "5 km to INR", failure("Can't convert km to INR")},
+        {{}, {}, "(50 EUR) + (10 GBP)", money("61.65", "EUR")},
+        {{}, {"5 km to mi", "rent = 20"}, "rent * (3 BTC) to USD", money("4000000.00", "USD")},
+        {{}, {}, "1 USD to DOGE", money("6.25000000", "DOGE")},
+        {{}, {}, "max((1 GBP), (1 EUR))", money("1.00", "GBP")},
+        {{}, {}, "EUR", failure("Put a number before EUR")},
+        // Codes the line doesn't spell out: joined from pieces, written with escapes, or held in a variable.
+        {{}, {}, "unit(concat(\"5 C\", \"UP\"))", money("5.00", "CUP")},
+        {{}, {}, "unit(\"5 \\u0043UP\")", money("5.00", "CUP")},
+        {{"\"5 GBP\""}, {}, "unit(_L1)", money("5.00", "GBP")},
+        {{"g(x) = unit(concat(x, \" JPY\"))"}, {}, "g(\"5\")", money("5", "JPY")},
+    };
+    for (const FirstUse& c : cases) {
+        SCOPED_TRACE(c.expression);
+        MathJSEngine engine;
+        for (const std::string& line : c.beforeRates)
+            engine.assign("_L1", line);
+        engine.setRates(sampleRates);
+        for (const std::string& line : c.afterRates)
+            engine.assign("_L2", line);
+        EXPECT_EQ(engine.evaluate(c.expression), c.expected);
+    }
+}
+
+TEST_F(BridgeScript, NewRatesReachTheCodesAlreadyInUse)
+{
+    engine.setRates(sampleRates);
+    engine.assign("saved", "(24 EUR)");
+    engine.assign("owed", "(10 GBP)");
+    EXPECT_EQ(engine.evaluate("1 USD to EUR"), money("0.92", "EUR"));
+
+    engine.setRates(rates({{"USD", "1"}, {"EUR", "0.5"}, {"INR", "80"}}));
+    expectAll({
+        {"1 USD to EUR", money("0.50", "EUR")},
+        // A value kept from before answers in its currency, though the line doesn't name it.
+        {"loanPayment(saved, 0, 1 year)", money("2.00", "EUR")},
+        {"1 GBP", failure("Unknown currency 'GBP'")},
+    });
+
+    // A code that goes and comes back.
+    engine.setRates(rates({{"USD", "1"}, {"INR", "80"}}));
+    EXPECT_EQ(engine.evaluate("1 EUR"), failure("Unknown currency 'EUR'"));
+    engine.setRates(sampleRates);
+    EXPECT_EQ(engine.evaluate("loanPayment(saved, 0, 1 year)"), money("2.00", "EUR"));
+
+    engine.reset();
+    EXPECT_EQ(engine.evaluate("8 INR to USD"), money("0.10", "USD"));
 }
 
 TEST_F(BridgeScript, BuildsCalendarDatesAndClockTimes)
