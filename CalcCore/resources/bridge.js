@@ -692,11 +692,16 @@ var calc = (function () {
 
     // ---------------------------------------------------------------- operators
 
+    // Exactly zero: the library's own test also takes tiny divisors (1e-16) for zero.
     function isZeroValue(value) {
         if (math.isUnit(value))
             return value.value !== null && isZeroValue(value.value);
-        if (math.isBigNumber(value) || math.isFraction(value) || typeof value === 'number')
-            return math.isZero(value);
+        if (math.isBigNumber(value))
+            return value.isZero();
+        if (math.isFraction(value))
+            return value.n == 0;
+        if (typeof value === 'number')
+            return value === 0;
         return false;
     }
 
@@ -1024,8 +1029,7 @@ var calc = (function () {
         case '*':
             return left.times(right);
         case '/':
-            // The library takes a divisor this close to zero for zero.
-            if (right.abs().lte(math.config().absTol))
+            if (right.isZero())
                 throw notPlain;
             return left.div(right);
         default:
