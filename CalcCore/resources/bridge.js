@@ -63,6 +63,7 @@ var calc = (function () {
         [/^Undefined function (\S+)/, function (m) { return "Unknown function '" + m[1] + "'"; }],
         [/^Unexpected end of expression/, function () { return 'The expression is incomplete'; }],
         [/^Value expected/, function () { return 'A number or name is missing'; }],
+        [/^Digit expected/, function () { return 'A number is incomplete'; }],
         [/^Parenthesis \) expected/, function () { return 'A closing parenthesis is missing'; }],
         [/^Unexpected operator (\S+)/, function (m) { return "Unexpected '" + m[1] + "'"; }],
         [/^Syntax error in part "([^"]*)"/, function (m) { return "Can't read '" + m[1] + "'"; }],

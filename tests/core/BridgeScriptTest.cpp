@@ -124,6 +124,7 @@ TEST_F(BridgeScript, FailsWithShortSentences)
         {"5 to km", failure("A plain number can't be converted to km")},
         {"foo(2)", failure("Unknown function 'foo'")},
         {"1 +", failure("The expression is incomplete")},
+        {"1e+", failure("A number is incomplete")},
         {"(1", failure("A closing parenthesis is missing")},
         {"sin", failure("'sin' is a function: give it values in parentheses")},
         {"km", failure("Put a number before km")},
