@@ -1,0 +1,122 @@
+// Currencies: the codes priced by the rates, their units and their fraction digits.
+
+    // ---------------------------------------------------------------- currencies
+
+    // Codes the evaluator prices, filled by setRates, with the units of each per US dollar (USD itself is the base);
+    // crypto codes keep 8 fraction digits.
+    var currencies = new Set();
+    var perUSD = new Map();
+    var cryptoCodes = new Set();
+    // The codes made into units so far. A unit needs the library's unit system, which costs tens of milliseconds to
+    // build, and each code a little more; so a code becomes a unit when a line first names it, and stays one (at
+    // the rates of the day) while it is priced, for the values that name it.
+    var currencyUnits = new Set();
+    // Whether a variable may hold text written in quotes, which may name a code that later lines use without
+    // naming it; while one may, every line gets every code.
+    var textHeld = false;
+    var knownCurrencyCodes = (function () {
+        var codes = new Set(['BTC', 'ETH', 'USDT', 'USDC', 'BNB', 'SOL', 'XRP', 'ADA', 'DOGE', 'TRX', 'TON', 'DOT',
+            'LTC', 'LINK', 'AVAX', 'XLM', 'BCH', 'SHIB']);
+        if (typeof Intl.supportedValuesOf === 'function')
+            Intl.supportedValuesOf('currency').forEach(function (code) { codes.add(code); });
+        return codes;
+    })();
+    var currencyCodePattern = /^[A-Z][A-Z0-9]{2,7}$/;
+
+    function unknownName(name) {
+        if (knownCurrencyCodes.has(name) || currencies.has(name) || /^[A-Z]{3}$/.test(name))
+            return "Unknown currency '" + name + "'";
+        return "Unknown name '" + name + "'";
+    }
+
+    var minorDigitsCache = new Map();
+
+    // Fraction digits of an amount: the currency's minor unit as Intl knows it (2 for most, 0 for JPY, 3 for BHD),
+    // 8 for crypto-currencies.
+    function minorDigits(code) {
+        if (cryptoCodes.has(code))
+            return 8;
+        var digits = minorDigitsCache.get(code);
+        if (digits === undefined) {
+            try {
+                digits = new Intl.NumberFormat('en', { style: 'currency', currency: code })
+                    .resolvedOptions().maximumFractionDigits;
+            } catch (error) {
+                digits = 2;
+            }
+            minorDigitsCache.set(code, digits);
+        }
+        return digits;
+    }
+
+    function isCurrencyUnit(unit) {
+        if (!math.isUnit(unit) || unit.units.length !== 1)
+            return false;
+        var part = unit.units[0];
+        return part.power === 1 && part.prefix.name === '' && currencies.has(part.unit.name);
+    }
+
+    // A unit defined through the base unit USD, at the current rate.
+    function defineCurrency(code) {
+        if (!currencyUnits.has('USD')) {
+            math.createUnit('USD');
+            currencyUnits.add('USD');
+        }
+        if (code !== 'USD') {
+            math.createUnit(code, { definition: math.unit(new BigNumber(1).div(perUSD.get(code)), 'USD') },
+                { override: true });
+            currencyUnits.add(code);
+        }
+    }
+
+    // Every priced code a line may use becomes a unit before the line runs. A code the line names is in its text,
+    // in quotes or not (looking for it anywhere in the text may find more than the line uses, which costs nothing
+    // but time). Text written with escapes, or cut up and joined, can make a code that the line doesn't spell out,
+    // so such a line gets every code.
+    function defineCurrenciesFor(expression) {
+        var every = textHeld || /\\|\[|concat|print|subset/.test(expression);
+        currencies.forEach(function (code) {
+            if (!currencyUnits.has(code) && (every || expression.indexOf(code) !== -1))
+                defineCurrency(code);
+        });
+    }
+
+    // Every code of the payload is priced through the base unit USD; units made before take the new rates, and
+    // the units of codes that are gone are removed until a payload prices them again.
+    function applyRates(payload) {
+        var parsed = JSON.parse(payload);
+        if (!parsed || typeof parsed.perUSD !== 'object' || parsed.perUSD === null)
+            return;
+        // JSON.parse would pass the rates through binary floating point; read their digits from the text instead.
+        var digits = new Map();
+        var pair = /"([^"\\]*)"\s*:\s*(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)/g;
+        var match;
+        while ((match = pair.exec(payload)) !== null) {
+            if (Object.prototype.hasOwnProperty.call(parsed.perUSD, match[1]))
+                digits.set(match[1], match[2]);
+        }
+
+        var rates = new Map();
+        var next = new Set(['USD']);
+        digits.forEach(function (text, code) {
+            if (code === 'USD' || !currencyCodePattern.test(code))
+                return;
+            var rate = new BigNumber(text);
+            if (!rate.isFinite() || !rate.isPositive() || rate.isZero())
+                return;
+            rates.set(code, rate);
+            next.add(code);
+        });
+        var before = currencies;
+        currencies = next;
+        perUSD = rates;
+        currencyUnits.forEach(function (code) {
+            if (next.has(code))
+                defineCurrency(code);
+            else if (before.has(code))
+                math.Unit.deleteUnit(code);
+        });
+        cryptoCodes = new Set((Array.isArray(parsed.crypto) ? parsed.crypto : []).filter(function (code) {
+            return next.has(code);
+        }));
+    }

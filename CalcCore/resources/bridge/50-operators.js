@@ -1,0 +1,92 @@
+// Operators: sums, divisions and conversions that check what they are given, and the named functions.
+
+    // ---------------------------------------------------------------- operators
+
+    // Exactly zero: the library's own test also takes tiny divisors (1e-16) for zero.
+    function isZeroValue(value) {
+        if (math.isUnit(value))
+            return value.value !== null && isZeroValue(value.value);
+        if (math.isBigNumber(value))
+            return value.isZero();
+        if (math.isFraction(value))
+            return value.n == 0;
+        if (typeof value === 'number')
+            return value === 0;
+        return false;
+    }
+
+    function unitNames(unit) {
+        return unit.formatUnits();
+    }
+
+    function checkSameKind(left, right) {
+        if (math.isUnit(left) && math.isUnit(right) && !left.equalBase(right))
+            fail("Can't convert " + unitNames(right) + ' to ' + unitNames(left));
+        if (math.isUnit(left) !== math.isUnit(right) && (isPlainNumber(left) || isPlainNumber(right))) {
+            var unit = math.isUnit(left) ? left : right;
+            fail("Can't mix a plain number with " + unitNames(unit));
+        }
+    }
+
+    function isPlainNumber(value) {
+        return math.isBigNumber(value) || math.isFraction(value) || typeof value === 'number';
+    }
+
+    var operators = {
+        calcAdd: function (left, right) {
+            var date = dateArithmetic(left, right, 1);
+            if (date)
+                return date;
+            checkSameKind(left, right);
+            return math.add(left, right);
+        },
+        calcSubtract: function (left, right) {
+            var date = dateArithmetic(left, right, -1);
+            if (date)
+                return date;
+            checkSameKind(left, right);
+            return math.subtract(left, right);
+        },
+        calcDivide: function (left, right) {
+            if (isZeroValue(right))
+                fail('Division by zero');
+            return math.divide(left, right);
+        },
+        calcTo: function (value, target) {
+            if (math.isUnit(target) && math.isUnit(value) && !value.equalBase(target))
+                fail("Can't convert " + unitNames(value) + ' to ' + unitNames(target));
+            if (math.isUnit(target) && isPlainNumber(value))
+                fail("A plain number can't be converted to " + unitNames(target));
+            return math.to(value, target);
+        },
+    };
+    var operatorFunctions = { add: 'calcAdd', subtract: 'calcSubtract', divide: 'calcDivide', to: 'calcTo' };
+
+    // min, max and median of numbers, or of quantities of one kind answered in the first value's unit (mixed
+    // currencies answer in the first currency, as sums do).
+    function summary(name) {
+        return function () {
+            var args = Array.prototype.slice.call(arguments);
+            if (args.length === 0)
+                fail(name + '() needs at least one value');
+            var first = args[0];
+            if (args.length === 1 && (math.isMatrix(first) || Array.isArray(first)))
+                return math[name](first);
+            args.forEach(function (arg) {
+                if (math.isUnit(first) && math.isUnit(arg)) {
+                    if (!first.equalBase(arg))
+                        fail("Can't compare " + unitNames(arg) + ' with ' + unitNames(first));
+                } else if (math.isUnit(first) !== math.isUnit(arg) && (isPlainNumber(first) || isPlainNumber(arg))) {
+                    fail("Can't compare a plain number with " + unitNames(math.isUnit(arg) ? arg : first));
+                } else if (!isPlainNumber(arg) && !math.isUnit(arg)) {
+                    fail(name + '() takes numbers or quantities');
+                }
+            });
+            var result = math[name].apply(null, args);
+            return math.isUnit(first) && first.value !== null ? result.to(unitNames(first)) : result;
+        };
+    }
+
+    // The notebook's own functions, called by name from rewritten lines.
+    var functions = Object.assign({ min: summary('min'), max: summary('max'), median: summary('median') },
+        dateFunctions, financeFunctions);

@@ -1,0 +1,165 @@
+// Plain lines: simple sums worked out without the library's parser, which is slow to start.
+
+    // ---------------------------------------------------------------- plain lines
+
+    // Plain lines (numbers, variables, + - * / ^ and parentheses, text in double quotes and calls of the date
+    // functions) are read and worked out here: the library's parser builds all of the library's functions and units
+    // on first use, which is most of the time a first answer takes. The answer is the library's own, the same
+    // decimal operations in the same order and the same calls. Anything more, and anything unusual on the way (a
+    // division by zero, a fractional power of a negative number, arithmetic on other than numbers, a failing call),
+    // is left to the library, so that its answers and messages stay the only ones.
+    var notPlain = {};
+    // A number as the library reads one ("5.", ".5", "2e-3"; the dot of "5./2" is part of an operator), a name, an
+    // operator or text without escapes, after spaces.
+    var plainToken = new RegExp('[ \\t]*(?:((?:\\d+(?:\\.(?![/*^])\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?)'
+        + '|([A-Za-z_][A-Za-z0-9_]*)|([-+*/^(),])|"([^"\\\\\\n]*)")', 'y');
+    // Words the library reads as operators or constants.
+    var reservedWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not', 'true', 'false', 'null', 'undefined',
+        'NaN', 'Infinity']);
+
+    // The tree of a plain line, or null.
+    function plainTree(expression) {
+        var text = expression.replace(/[ \t]+$/, '');
+        var tokens = [];
+        plainToken.lastIndex = 0;
+        while (plainToken.lastIndex < text.length) {
+            var match = plainToken.exec(text);
+            if (!match)
+                return null;
+            tokens.push({ number: match[1], name: match[2], op: match[3], text: match[4] });
+        }
+        var position = 0;
+
+        function takeOp(ops) {
+            var token = tokens[position];
+            if (token === undefined || token.op === undefined || ops.indexOf(token.op) === -1)
+                return null;
+            position++;
+            return token.op;
+        }
+
+        function sum() {
+            var node = product();
+            for (var op = takeOp('+-'); op; op = takeOp('+-'))
+                node = { op: op, args: [node, product()] };
+            return node;
+        }
+
+        function product() {
+            var node = unary();
+            for (var op = takeOp('*/'); op; op = takeOp('*/'))
+                node = { op: op, args: [node, unary()] };
+            return node;
+        }
+
+        // Signs bind looser than powers ("-2^2" is -4); an exponent may carry its own sign ("2^-3").
+        function unary() {
+            var op = takeOp('+-');
+            if (op)
+                return { op: op === '-' ? 'negate' : 'keep', args: [unary()] };
+            var base = operand();
+            return takeOp('^') ? { op: '^', args: [base, unary()] } : base;
+        }
+
+        function operand() {
+            var token = tokens[position++];
+            var node;
+            if (token === undefined)
+                throw notPlain;
+            if (token.number !== undefined) {
+                node = { value: new BigNumber(token.number) };
+            } else if (token.text !== undefined) {
+                node = { value: token.text };
+            } else if (token.name !== undefined && Object.prototype.hasOwnProperty.call(dateFunctions, token.name)
+                && takeOp('(')) {
+                node = { call: dateFunctions[token.name], args: [] };
+                if (takeOp(')') === null) {
+                    node.args.push(sum());
+                    while (takeOp(','))
+                        node.args.push(sum());
+                    if (takeOp(')') === null)
+                        throw notPlain;
+                }
+            } else if (token.name !== undefined && !reservedWords.has(token.name)) {
+                node = { name: token.name };
+            } else if (token.op === '(') {
+                node = sum();
+                if (takeOp(')') === null)
+                    throw notPlain;
+            } else {
+                throw notPlain;
+            }
+            return node;
+        }
+
+        try {
+            var tree = sum();
+            // Tokens left over are values side by side ("2(3)", "2 x"): a product the library reads by rules of its
+            // own.
+            return position === tokens.length ? tree : null;
+        } catch (error) {
+            return null;
+        }
+    }
+
+    function plainNames(tree, names) {
+        if (tree.name !== undefined && names.indexOf(tree.name) === -1)
+            names.push(tree.name);
+        (tree.args || []).forEach(function (arg) { plainNames(arg, names); });
+        return names;
+    }
+
+    function plainValue(tree, scope) {
+        if (tree.value !== undefined)
+            return tree.value;
+        if (tree.name !== undefined) {
+            if (!scope.has(tree.name))
+                throw notPlain;
+            return scope.get(tree.name);
+        }
+        if (tree.call)
+            return tree.call.apply(null, tree.args.map(function (arg) { return plainValue(arg, scope); }));
+        var left = plainNumber(tree.args[0], scope);
+        if (tree.op === 'negate')
+            return left.neg();
+        if (tree.op === 'keep')
+            return left;
+        var right = plainNumber(tree.args[1], scope);
+        switch (tree.op) {
+        case '+':
+            return left.plus(right);
+        case '-':
+            return left.minus(right);
+        case '*':
+            return left.times(right);
+        case '/':
+            if (right.isZero())
+                throw notPlain;
+            return left.div(right);
+        default:
+            // As the library decides between a real and a complex power.
+            if (!(right.isInteger() || left >= 0))
+                throw notPlain;
+            return left.pow(right);
+        }
+    }
+
+    function plainNumber(tree, scope) {
+        var value = plainValue(tree, scope);
+        if (!math.isBigNumber(value))
+            throw notPlain;
+        return value;
+    }
+
+    // The value of a line, worked out here when it is plain.
+    function run(expression, scope) {
+        var tree = plainTree(expression);
+        if (tree) {
+            try {
+                return plainValue(tree, scope);
+            } catch (error) {
+                // Left to the library.
+            }
+        }
+        return prepare(expression).evaluate(scope);
+    }

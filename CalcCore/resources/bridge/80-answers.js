@@ -1,0 +1,95 @@
+// Answers: values turned into the JSON replies the engine reads.
+
+    // ---------------------------------------------------------------- answers
+
+    function decimalText(value) {
+        if (value.isZero())
+            return '0';
+        if (value.e >= -7 && value.e < 21)
+            return value.toFixed();
+        return value.toExponential();
+    }
+
+    function toBigNumber(value) {
+        if (math.isBigNumber(value))
+            return value;
+        if (math.isFraction(value))
+            return new BigNumber(value.n.toString()).div(value.d.toString()).times(value.s);
+        return new BigNumber(value);
+    }
+
+    function finiteText(number) {
+        if (number.isNaN())
+            fail("The answer isn't a number");
+        if (!number.isFinite())
+            fail('The answer is too large');
+        return decimalText(number);
+    }
+
+    // Exactly `digits` fraction digits, halves rounded to even; never "-0.00".
+    function fixedText(number, digits) {
+        var rounded = number.toDecimalPlaces(digits, BigNumber.ROUND_HALF_EVEN);
+        return (rounded.isZero() ? rounded.abs() : rounded).toFixed(digits);
+    }
+
+    function quantityAnswer(unit) {
+        if (unit.value === null)
+            fail('Put a number before ' + unitNames(unit));
+        var value = toBigNumber(unit.toNumeric());
+        var answer = { kind: 'quantity', value: finiteText(value), unit: unitNames(unit) };
+        if (isCurrencyUnit(unit)) {
+            var code = unit.units[0].unit.name;
+            answer.value = fixedText(value, minorDigits(code));
+            answer.currency = code;
+        }
+        return answer;
+    }
+
+    // The reply object for one evaluated value.
+    function answerFor(value) {
+        if (math.isResultSet(value)) {
+            var entries = value.entries;
+            return entries.length ? answerFor(entries[entries.length - 1]) : null;
+        }
+        if (value === undefined || value === null)
+            return null;
+        if (math.isUnit(value)) {
+            if (value.units.length === 0)
+                return { kind: 'number', value: finiteText(toBigNumber(value.value)) };
+            // Products and quotients read better combined: "m m" as m^2, "km h / h" as km. A single unit
+            // stays as written.
+            if (value.units.length > 1 && value.value !== null)
+                value = value.simplify();
+            return quantityAnswer(value);
+        }
+        if (isPlainNumber(value))
+            return { kind: 'number', value: finiteText(toBigNumber(value)) };
+        if (isDate(value)) {
+            var answer = { kind: 'date', ms: value.ms, hasTime: value.hasTime };
+            if (value.zone)
+                answer.zone = value.zone;
+            return answer;
+        }
+        if (typeof value === 'function')
+            fail("'" + (value.name || 'This') + "' is a function: give it values in parentheses");
+        if (typeof value === 'string')
+            return { kind: 'text', value: value };
+        return { kind: 'text', value: math.format(value, { precision: 14 }) };
+    }
+
+    function reply(answer) {
+        return JSON.stringify(answer === null ? {} : { ok: answer });
+    }
+
+    function errorReply(error) {
+        return JSON.stringify({ error: humanMessage(error) });
+    }
+
+    // Whether assigning a line may have left text from its quotes in a variable: in the value, or through an
+    // assignment inside the line.
+    function keepsText(expression, value) {
+        if (!/["']/.test(expression))
+            return false;
+        return expression.indexOf('=') !== -1 || value === undefined
+            || !(isPlainNumber(value) || math.isUnit(value) || isDate(value));
+    }

@@ -1,0 +1,71 @@
+// The bridge: the object `calc` and the methods the engine calls.
+
+    // ---------------------------------------------------------------- the bridge
+
+    return {
+        evaluate: function (expression) {
+            try {
+                // A copy, so that an assignment inside the expression stores nothing.
+                return reply(answerFor(run(String(expression), new Map(scope))));
+            } catch (error) {
+                return errorReply(error);
+            }
+        },
+
+        assign: function (name, expression) {
+            name = String(name);
+            expression = String(expression);
+            try {
+                var value = run(expression, scope);
+                var answer = answerFor(value);
+                // Of several statements, the name takes the last one's value, as the answer does.
+                if (math.isResultSet(value))
+                    value = value.entries[value.entries.length - 1];
+                scope.set(name, value);
+                textHeld = textHeld || keepsText(expression, value);
+                return reply(answer);
+            } catch (error) {
+                // A failed line leaves no stale value behind for the lines that read it.
+                scope.delete(name);
+                textHeld = textHeld || keepsText(expression, undefined);
+                return errorReply(error);
+            }
+        },
+
+        remove: function (name) {
+            scope.delete(String(name));
+            return '{}';
+        },
+
+        reset: function () {
+            scope.clear();
+            textHeld = false;
+            return '{}';
+        },
+
+        refs: function (expression) {
+            try {
+                expression = String(expression);
+                var tree = plainTree(expression);
+                var names = tree ? plainNames(tree, []) : classifySymbols(parse(expression)).variables;
+                return JSON.stringify(names.filter(function (name, index) { return names.indexOf(name) === index; }));
+            } catch (error) {
+                return 'null';
+            }
+        },
+
+        setRates: function (payload) {
+            try {
+                applyRates(String(payload));
+            } catch (error) {
+                // Unreadable rates leave the ones in use.
+            }
+            return '{}';
+        },
+
+        setClock: function (ms, zone) {
+            clock.ms = typeof ms === 'number' && isFinite(ms) ? ms : null;
+            clock.zone = typeof zone === 'string' && zone !== '' && isZone(zone) ? zone : null;
+            return '{}';
+        },
+    };

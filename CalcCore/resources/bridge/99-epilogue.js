@@ -1,0 +1,2 @@
+// Closing of bridge.js: the end of the scope every part shares.
+})();
