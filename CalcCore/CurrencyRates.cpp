@@ -1,6 +1,7 @@
 #include "CalcCore/CurrencyRates.h"
 
 #include "CalcCore/Json.h"
+#include "CalcCore/TextUtil.h"
 
 #include <charconv>
 #include <cmath>
@@ -95,9 +96,7 @@ const std::set<std::string, std::less<>>& knownCodes()
 
 std::string upperCased(const std::string& text)
 {
-    std::string out;
-    icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
+    return TextUtil::toUtf8(TextUtil::toUnicode(text).toUpper(icu::Locale::getRoot()));
 }
 
 // Seconds since 2001-01-01T00:00:00Z as the shortest text that reads back to the same double.
@@ -195,7 +194,7 @@ std::string CurrencyRates::displayDate(const icu::Locale& locale) const
         return date;
     parser.setTimeZone(*utc);
     parser.setLenient(false);
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(date);
+    icu::UnicodeString text = TextUtil::toUnicode(date);
     icu::ParsePosition position(0);
     UDate day = parser.parse(text, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != text.length())
@@ -206,10 +205,7 @@ std::string CurrencyRates::displayDate(const icu::Locale& locale) const
         return date;
     formatter->setTimeZone(*utc);
     icu::UnicodeString shown;
-    formatter->format(day, shown);
-    std::string out;
-    shown.toUTF8String(out);
-    return out;
+    return TextUtil::toUtf8(formatter->format(day, shown));
 }
 
 std::string CurrencyRates::toCacheJson() const

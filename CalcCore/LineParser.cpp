@@ -10,7 +10,7 @@ namespace {
 
 std::string rewrite(const icu::UnicodeString& expression, const SpacedNames& names)
 {
-    return Preprocessor::process(names.apply(Regex::utf8(expression)));
+    return Preprocessor::process(names.apply(TextUtil::toUtf8(expression)));
 }
 
 } // namespace
@@ -31,12 +31,12 @@ ParsedLine LineParser::parse(std::string_view line, const SpacedNames& names)
     // Each pattern needs an "=" or a ":" to match at all, so most lines skip the matching.
     bool hasEquals = code.find('=') != std::string_view::npos;
     bool hasColon = code.find(':') != std::string_view::npos;
-    icu::UnicodeString unicodeCode = hasEquals || hasColon ? Regex::unicode(code) : icu::UnicodeString();
+    icu::UnicodeString unicodeCode = hasEquals || hasColon ? TextUtil::toUnicode(code) : icu::UnicodeString();
     if (hasEquals) {
         if (auto match = assignmentPattern().firstMatch(unicodeCode))
-            return ParsedLine::Assignment {Regex::utf8((*match)[1]), rewrite((*match)[2], names)};
+            return ParsedLine::Assignment {TextUtil::toUtf8((*match)[1]), rewrite((*match)[2], names)};
         if (auto match = spacedAssignmentPattern().firstMatch(unicodeCode))
-            return ParsedLine::Assignment {SpacedNames::key(Regex::utf8((*match)[1])), rewrite((*match)[2], names)};
+            return ParsedLine::Assignment {SpacedNames::key(TextUtil::toUtf8((*match)[1])), rewrite((*match)[2], names)};
     }
     if (hasColon) {
         if (auto match = labelPattern().firstMatch(unicodeCode))

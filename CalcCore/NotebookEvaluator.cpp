@@ -431,11 +431,11 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
     if (implicit.usesPrevious) {
         if (!implicit.previous || !m_states[*implicit.previous].result.as<EngineValue>())
             return LineResult::error("No result above to use");
-        icu::UnicodeString previous = Regex::unicode(symbol(*implicit.previous, definers));
+        icu::UnicodeString previous = TextUtil::toUnicode(symbol(*implicit.previous, definers));
         auto replaced = previousPattern().replaceAll(
-            Regex::unicode(expression), [&](const icu::UnicodeString&) { return previous; });
+            TextUtil::toUnicode(expression), [&](const icu::UnicodeString&) { return previous; });
         if (replaced)
-            expression = Regex::utf8(*replaced);
+            expression = TextUtil::toUtf8(*replaced);
     }
 
     EngineResult answer = m_engine->assign(isDefiner ? *name : lineSymbol(line), expression);
@@ -485,18 +485,18 @@ std::string NotebookEvaluator::expandAggregates(const std::vector<std::string>& 
     list += ")";
     const std::string count = std::to_string(symbols.size());
 
-    auto replaced = aggregatePattern().replaceAll(Regex::unicode(expression), [&](const icu::UnicodeString& matched) {
+    auto replaced = aggregatePattern().replaceAll(TextUtil::toUnicode(expression), [&](const icu::UnicodeString& matched) {
         icu::UnicodeString lower(matched);
-        std::string word = Regex::utf8(lower.toLower(icu::Locale::getRoot()));
+        std::string word = TextUtil::toUtf8(lower.toLower(icu::Locale::getRoot()));
         if (word == "average" || word == "avg")
-            return Regex::unicode("(" + sum + " / " + count + ")");
+            return TextUtil::toUnicode("(" + sum + " / " + count + ")");
         if (word == "count")
-            return Regex::unicode(count);
+            return TextUtil::toUnicode(count);
         if (word == "min" || word == "max" || word == "median")
-            return Regex::unicode(word + list);
-        return Regex::unicode(sum);
+            return TextUtil::toUnicode(word + list);
+        return TextUtil::toUnicode(sum);
     });
-    return replaced ? Regex::utf8(*replaced) : std::string(expression);
+    return replaced ? TextUtil::toUtf8(*replaced) : std::string(expression);
 }
 
 const Regex& NotebookEvaluator::aggregatePattern()

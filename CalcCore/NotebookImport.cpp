@@ -81,15 +81,14 @@ public:
         if (!m_matcher
             || (line.find("= ") == std::string_view::npos && line.find("\u26A0 ") == std::string_view::npos))
             return std::string(line);
-        m_subject = icu::UnicodeString::fromUTF8(icu::StringPiece(line.data(), int32_t(line.size())));
+        m_subject = TextUtil::toUnicode(line);
         UErrorCode status = U_ZERO_ERROR;
         m_matcher->reset(m_subject);
         m_matcher->setTimeLimit(resultPatternTimeLimit, status);
         // A line the pattern gives up on (time or stack limit) is kept whole.
         if (!m_matcher->matches(status) || U_FAILURE(status))
             return std::string(line);
-        std::string calculation;
-        m_matcher->group(1, status).toUTF8String(calculation);
+        std::string calculation = TextUtil::toUtf8(m_matcher->group(1, status));
         return U_SUCCESS(status) ? calculation : std::string(line);
     }
 

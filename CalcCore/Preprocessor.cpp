@@ -168,7 +168,7 @@ struct Preprocessor::Line {
 
 std::string Preprocessor::process(std::string_view input)
 {
-    Line line(RegexUtil::toUnicode(input));
+    Line line(TextUtil::toUnicode(input));
     rewriteDatesAndTimes(line);
     // Indian (1,50,000) and plain thousands (150,000) grouping; 1,500,000 keeps its commas.
     line.replaceMatches(indianGroupingPattern(), withoutCommas, u",");
@@ -188,7 +188,7 @@ std::string Preprocessor::process(std::string_view input)
     // Untouched text keeps its bytes exactly as typed, even malformed UTF-8.
     if (!line.changed)
         return std::string(TextUtil::trim(input));
-    return RegexUtil::toUtf8(trimmed(line.text));
+    return TextUtil::toUtf8(trimmed(line.text));
 }
 
 void Preprocessor::rewriteDatesAndTimes(Line& line)

@@ -179,10 +179,10 @@ const std::string& Preprocessor::monthAlternation()
 
 std::string Preprocessor::replaceMatches(const icu::RegexPattern& pattern, std::string_view text, Builder builder)
 {
-    icu::UnicodeString unicode = RegexUtil::toUnicode(text);
+    icu::UnicodeString unicode = TextUtil::toUnicode(text);
     if (!replaceMatchesInPlace(pattern, unicode, builder))
         return std::string(text);
-    return RegexUtil::toUtf8(unicode);
+    return TextUtil::toUtf8(unicode);
 }
 
 bool Preprocessor::replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::UnicodeString& text, Builder builder)
@@ -203,7 +203,7 @@ bool Preprocessor::replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::
             Match match {matcher->start(status), matcher->end(status), Captures(size_t(groups) + 1)};
             for (int32_t group = 0; group <= groups; ++group) {
                 if (matcher->start(group, status) >= 0)
-                    match.captures[size_t(group)] = RegexUtil::toUtf8(matcher->group(group, status));
+                    match.captures[size_t(group)] = TextUtil::toUtf8(matcher->group(group, status));
             }
             matches.push_back(std::move(match));
         }
@@ -227,7 +227,7 @@ bool Preprocessor::replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::
         if (!replacements[i])
             continue;
         result.append(text, done, matches[i].start - done);
-        result.append(RegexUtil::toUnicode(*replacements[i]));
+        result.append(TextUtil::toUnicode(*replacements[i]));
         done = matches[i].end;
     }
     result.append(text, done, text.length() - done);
@@ -309,7 +309,7 @@ std::optional<std::string> Preprocessor::conversionCall(const Captures& captures
     if (!zone)
         return std::nullopt;
     std::string expression(TextUtil::trim(text(captures, 1)));
-    if (RegexUtil::matchesWhole(timeWordPattern(), RegexUtil::toUnicode(expression)))
+    if (RegexUtil::matchesWhole(timeWordPattern(), TextUtil::toUnicode(expression)))
         expression = "now()";
     return "inZone((" + expression + "), \"" + *zone + "\")";
 }

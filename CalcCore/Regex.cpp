@@ -1,6 +1,7 @@
 #include "CalcCore/Regex.h"
 
 #include "CalcCore/RegexUtil.h"
+#include "CalcCore/TextUtil.h"
 
 #include <unicode/regex.h>
 
@@ -10,7 +11,7 @@ Regex::Regex(std::string_view pattern, Case matching)
     UErrorCode status = U_ZERO_ERROR;
     UParseError error;
     uint32_t flags = matching == Case::Insensitive ? UREGEX_CASE_INSENSITIVE : 0;
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(unicode(pattern), flags, error, status));
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(TextUtil::toUnicode(pattern), flags, error, status));
     if (U_SUCCESS(status))
         m_pattern = std::move(compiled);
 }
@@ -62,14 +63,4 @@ std::optional<icu::UnicodeString> Regex::replaceAll(
         return std::nullopt;
     result.append(text, copied, text.length() - copied);
     return result;
-}
-
-icu::UnicodeString Regex::unicode(std::string_view utf8)
-{
-    return RegexUtil::toUnicode(utf8);
-}
-
-std::string Regex::utf8(const icu::UnicodeString& text)
-{
-    return RegexUtil::toUtf8(text);
 }

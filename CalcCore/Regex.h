@@ -34,9 +34,6 @@ public:
     using Replacement = std::function<icu::UnicodeString(const icu::UnicodeString& matched)>;
     std::optional<icu::UnicodeString> replaceAll(const icu::UnicodeString& text, const Replacement& replacement) const;
 
-    static icu::UnicodeString unicode(std::string_view utf8);
-    static std::string utf8(const icu::UnicodeString& text);
-
 private:
     std::shared_ptr<const icu::RegexPattern> m_pattern;
 };

@@ -32,16 +32,4 @@ bool matchesWhole(const icu::RegexPattern& pattern, const icu::UnicodeString& te
     return whole && whole->matches(status) && U_SUCCESS(status);
 }
 
-icu::UnicodeString toUnicode(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text)
-{
-    std::string result;
-    text.toUTF8String(result);
-    return result;
-}
-
 } // namespace RegexUtil

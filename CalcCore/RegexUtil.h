@@ -25,8 +25,4 @@ std::unique_ptr<icu::RegexMatcher> matcher(const icu::RegexPattern& pattern, con
 // Whether the whole of `text` matches.
 bool matchesWhole(const icu::RegexPattern& pattern, const icu::UnicodeString& text);
 
-// Malformed UTF-8 becomes U+FFFD.
-icu::UnicodeString toUnicode(std::string_view text);
-std::string toUtf8(const icu::UnicodeString& text);
-
 } // namespace RegexUtil

@@ -1,5 +1,6 @@
 #include "CalcCore/ResultFormatter.h"
 
+#include "CalcCore/TextUtil.h"
 #include "CalcCore/ZoneNames.h"
 
 #include <algorithm>
@@ -28,18 +29,6 @@ constexpr const char* fullDatePattern = "uuuu-MM-dd";
 constexpr int maxCachedFractionDigits = 64;
 // Zone identifiers come from the evaluator; this bounds what a stream of odd ones can make the cache hold.
 constexpr size_t maxCachedZones = 1024;
-
-std::string toUtf8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
-icu::UnicodeString fromUtf8(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-}
 
 // Optional sign, digits with at most one ".", at least one digit: what the decimal formatter reads exactly.
 bool isPlainDecimal(std::string_view text)
@@ -163,7 +152,7 @@ struct ResultFormatter::Cache {
                 return *known;
         }
         if (!fallbackZone)
-            fallbackZone.reset(icu::TimeZone::createTimeZone(fromUtf8(timeZoneName)));
+            fallbackZone.reset(icu::TimeZone::createTimeZone(TextUtil::toUnicode(timeZoneName)));
         return *fallbackZone;
     }
 
@@ -172,7 +161,7 @@ struct ResultFormatter::Cache {
         auto found = zones.find(identifier);
         if (found != zones.end())
             return found->second.get();
-        std::unique_ptr<icu::TimeZone> created(icu::TimeZone::createTimeZone(fromUtf8(identifier)));
+        std::unique_ptr<icu::TimeZone> created(icu::TimeZone::createTimeZone(TextUtil::toUnicode(identifier)));
         if (*created == icu::TimeZone::getUnknown())
             created.reset();
         const icu::TimeZone* result = created.get();
@@ -274,7 +263,7 @@ std::string ResultFormatter::plain(const EngineValue& value) const
         format->setTimeZone(m_cache->zone(date->zone));
         icu::UnicodeString out;
         format->format(secondsSince1970(date->instant) * 1000.0, out);
-        return toUtf8(out);
+        return TextUtil::toUtf8(out);
     }
     return value.as<EngineValue::Text>()->text;
 }
@@ -294,7 +283,7 @@ std::string ResultFormatter::formatNumber(std::string_view text, int maximumFrac
     format->format(icu::StringPiece(text.data(), int32_t(text.size())), out, nullptr, status);
     if (U_FAILURE(status) || out.isEmpty())
         return std::string(text);
-    return toUtf8(out);
+    return TextUtil::toUtf8(out);
 }
 
 std::string ResultFormatter::formatDate(const EngineValue::Date& date) const
@@ -308,7 +297,7 @@ std::string ResultFormatter::formatDate(const EngineValue::Date& date) const
         format->setTimeZone(m_cache->zone(date.zone));
         icu::UnicodeString out;
         format->format(secondsSince1970(date.instant) * 1000.0, out);
-        text = toUtf8(out);
+        text = TextUtil::toUtf8(out);
     }
     // The label follows the identifier the value carries, even when the database did not know it.
     if (date.hasTime && date.zone)

@@ -20,8 +20,8 @@ std::string canonical(const std::string& text)
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
         return text;
-    icu::UnicodeString normalized = nfc->normalize(Regex::unicode(text), status);
-    return U_SUCCESS(status) ? Regex::utf8(normalized) : text;
+    icu::UnicodeString normalized = nfc->normalize(TextUtil::toUnicode(text), status);
+    return U_SUCCESS(status) ? TextUtil::toUtf8(normalized) : text;
 }
 
 // One name as a pattern alternative: its words matched literally, any run of white space between them.
@@ -61,10 +61,10 @@ std::map<std::string, std::string> SpacedNames::collect(const std::vector<std::s
             continue;
         if (TextUtil::trim(code).starts_with('#'))
             continue;
-        auto match = LineParser::spacedAssignmentPattern().firstMatch(Regex::unicode(code));
+        auto match = LineParser::spacedAssignmentPattern().firstMatch(TextUtil::toUnicode(code));
         if (!match)
             continue;
-        std::string typed = Regex::utf8((*match)[1]);
+        std::string typed = TextUtil::toUtf8((*match)[1]);
         display.try_emplace(key(typed), typed);
     }
     return display;
@@ -116,18 +116,18 @@ std::string SpacedNames::apply(std::string_view text) const
 {
     if (!m_pattern)
         return std::string(text);
-    auto replaced = m_pattern->replaceAll(Regex::unicode(text),
-        [](const icu::UnicodeString& matched) { return Regex::unicode(key(Regex::utf8(matched))); });
+    auto replaced = m_pattern->replaceAll(TextUtil::toUnicode(text),
+        [](const icu::UnicodeString& matched) { return TextUtil::toUnicode(key(TextUtil::toUtf8(matched))); });
     // A match that ran out of time leaves the text as written.
-    return replaced ? Regex::utf8(*replaced) : std::string(text);
+    return replaced ? TextUtil::toUtf8(*replaced) : std::string(text);
 }
 
 std::string SpacedNames::key(std::string_view name)
 {
-    icu::UnicodeString lower = Regex::unicode(name);
+    icu::UnicodeString lower = TextUtil::toUnicode(name);
     lower.toLower(icu::Locale::getRoot());
     std::string result;
-    for (const auto& word : TextUtil::words(Regex::utf8(lower))) {
+    for (const auto& word : TextUtil::words(TextUtil::toUtf8(lower))) {
         if (!result.empty())
             result += '_';
         result += word;

@@ -4,10 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include <unicode/umachine.h>
+#include <unicode/unistr.h>
 
 // Small UTF-8 text helpers shared by the line classification and rewriting code.
 namespace TextUtil {
+
+// Malformed UTF-8 becomes U+FFFD.
+icu::UnicodeString toUnicode(std::string_view text);
+std::string toUtf8(const icu::UnicodeString& text);
 
 // The tab and every Unicode space separator (the space, the no-break space, the em space...).
 bool isHorizontalSpace(UChar32 c);
