@@ -1,7 +1,7 @@
 #include "CalcCore/LineParser.h"
 
 #include "CalcCore/Preprocessor.h"
-#include "CalcCore/Regex.h"
+#include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
 
 #include <algorithm>
@@ -33,13 +33,14 @@ ParsedLine LineParser::parse(std::string_view line, const SpacedNames& names)
     bool hasColon = code.find(':') != std::string_view::npos;
     icu::UnicodeString unicodeCode = hasEquals || hasColon ? TextUtil::toUnicode(code) : icu::UnicodeString();
     if (hasEquals) {
-        if (auto match = assignmentPattern().firstMatch(unicodeCode))
+        if (auto match = RegexUtil::firstMatch(assignmentPattern(), unicodeCode))
             return ParsedLine::Assignment {TextUtil::toUtf8((*match)[1]), rewrite((*match)[2], names)};
-        if (auto match = spacedAssignmentPattern().firstMatch(unicodeCode))
-            return ParsedLine::Assignment {SpacedNames::key(TextUtil::toUtf8((*match)[1])), rewrite((*match)[2], names)};
+        if (auto match = RegexUtil::firstMatch(spacedAssignmentPattern(), unicodeCode))
+            return ParsedLine::Assignment {
+                SpacedNames::key(TextUtil::toUtf8((*match)[1])), rewrite((*match)[2], names)};
     }
     if (hasColon) {
-        if (auto match = labelPattern().firstMatch(unicodeCode))
+        if (auto match = RegexUtil::firstMatch(labelPattern(), unicodeCode))
             return ParsedLine::Expression {rewrite((*match)[1], names)};
     }
     return ParsedLine::Expression {Preprocessor::process(names.apply(code))};
@@ -55,20 +56,20 @@ std::vector<std::string> LineParser::words(std::string_view text)
     return TextUtil::words(text);
 }
 
-const Regex& LineParser::assignmentPattern()
+const icu::RegexPattern& LineParser::assignmentPattern()
 {
-    static const Regex pattern(R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*=(?!=)\s*(.*)$)", Regex::Case::Sensitive);
-    return pattern;
+    static const auto pattern = RegexUtil::compile(uR"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*=(?!=)\s*(.*)$)");
+    return *pattern;
 }
 
-const Regex& LineParser::spacedAssignmentPattern()
+const icu::RegexPattern& LineParser::spacedAssignmentPattern()
 {
-    static const Regex pattern(R"(^\s*([A-Za-z_]\w*(?:[ \t]+\w+)+)\s*=(?!=)\s*(.*)$)", Regex::Case::Sensitive);
-    return pattern;
+    static const auto pattern = RegexUtil::compile(uR"(^\s*([A-Za-z_]\w*(?:[ \t]+\w+)+)\s*=(?!=)\s*(.*)$)");
+    return *pattern;
 }
 
-const Regex& LineParser::labelPattern()
+const icu::RegexPattern& LineParser::labelPattern()
 {
-    static const Regex pattern(R"(^\s*[^:=#/]*[A-Za-z][^:=#/]*:\s+(.+)$)", Regex::Case::Sensitive);
-    return pattern;
+    static const auto pattern = RegexUtil::compile(uR"(^\s*[^:=#/]*[A-Za-z][^:=#/]*:\s+(.+)$)");
+    return *pattern;
 }

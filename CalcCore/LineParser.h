@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
-class Regex;
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class RegexPattern;
+U_NAMESPACE_END
 
 // Classifies one notebook line and rewrites its expression for the evaluator.
 class LineParser {
@@ -19,9 +23,9 @@ public:
     static std::vector<std::string> words(std::string_view text);
 
     // "name = expression" with a one-word name.
-    static const Regex& assignmentPattern();
+    static const icu::RegexPattern& assignmentPattern();
     // "monthly rent = expression": two or more words before the "=".
-    static const Regex& spacedAssignmentPattern();
+    static const icu::RegexPattern& spacedAssignmentPattern();
     // "Groceries: 4500": a label with a letter in it, a colon and white space before the sum.
-    static const Regex& labelPattern();
+    static const icu::RegexPattern& labelPattern();
 };

@@ -3,7 +3,7 @@
 #include "CalcCore/DependencyGraph.h"
 #include "CalcCore/Json.h"
 #include "CalcCore/LineParser.h"
-#include "CalcCore/Regex.h"
+#include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
 
 #include <algorithm>
@@ -41,6 +41,19 @@ bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word)
 constexpr std::string_view aggregateWords[]
     = {"total", "sum", "subtotal", "average", "avg", "median", "count", "min", "max"};
 constexpr std::string_view previousWords[] = {"prev", "ans"};
+
+const icu::RegexPattern& aggregatePattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"((?<![\w.])(total|sum|subtotal|average|avg|median|count|min|max)\b(?!\s*\())", UREGEX_CASE_INSENSITIVE);
+    return *pattern;
+}
+
+const icu::RegexPattern& previousPattern()
+{
+    static const auto pattern = RegexUtil::compile(uR"((?<![\w.])(prev|ans)\b(?!\s*\())", UREGEX_CASE_INSENSITIVE);
+    return *pattern;
+}
 
 // Whether some ref is one of the words, in any case, without being a name the notebook defines: a user's own
 // "total" shadows the word.
@@ -432,8 +445,8 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
         if (!implicit.previous || !m_states[*implicit.previous].result.as<EngineValue>())
             return LineResult::error("No result above to use");
         icu::UnicodeString previous = TextUtil::toUnicode(symbol(*implicit.previous, definers));
-        auto replaced = previousPattern().replaceAll(
-            TextUtil::toUnicode(expression), [&](const icu::UnicodeString&) { return previous; });
+        auto replaced = RegexUtil::replaceAll(
+            previousPattern(), TextUtil::toUnicode(expression), [&](const icu::UnicodeString&) { return previous; });
         if (replaced)
             expression = TextUtil::toUtf8(*replaced);
     }
@@ -485,29 +498,17 @@ std::string NotebookEvaluator::expandAggregates(const std::vector<std::string>& 
     list += ")";
     const std::string count = std::to_string(symbols.size());
 
-    auto replaced = aggregatePattern().replaceAll(TextUtil::toUnicode(expression), [&](const icu::UnicodeString& matched) {
-        icu::UnicodeString lower(matched);
-        std::string word = TextUtil::toUtf8(lower.toLower(icu::Locale::getRoot()));
-        if (word == "average" || word == "avg")
-            return TextUtil::toUnicode("(" + sum + " / " + count + ")");
-        if (word == "count")
-            return TextUtil::toUnicode(count);
-        if (word == "min" || word == "max" || word == "median")
-            return TextUtil::toUnicode(word + list);
-        return TextUtil::toUnicode(sum);
-    });
+    auto replaced = RegexUtil::replaceAll(
+        aggregatePattern(), TextUtil::toUnicode(expression), [&](const icu::UnicodeString& matched) {
+            icu::UnicodeString lower(matched);
+            std::string word = TextUtil::toUtf8(lower.toLower(icu::Locale::getRoot()));
+            if (word == "average" || word == "avg")
+                return TextUtil::toUnicode("(" + sum + " / " + count + ")");
+            if (word == "count")
+                return TextUtil::toUnicode(count);
+            if (word == "min" || word == "max" || word == "median")
+                return TextUtil::toUnicode(word + list);
+            return TextUtil::toUnicode(sum);
+        });
     return replaced ? TextUtil::toUtf8(*replaced) : std::string(expression);
-}
-
-const Regex& NotebookEvaluator::aggregatePattern()
-{
-    static const Regex pattern(
-        R"((?<![\w.])(total|sum|subtotal|average|avg|median|count|min|max)\b(?!\s*\())", Regex::Case::Insensitive);
-    return pattern;
-}
-
-const Regex& NotebookEvaluator::previousPattern()
-{
-    static const Regex pattern(R"((?<![\w.])(prev|ans)\b(?!\s*\())", Regex::Case::Insensitive);
-    return pattern;
 }

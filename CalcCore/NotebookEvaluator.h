@@ -16,8 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-class Regex;
-
 // Evaluates the whole text of one notebook, one answer per line, and keeps doing so cheaply while it is edited:
 // only changed lines are classified again, and only the lines whose inputs changed are evaluated again, each after
 // the lines it reads. It mirrors the notebook into the one engine it owns: each evaluated line leaves its symbol
@@ -82,9 +80,6 @@ public:
     static bool looksLikeMath(std::string_view text, const std::vector<size_t>& dependencies);
     // The expression with every total word replaced by the sum, average, count, min, max or median of the symbols.
     static std::string expandAggregates(const std::vector<std::string>& symbols, std::string_view expression);
-
-    static const Regex& aggregatePattern();
-    static const Regex& previousPattern();
 
     const std::vector<std::string>& texts() const { return m_texts; }
     const std::vector<LineState>& states() const { return m_states; }

@@ -1,6 +1,7 @@
 #include "CalcCore/NotebookImport.h"
 
 #include "CalcCore/NotebookExport.h"
+#include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include <unicode/regex.h>
 #include <unicode/utf8.h>
 
 namespace {
@@ -51,15 +51,10 @@ std::string join(const std::vector<std::string>& lines)
     return out;
 }
 
-const icu::RegexPattern* resultPattern()
+const icu::RegexPattern& resultPattern()
 {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(icu::UnicodeString::fromUTF8("^(.*\\S)\\s{2,}(?:=|\u26A0) .+$"), 0, status));
-        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
-    }();
-    return pattern.get();
+    static const auto pattern = RegexUtil::compile(u"^(.*\\S)\\s{2,}(?:=|\u26A0) .+$");
+    return *pattern;
 }
 
 // Finds the calculation of a plain-text row "text  = result" (or "⚠ message").
@@ -68,8 +63,7 @@ public:
     ResultStripper()
     {
         UErrorCode status = U_ZERO_ERROR;
-        if (const icu::RegexPattern* pattern = resultPattern())
-            m_matcher.reset(pattern->matcher(status));
+        m_matcher.reset(resultPattern().matcher(status));
         if (U_FAILURE(status))
             m_matcher.reset();
     }

@@ -4,6 +4,7 @@
 #include "CalcCore/Decimal.h"
 #include "CalcCore/Hosts.h"
 #include "CalcCore/Json.h"
+#include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
 
 #include <cstring>
@@ -14,8 +15,6 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-
-#include <unicode/regex.h>
 
 namespace {
 
@@ -73,17 +72,8 @@ bool isValidSignature(EVP_PKEY* key, std::string_view raw, std::string_view mess
 
 bool matchesDatePattern(const std::string& text)
 {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(u"^\\d{4}-\\d{2}-\\d{2}$", 0, status));
-        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
-    }();
-    if (!pattern)
-        return false;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString subject = icu::UnicodeString::fromUTF8(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(subject, status));
-    return U_SUCCESS(status) && matcher->matches(status) && U_SUCCESS(status);
+    static const auto pattern = RegexUtil::compile(uR"(^\d{4}-\d{2}-\d{2}$)");
+    return RegexUtil::matchesWhole(*pattern, TextUtil::toUnicode(text));
 }
 
 RatesConfig::Feed builtInFeed(std::string_view host, std::string_view pathAndQuery, RatesConfig::Format format)

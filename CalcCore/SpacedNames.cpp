@@ -1,7 +1,7 @@
 #include "CalcCore/SpacedNames.h"
 
 #include "CalcCore/LineParser.h"
-#include "CalcCore/Regex.h"
+#include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
 
 #include <algorithm>
@@ -61,7 +61,7 @@ std::map<std::string, std::string> SpacedNames::collect(const std::vector<std::s
             continue;
         if (TextUtil::trim(code).starts_with('#'))
             continue;
-        auto match = LineParser::spacedAssignmentPattern().firstMatch(TextUtil::toUnicode(code));
+        auto match = RegexUtil::firstMatch(LineParser::spacedAssignmentPattern(), TextUtil::toUnicode(code));
         if (!match)
             continue;
         std::string typed = TextUtil::toUtf8((*match)[1]);
@@ -105,18 +105,16 @@ void SpacedNames::compilePattern()
         alternatives += alternative(*entry.name);
     }
     std::string text = "(?<![\\w.])(?:" + alternatives + ")(?!\\w)";
-    auto pattern = std::make_shared<const Regex>(text, Regex::Case::Insensitive);
-    if (pattern->isValid()) {
-        m_pattern = std::move(pattern);
+    m_pattern = RegexUtil::tryCompile(TextUtil::toUnicode(text), UREGEX_CASE_INSENSITIVE);
+    if (m_pattern)
         m_patternText = std::move(text);
-    }
 }
 
 std::string SpacedNames::apply(std::string_view text) const
 {
     if (!m_pattern)
         return std::string(text);
-    auto replaced = m_pattern->replaceAll(TextUtil::toUnicode(text),
+    auto replaced = RegexUtil::replaceAll(*m_pattern, TextUtil::toUnicode(text),
         [](const icu::UnicodeString& matched) { return TextUtil::toUnicode(key(TextUtil::toUtf8(matched))); });
     // A match that ran out of time leaves the text as written.
     return replaced ? TextUtil::toUtf8(*replaced) : std::string(text);

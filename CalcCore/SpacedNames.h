@@ -6,7 +6,11 @@
 #include <string_view>
 #include <vector>
 
-class Regex;
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class RegexPattern;
+U_NAMESPACE_END
 
 // The multi-word names of one notebook ("monthly rent") and the rewriting of them into single identifiers
 // ("monthly_rent").
@@ -43,6 +47,6 @@ private:
     void compilePattern();
 
     std::map<std::string, std::string> m_display;
-    std::shared_ptr<const Regex> m_pattern;
+    std::shared_ptr<const icu::RegexPattern> m_pattern;
     std::string m_patternText;
 };

@@ -77,13 +77,8 @@ std::shared_ptr<const icu::RegexPattern> namesRegex(const QStringList& names)
         parts.append(namePattern(entry.name));
     const QString source = QStringLiteral(R"((?<![\w.])(?:)") + parts.join(u'|') + QStringLiteral(R"()(?!\w))");
 
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError error;
-    const icu::UnicodeString text(reinterpret_cast<const UChar*>(source.utf16()), int32_t(source.size()));
-    std::shared_ptr<const icu::RegexPattern> pattern(icu::RegexPattern::compile(text, 0, error, status));
-    if (U_FAILURE(status))
-        return nullptr;
-    return pattern;
+    return RegexUtil::tryCompile(
+        icu::UnicodeString(reinterpret_cast<const UChar*>(source.utf16()), int32_t(source.size())));
 }
 
 QList<Span> matches(const icu::RegexPattern& pattern, QStringView text, int group)
