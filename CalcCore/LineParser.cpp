@@ -51,11 +51,6 @@ ParsedLine LineParser::parse(std::string_view line)
     return parse(line, SpacedNames(std::vector<std::string> {std::string(line)}));
 }
 
-std::vector<std::string> LineParser::words(std::string_view text)
-{
-    return TextUtil::words(text);
-}
-
 const icu::RegexPattern& LineParser::assignmentPattern()
 {
     static const auto pattern = RegexUtil::compile(uR"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*=(?!=)\s*(.*)$)");

@@ -3,9 +3,7 @@
 #include "CalcCore/ParsedLine.h"
 #include "CalcCore/SpacedNames.h"
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include <unicode/uversion.h>
 
@@ -19,8 +17,6 @@ public:
     static ParsedLine parse(std::string_view line, const SpacedNames& names);
     // Parses with the multi-word names that this one line defines.
     static ParsedLine parse(std::string_view line);
-    // The text split at every Unicode white-space character, empty pieces dropped.
-    static std::vector<std::string> words(std::string_view text);
 
     // "name = expression" with a one-word name.
     static const icu::RegexPattern& assignmentPattern();

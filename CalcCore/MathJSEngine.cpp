@@ -3,6 +3,7 @@
 #include "CalcCore/CurrencyRates.h"
 #include "CalcCore/Json.h"
 #include "CalcCore/ResourceBundle.h"
+#include "CalcCore/TextUtil.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <unicode/ustring.h>
@@ -251,7 +252,7 @@ void MathJSEngine::setRates(const CurrencyRates& rates)
 {
     std::string payload = ratesPayload(rates);
     // A payload that is not valid UTF-8 (a code with stray bytes) is dropped; the scripts keep their rates.
-    if (!toUtf16(payload, InvalidUtf8::refuse))
+    if (!TextUtil::isValidUtf8(payload))
         return;
     call("setRates", {payload});
 }

@@ -10,7 +10,6 @@
 #include <charconv>
 #include <span>
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -474,7 +473,7 @@ bool NotebookEvaluator::looksLikeProse(size_t line) const
 {
     std::string_view text = line < m_texts.size() ? std::string_view(m_texts[line]) : std::string_view();
     text = TextUtil::codePart(text);
-    if (LineParser::words(text).size() < 2)
+    if (TextUtil::words(text).size() < 2)
         return false;
     return !hasNumberOrSign(text, proseCharacters);
 }
@@ -500,8 +499,7 @@ std::string NotebookEvaluator::expandAggregates(const std::vector<std::string>& 
 
     auto replaced = RegexUtil::replaceAll(
         aggregatePattern(), TextUtil::toUnicode(expression), [&](const icu::UnicodeString& matched) {
-            icu::UnicodeString lower(matched);
-            std::string word = TextUtil::toUtf8(lower.toLower(icu::Locale::getRoot()));
+            std::string word = TextUtil::lower(TextUtil::toUtf8(matched));
             if (word == "average" || word == "avg")
                 return TextUtil::toUnicode("(" + sum + " / " + count + ")");
             if (word == "count")

@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include <unicode/utf8.h>
-
 namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
@@ -20,21 +18,6 @@ constexpr std::string_view rowOpener = NotebookExport::markdownRowOpener;
 constexpr std::string_view cellSeparator = NotebookExport::markdownCellSeparator;
 // Bounds the work on one pathological line (ICU counts in steps of its match engine, roughly milliseconds).
 constexpr int32_t resultPatternTimeLimit = 2000;
-
-bool isValidUtf8(std::string_view text)
-{
-    if (text.size() > size_t(INT32_MAX))
-        return false;
-    const char* s = text.data();
-    int32_t length = int32_t(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
 
 std::string join(const std::vector<std::string>& lines)
 {
@@ -168,7 +151,7 @@ std::optional<NotebookImport::Result> NotebookImport::parse(std::string_view tex
 {
     if (text.starts_with(byteOrderMark))
         text.remove_prefix(byteOrderMark.size());
-    if (!isValidUtf8(text))
+    if (!TextUtil::isValidUtf8(text))
         return std::nullopt;
     std::string normalised;
     if (text.find("\r\n") != std::string_view::npos) {

@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cctype>
 
-#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 
 namespace {
 
 std::string canonical(const std::string& text)
 {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (TextUtil::isAscii(text))
         return text;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
@@ -122,10 +121,8 @@ std::string SpacedNames::apply(std::string_view text) const
 
 std::string SpacedNames::key(std::string_view name)
 {
-    icu::UnicodeString lower = TextUtil::toUnicode(name);
-    lower.toLower(icu::Locale::getRoot());
     std::string result;
-    for (const auto& word : TextUtil::words(TextUtil::toUtf8(lower))) {
+    for (const auto& word : TextUtil::words(TextUtil::lower(name))) {
         if (!result.empty())
             result += '_';
         result += word;

@@ -21,6 +21,26 @@ std::string toUtf8(const icu::UnicodeString& text)
     return result;
 }
 
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    if (text.size() > size_t(INT32_MAX))
+        return false;
+    const char* s = text.data();
+    int32_t length = int32_t(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
 bool isHorizontalSpace(UChar32 c)
 {
     return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
@@ -112,7 +132,7 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 size_t characterCount(std::string_view text)
 {
     // In ASCII the one cluster of two characters is CR LF; this spares a break iterator for most names.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (isAscii(text)) {
         size_t pairs = 0;
         for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2))
             ++pairs;

@@ -13,6 +13,9 @@ namespace TextUtil {
 icu::UnicodeString toUnicode(std::string_view text);
 std::string toUtf8(const icu::UnicodeString& text);
 
+bool isAscii(std::string_view text);
+bool isValidUtf8(std::string_view text);
+
 // The tab and every Unicode space separator (the space, the no-break space, the em space...).
 bool isHorizontalSpace(UChar32 c);
 
