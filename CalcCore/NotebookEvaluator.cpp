@@ -54,6 +54,29 @@ const icu::RegexPattern& previousPattern()
     return *pattern;
 }
 
+// The multi-word names that lines [from, to) assign, as typed, in line order.
+template <typename Line> std::vector<std::string> spacedNamesOf(const std::vector<Line>& lines, size_t from, size_t to)
+{
+    std::vector<std::string> names;
+    for (size_t i = from; i < to; ++i) {
+        if (auto name = SpacedNames::assignedName(lines[i]))
+            names.push_back(std::move(*name));
+    }
+    return names;
+}
+
+// Puts `replacement` in place of items [from, to); the items after them move only when the count changes.
+template <typename T> void replaceRange(std::vector<T>& items, size_t from, size_t to, std::vector<T> replacement)
+{
+    const auto overwritten = std::ptrdiff_t(std::min(to - from, replacement.size()));
+    auto at = std::move(replacement.begin(), replacement.begin() + overwritten, items.begin() + std::ptrdiff_t(from));
+    if (overwritten < std::ptrdiff_t(replacement.size()))
+        items.insert(
+            at, std::make_move_iterator(replacement.begin() + overwritten), std::make_move_iterator(replacement.end()));
+    else
+        items.erase(at, items.begin() + std::ptrdiff_t(to));
+}
+
 // Whether some ref is one of the words, in any case, without being a name the notebook defines: a user's own
 // "total" shadows the word.
 bool readsWord(const std::optional<std::set<std::string>>& refs, std::span<const std::string_view> words,
@@ -136,20 +159,7 @@ NotebookEvaluator::~NotebookEvaluator() = default;
 
 NotebookOutput NotebookEvaluator::update(std::string_view text)
 {
-    std::vector<std::string> lines;
-    for (std::string_view line : TextUtil::lines(text))
-        lines.emplace_back(line);
-    bool assignsSomething = std::any_of(
-        lines.begin(), lines.end(), [](const std::string& line) { return line.find('=') != std::string::npos; });
-    auto display = assignsSomething ? SpacedNames::collect(lines) : std::map<std::string, std::string>();
-    if (display != m_names.display()) {
-        // Every line may read differently now: start afresh. The pattern is only compiled for names that change.
-        m_names = SpacedNames::fromDisplay(std::move(display));
-        m_texts.clear();
-        m_states.clear();
-        m_engine->reset();
-    }
-
+    const std::vector<std::string_view> lines = TextUtil::lines(text);
     const size_t oldCount = m_texts.size();
     const size_t newCount = lines.size();
     size_t head = 0;
@@ -159,8 +169,24 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
     const size_t tailLimit = std::min(oldCount, newCount) - head;
     while (tail < tailLimit && m_texts[oldCount - 1 - tail] == lines[newCount - 1 - tail])
         ++tail;
-    const size_t removedEnd = oldCount - tail;
-    const size_t insertedEnd = newCount - tail;
+    size_t removedEnd = oldCount - tail;
+    size_t insertedEnd = newCount - tail;
+
+    // The names are the ones the old lines assign, so only the changed lines can change them; after a reload there
+    // are no old lines to go by.
+    if (m_texts.empty() || spacedNamesOf(m_texts, head, removedEnd) != spacedNamesOf(lines, head, insertedEnd)) {
+        auto display = SpacedNames::collect(lines);
+        if (display != m_names.display()) {
+            // Every line may read differently now: start afresh. The pattern is only compiled for names that change.
+            m_names = SpacedNames::fromDisplay(std::move(display));
+            m_texts.clear();
+            m_states.clear();
+            m_engine->reset();
+            head = 0;
+            removedEnd = 0;
+            insertedEnd = newCount;
+        }
+    }
 
     std::set<std::string> changedNames;
     for (size_t i = head; i < removedEnd; ++i) {
@@ -180,11 +206,9 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
             changedNames.insert(*name);
         inserted.push_back(LineState {++m_nextID, std::move(parsed), std::move(refs), LineResult {}, {}});
     }
-
-    m_states.erase(m_states.begin() + std::ptrdiff_t(head), m_states.begin() + std::ptrdiff_t(removedEnd));
-    m_states.insert(m_states.begin() + std::ptrdiff_t(head), std::make_move_iterator(inserted.begin()),
-        std::make_move_iterator(inserted.end()));
-    m_texts = std::move(lines);
+    replaceRange(m_states, head, removedEnd, std::move(inserted));
+    replaceRange(m_texts, head, removedEnd,
+        std::vector<std::string>(lines.begin() + std::ptrdiff_t(head), lines.begin() + std::ptrdiff_t(insertedEnd)));
 
     std::vector<size_t> dirty;
     for (size_t i = 0; i < m_states.size(); ++i) {

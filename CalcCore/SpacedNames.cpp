@@ -45,28 +45,33 @@ std::string alternative(const std::string& name)
 
 SpacedNames::SpacedNames(const std::vector<std::string>& lines)
 {
-    *this = fromDisplay(collect(lines));
+    *this = fromDisplay(collect(std::vector<std::string_view>(lines.begin(), lines.end())));
 }
 
-std::map<std::string, std::string> SpacedNames::collect(const std::vector<std::string>& lines)
+std::map<std::string, std::string> SpacedNames::collect(const std::vector<std::string_view>& lines)
 {
     std::map<std::string, std::string> display;
-    for (const auto& line : lines) {
-        std::string_view code = TextUtil::codePart(line);
-        // The pattern's "=" is the first one, and the words before it are separated by spaces or tabs.
-        size_t equals = code.find('=');
-        if (equals == std::string_view::npos
-            || TextUtil::trim(code.substr(0, equals)).find_first_of(" \t") == std::string_view::npos)
-            continue;
-        if (TextUtil::trim(code).starts_with('#'))
-            continue;
-        auto match = RegexUtil::firstMatch(LineParser::spacedAssignmentPattern(), TextUtil::toUnicode(code));
-        if (!match)
-            continue;
-        std::string typed = TextUtil::toUtf8((*match)[1]);
-        display.try_emplace(key(typed), typed);
+    for (std::string_view line : lines) {
+        if (auto typed = assignedName(line))
+            display.try_emplace(key(*typed), *typed);
     }
     return display;
+}
+
+std::optional<std::string> SpacedNames::assignedName(std::string_view line)
+{
+    std::string_view code = TextUtil::codePart(line);
+    // The pattern's "=" is the first one, and the words before it are separated by spaces or tabs.
+    size_t equals = code.find('=');
+    if (equals == std::string_view::npos
+        || TextUtil::trim(code.substr(0, equals)).find_first_of(" \t") == std::string_view::npos)
+        return std::nullopt;
+    if (TextUtil::trim(code).starts_with('#'))
+        return std::nullopt;
+    auto match = RegexUtil::firstMatch(LineParser::spacedAssignmentPattern(), TextUtil::toUnicode(code));
+    if (!match)
+        return std::nullopt;
+    return TextUtil::toUtf8((*match)[1]);
 }
 
 SpacedNames SpacedNames::fromDisplay(std::map<std::string, std::string> display)

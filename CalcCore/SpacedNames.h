@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,9 @@ public:
     static SpacedNames fromDisplay(std::map<std::string, std::string> display);
 
     // The display map of the names that the lines assign, without building their pattern.
-    static std::map<std::string, std::string> collect(const std::vector<std::string>& lines);
+    static std::map<std::string, std::string> collect(const std::vector<std::string_view>& lines);
+    // The multi-word name that a line assigns, as typed; nothing when it assigns none.
+    static std::optional<std::string> assignedName(std::string_view line);
 
     // A name's key (its words lower-cased, joined by "_") to the name as first typed.
     const std::map<std::string, std::string>& display() const { return m_display; }

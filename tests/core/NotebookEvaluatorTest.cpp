@@ -99,6 +99,12 @@ TEST_F(NotebookEvaluatorTest, ReloadStartsAfreshWithNewIds)
     EXPECT_EQ(engine->callsOf("reset").size(), 1u);
 }
 
+TEST_F(NotebookEvaluatorTest, ReloadForgetsMultiWordNames)
+{
+    evaluator.update("monthly rent = 1200\nmonthly rent * 2");
+    EXPECT_EQ(shown(evaluator.reload("monthly rent * 2")), (Lines {"! Undefined symbol monthly"}));
+}
+
 TEST_F(NotebookEvaluatorTest, FollowsNamesAsTheyMove)
 {
     evaluator.update("a = 1\nb = a + 1");
