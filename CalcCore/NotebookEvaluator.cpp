@@ -372,7 +372,7 @@ std::string NotebookEvaluator::lineSymbol(size_t line) const
 std::vector<int64_t> NotebookEvaluator::implicitIDs(const Implicit& implicit) const
 {
     std::vector<int64_t> ids;
-    ids.reserve(implicit.block.size() + 1);
+    ids.reserve(implicit.block.size() + (implicit.previous ? 1 : 0)); // most lines have none: no allocation
     for (size_t line : implicit.block)
         ids.push_back(m_states[line].id);
     if (implicit.previous)
