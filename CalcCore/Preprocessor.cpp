@@ -68,12 +68,13 @@ const std::vector<Rule>& rules()
     return list;
 }
 
+// A symbol as the symbol rules leave it, and its code in its place.
 constexpr std::pair<std::u16string_view, std::u16string_view> currencySymbols[] = {
-    {u"$", u"USD"},
-    {u"₹", u"INR"},
-    {u"€", u"EUR"},
-    {u"£", u"GBP"},
-    {u"¥", u"JPY"},
+    {u" $)", u" USD)"},
+    {u" ₹)", u" INR)"},
+    {u" €)", u" EUR)"},
+    {u" £)", u" GBP)"},
+    {u" ¥)", u" JPY)"},
 };
 
 icu::UnicodeString trimmed(const icu::UnicodeString& text)
@@ -177,10 +178,9 @@ std::string Preprocessor::process(std::string_view input)
         line.apply(rule);
     // The symbol rules leave the symbol inside the parentheses: "(100 $)" becomes "(100 USD)".
     for (const auto& [symbol, code] : currencySymbols) {
-        const icu::UnicodeString from = u" " + fromView(symbol) + u")";
-        if (line.text.indexOf(from) >= 0) {
+        if (line.text.indexOf(symbol.data(), int32_t(symbol.size()), 0) >= 0) {
             icu::UnicodeString rewritten = line.text;
-            line.set(rewritten.findAndReplace(from, u" " + fromView(code) + u")"));
+            line.set(rewritten.findAndReplace(fromView(symbol), fromView(code)));
         }
     }
     line.replaceMatches(conversionPattern(), conversionCall, u"in|to");
@@ -223,9 +223,10 @@ void Preprocessor::rewriteFinance(Line& line)
     const icu::UnicodeString text = trimmed(line.text);
     // The first phrase that changes the line wins.
     for (const Pass& pass : passes) {
+        if (!line.mayHold(pass.needs))
+            continue;
         icu::UnicodeString candidate = text;
-        if (line.mayHold(pass.needs) && replaceMatchesInPlace(pass.pattern(), candidate, pass.builder)
-            && candidate != text) {
+        if (replaceMatchesInPlace(pass.pattern(), candidate, pass.builder) && candidate != text) {
             line.set(std::move(candidate));
             return;
         }
