@@ -126,10 +126,11 @@ struct Preprocessor::Line {
 
     bool mayHold(std::u16string_view needs) const
     {
+        const std::u16string_view haystack(folded.getBuffer(), size_t(folded.length()));
         for (size_t start = 0;;) {
             size_t bar = needs.find(u'|', start);
             std::u16string_view word = needs.substr(start, bar == std::u16string_view::npos ? bar : bar - start);
-            if (folded.indexOf(word.data(), int32_t(word.size()), 0) >= 0)
+            if (haystack.find(word) != std::u16string_view::npos)
                 return true;
             if (bar == std::u16string_view::npos)
                 return false;
