@@ -57,12 +57,9 @@ const std::vector<Rule>& rules()
             {uR"((\d+(?:\.\d+)?|[A-Za-z_]\w*|\([^()]*\))\s*%\s+on\s+(.+)$)", u"(($2) * (1 + $1 / 100))", u"%"},
         };
         std::vector<Rule> built;
-        for (size_t i = 0; i < std::size(sources); ++i) {
-            // The currency-symbol rules (the tenth and eleventh) are the only case-sensitive ones.
-            uint32_t flags = i == 9 || i == 10 ? 0 : caseInsensitive;
-            const Source& source = sources[i];
-            built.push_back({RegexUtil::compile(source.pattern, flags), fromView(source.templateText), source.needs});
-        }
+        for (const Source& source : sources)
+            built.push_back(
+                {RegexUtil::compile(source.pattern, caseInsensitive), fromView(source.templateText), source.needs});
         return built;
     }();
     return list;
