@@ -271,7 +271,7 @@ std::string ResultFormatter::plain(const EngineValue& value) const
 std::string ResultFormatter::formatNumber(std::string_view text, int maximumFractionDigits,
     int minimumFractionDigits) const
 {
-    if (text.find_first_of("eE") != std::string_view::npos || !isPlainDecimal(text))
+    if (!isPlainDecimal(text))
         return std::string(text);
     std::lock_guard lock(m_cache->mutex);
     std::unique_ptr<icu::DecimalFormat> uncached;
