@@ -190,7 +190,7 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
 
     std::set<std::string> changedNames;
     for (size_t i = head; i < removedEnd; ++i) {
-        m_engine->remove("_L" + std::to_string(m_states[i].id));
+        m_engine->remove(lineSymbol(i));
         if (auto* name = assignedName(m_states[i].parsed))
             changedNames.insert(*name);
     }
@@ -351,11 +351,17 @@ bool NotebookEvaluator::isAggregate(size_t line, const Definers& definers) const
 
 std::string NotebookEvaluator::symbol(size_t line, const Definers& definers) const
 {
-    if (auto* name = assignedName(m_states[line].parsed)) {
-        if (auto definer = definers.find(*name); definer != definers.end() && definer->second == line)
-            return *name;
-    }
-    return lineSymbol(line);
+    const std::string* name = definedName(line, definers);
+    return name ? *name : lineSymbol(line);
+}
+
+const std::string* NotebookEvaluator::definedName(size_t line, const Definers& definers) const
+{
+    const std::string* name = assignedName(m_states[line].parsed);
+    if (!name)
+        return nullptr;
+    auto definer = definers.find(*name);
+    return definer != definers.end() && definer->second == line ? name : nullptr;
 }
 
 std::string NotebookEvaluator::displayName(const std::string& name) const
@@ -408,11 +414,8 @@ std::optional<LineSeries> NotebookEvaluator::series(size_t line)
 
 std::string NotebookEvaluator::label(size_t line, const Definers& definers) const
 {
-    if (auto* name = assignedName(m_states[line].parsed)) {
-        if (auto definer = definers.find(*name); definer != definers.end() && definer->second == line)
-            return "'" + displayName(*name) + "'";
-    }
-    return "line " + std::to_string(line + 1);
+    const std::string* name = definedName(line, definers);
+    return name ? "'" + displayName(*name) + "'" : "line " + std::to_string(line + 1);
 }
 
 LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers,
@@ -421,8 +424,7 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
 {
     const LineState& state = m_states[line];
     const std::string* name = assignedName(state.parsed);
-    auto definer = name ? definers.find(*name) : definers.end();
-    bool isDefiner = definer != definers.end() && definer->second == line;
+    const bool isDefiner = definedName(line, definers) != nullptr;
     if (isDefiner)
         m_engine->remove(*name);
     m_engine->remove(lineSymbol(line));
@@ -432,7 +434,7 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
         return LineResult::None {};
     if (name && !isDefiner) {
         return LineResult::error(
-            "'" + displayName(*name) + "' is already defined on line " + std::to_string(definer->second + 1));
+            "'" + displayName(*name) + "' is already defined on line " + std::to_string(definers.at(*name) + 1));
     }
     if (chain) {
         std::string message = "Circular reference: ";

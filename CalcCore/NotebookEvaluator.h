@@ -86,6 +86,8 @@ public:
     const SpacedNames& names() const { return m_names; }
 
 private:
+    // The name the line assigns when the line is that name's definer; null otherwise.
+    const std::string* definedName(size_t line, const Definers& definers) const;
     std::string displayName(const std::string& name) const;
     std::string lineSymbol(size_t line) const;
     std::vector<int64_t> implicitIDs(const Implicit& implicit) const;
