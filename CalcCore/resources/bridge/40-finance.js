@@ -27,9 +27,14 @@
         return years;
     }
 
+    // A number of years in whole months, halves rounded up.
+    function wholeMonths(years) {
+        return years.times(12).toDecimalPlaces(0, BigNumber.ROUND_HALF_UP).toNumber();
+    }
+
     // Instalments happen monthly, so loan and saving terms count whole months.
     function termMonths(value) {
-        var months = termYears(value).times(12).toDecimalPlaces(0, BigNumber.ROUND_HALF_UP).toNumber();
+        var months = wholeMonths(termYears(value));
         if (months < 1)
             fail('The term must be at least a month');
         return months;
@@ -174,7 +179,7 @@
         // The value reached at the end of each period.
         growSeries: function () {
             var growth = growArguments(arguments, 'growSeries');
-            var months = Math.max(1, growth.years.times(12).toDecimalPlaces(0, BigNumber.ROUND_HALF_UP).toNumber());
+            var months = Math.max(1, wholeMonths(growth.years));
             var periods = seriesPeriods(months);
             return seriesAnswer(growth.money, periods, function (k) {
                 var years = k === months ? growth.years : new BigNumber(k).div(12);
