@@ -39,7 +39,7 @@ constexpr std::array<ZoneNames::Entry, 25> abbreviationTable {{
     {"pkt", "Asia/Karachi"},
 }};
 
-constexpr std::array<ZoneNames::Entry, 36> aliasTable {{
+constexpr std::array<ZoneNames::Entry, 34> aliasTable {{
     {"india", "Asia/Kolkata"},
     {"delhi", "Asia/Kolkata"},
     {"new delhi", "Asia/Kolkata"},
@@ -74,8 +74,6 @@ constexpr std::array<ZoneNames::Entry, 36> aliasTable {{
     {"bangladesh", "Asia/Dhaka"},
     {"nepal", "Asia/Kathmandu"},
     {"sri lanka", "Asia/Colombo"},
-    {"utc", "UTC"},
-    {"gmt", "UTC"},
 }};
 
 // The last non-empty part between "/" characters; empty when there is none.
@@ -115,11 +113,6 @@ bool namesPlace(std::string_view identifier)
 std::span<const ZoneNames::Entry> ZoneNames::abbreviations()
 {
     return abbreviationTable;
-}
-
-std::span<const ZoneNames::Entry> ZoneNames::aliases()
-{
-    return aliasTable;
 }
 
 const std::unordered_map<std::string, std::string>& ZoneNames::index()

@@ -16,9 +16,9 @@ public:
     };
 
     static std::span<const Entry> abbreviations();
-    static std::span<const Entry> aliases();
 
-    // The zone of a trimmed, lower-cased word; none for an empty or unknown one.
+    // The zone of a word in any letter case, horizontal white space around it left out; none for an empty or
+    // unknown one.
     static std::optional<std::string> identifier(std::string_view text);
     // "New York" for "America/New_York", "UTC" for "UTC".
     static std::string label(std::string_view identifier);
