@@ -71,17 +71,8 @@ public:
         if (!m_string)
             return {};
         const UChar* units = reinterpret_cast<const UChar*>(JSStringGetCharactersPtr(m_string));
-        int32_t unitCount = int32_t(JSStringGetLength(m_string));
-        std::string result(size_t(unitCount) * 3, '\0'); // each UTF-16 unit takes at most 3 UTF-8 bytes
-        int32_t length = 0;
-        int32_t substitutions = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        u_strToUTF8WithSub(result.data(), int32_t(result.size()), &length, units, unitCount, 0xFFFD,
-            &substitutions, &status);
-        if (U_FAILURE(status))
-            return {};
-        result.resize(size_t(length));
-        return result;
+        // A lone surrogate becomes U+FFFD.
+        return TextUtil::toUtf8(icu::UnicodeString(false, units, int32_t(JSStringGetLength(m_string))));
     }
 
 private:
