@@ -6,7 +6,7 @@
 
 #include <unicode/unistr.h>
 
-// Small UTF-8 text helpers shared by the line classification and rewriting code.
+// Small UTF-8 text helpers shared by the engine and the application.
 namespace TextUtil {
 
 // Malformed UTF-8 becomes U+FFFD.
