@@ -211,25 +211,21 @@ bool Preprocessor::replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::
         if (U_FAILURE(status))
             return false;
     }
-    // Builders see the matches from the last to the first; the text is then put together in one forward sweep,
-    // which keeps every match pointing at the text it was found in.
-    std::vector<std::optional<std::string>> replacements(matches.size());
+    // One forward sweep over the text as it was found keeps every match pointing at its own text.
+    icu::UnicodeString result;
+    int32_t done = 0;
     bool changed = false;
-    for (size_t i = matches.size(); i-- > 0;) {
-        replacements[i] = builder(matches[i].captures);
-        changed |= replacements[i].has_value();
+    for (const Match& match : matches) {
+        auto replacement = builder(match.captures);
+        if (!replacement)
+            continue;
+        result.append(text, done, match.start - done);
+        result.append(TextUtil::toUnicode(*replacement));
+        done = match.end;
+        changed = true;
     }
     if (!changed)
         return false;
-    icu::UnicodeString result;
-    int32_t done = 0;
-    for (size_t i = 0; i < matches.size(); ++i) {
-        if (!replacements[i])
-            continue;
-        result.append(text, done, matches[i].start - done);
-        result.append(TextUtil::toUnicode(*replacements[i]));
-        done = matches[i].end;
-    }
     result.append(text, done, text.length() - done);
     text = std::move(result);
     return true;
