@@ -26,8 +26,8 @@ public:
     // Each name's definer: the first line from the top that assigns exactly that name.
     using Definers = std::unordered_map<std::string, size_t>;
 
-    // What the evaluator knows about one line. A line keeps its id, classification and refs while its text stays
-    // the same, wherever it moves.
+    // What the evaluator knows about one line. A line outside the stretch an edit changed keeps its id,
+    // classification and refs, even as lines above it come and go.
     struct LineState {
         int64_t id = 0;
         ParsedLine parsed;
