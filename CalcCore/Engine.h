@@ -23,4 +23,6 @@ public:
     virtual std::optional<std::set<std::string>> refs(const std::string& expression) = 0;
     virtual void setRates(const CurrencyRates& rates) = 0;
     virtual void setClock(std::optional<Instant> instant, std::optional<std::string> zone) = 0;
+    // Frees memory the evaluator holds but no longer uses; for an owner that has gone idle.
+    virtual void collectGarbage() { }
 };

@@ -6,6 +6,8 @@
 #include "CalcCore/TextUtil.h"
 
 #include <JavaScriptCore/JavaScript.h>
+#include <dlfcn.h>
+#include <glib.h>
 #include <unicode/ustring.h>
 
 #include <charconv>
@@ -130,6 +132,40 @@ std::optional<double> millisecondsOf(const JsonValue& number)
     return value;
 }
 
+// JavaScriptCore arms its collector's timers on the GLib context that is the thread default where a context group
+// is created. Their callbacks need WebKit's main run loop, which a program of the C interface never has, and crash
+// when an event loop of that thread (Qt's, for one) dispatches them. While one of these exists, the thread default
+// is a context of its own that nothing ever iterates, so those timers never fire: the heap still collects as it
+// allocates, and collectGarbage() does the rest when the owner is idle.
+class QuietTimers {
+public:
+    QuietTimers()
+        : m_context(g_main_context_new())
+    {
+        g_main_context_push_thread_default(m_context);
+    }
+    ~QuietTimers()
+    {
+        g_main_context_pop_thread_default(m_context);
+        g_main_context_unref(m_context);
+    }
+    QuietTimers(const QuietTimers&) = delete;
+    QuietTimers& operator=(const QuietTimers&) = delete;
+
+private:
+    GMainContext* m_context;
+};
+
+using SynchronousCollect = void (*)(JSContextRef);
+
+// Exported by the library, though its header is not installed; absent, collection is left to allocation.
+SynchronousCollect synchronousCollect()
+{
+    static const auto function
+        = reinterpret_cast<SynchronousCollect>(dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+    return function;
+}
+
 } // namespace
 
 void MathJSEngine::ContextGroupRelease::operator()(const OpaqueJSContextGroup* group) const
@@ -160,7 +196,10 @@ MathJSEngine::~MathJSEngine()
 
 void MathJSEngine::load(const ResourceBundle& bundle)
 {
-    m_group.reset(JSContextGroupCreate());
+    {
+        QuietTimers quiet;
+        m_group.reset(JSContextGroupCreate());
+    }
     if (m_group)
         m_context.reset(JSGlobalContextCreateInGroup(m_group.get(), nullptr));
     if (!m_context)
@@ -257,6 +296,17 @@ void MathJSEngine::setClock(std::optional<Instant> instant, std::optional<std::s
         zoneString ? JSValueMakeString(context, zoneString->get()) : JSValueMakeNull(context),
     };
     invoke(context, m_calc, "setClock", values);
+}
+
+void MathJSEngine::collectGarbage()
+{
+    if (auto collect = synchronousCollect())
+        collect(m_context.get());
+}
+
+bool MathJSEngine::canCollectGarbage()
+{
+    return synchronousCollect() != nullptr;
 }
 
 EngineResult MathJSEngine::decodeReply(const std::optional<std::string>& reply)

@@ -19,7 +19,9 @@ struct OpaqueJSValue;
 // through the script object `calc`, whose methods answer JSON text.
 //
 // Not safe for concurrent use, but an engine may be created on one thread and used on another: each engine has
-// its own context group, so engines share no script heap.
+// its own context group, so engines share no script heap. The library's own collection timers never run (they
+// need a run loop that only WebKit's embedders have), so an event loop on the engine's thread is safe and idle
+// owners call collectGarbage().
 class MathJSEngine final : public Engine {
 public:
     // Loads the scripts of the application's resource bundle; throws MathJSEngineError.
@@ -37,6 +39,10 @@ public:
     std::optional<std::set<std::string>> refs(const std::string& expression) override;
     void setRates(const CurrencyRates& rates) override;
     void setClock(std::optional<Instant> instant, std::optional<std::string> zone) override;
+    // A full collection, some tens of milliseconds; nothing where the library cannot do one.
+    void collectGarbage() override;
+    // Whether collectGarbage() collects with the library at hand.
+    static bool canCollectGarbage();
 
     // Turns the JSON reply of "evaluate" or "assign" into a result; no answer or an unreadable one is the
     // failure "Couldn't calculate this line".

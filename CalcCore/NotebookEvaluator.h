@@ -71,6 +71,8 @@ public:
     std::string symbol(size_t line, const Definers& definers) const;
     // The period-by-period values of a loan, growth or saving line; nothing for any other line.
     std::optional<LineSeries> series(size_t line);
+    // Hands the engine's unused memory back; for idle moments.
+    void collectGarbage() { m_engine->collectGarbage(); }
     // How messages name a line: its quoted name when it defines one, else "line" and its number.
     std::string label(size_t line, const Definers& definers) const;
     LineResult evaluateLine(size_t line, const Definers& definers, const std::optional<std::vector<std::string>>& chain,

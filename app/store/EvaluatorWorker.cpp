@@ -5,12 +5,16 @@
 EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine)
     : m_makeEngine(std::move(makeEngine))
 {
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(idleCollectionDelayMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, &EvaluatorWorker::collectGarbage);
 }
 
 EvaluatorWorker::~EvaluatorWorker() = default;
 
 void EvaluatorWorker::run(const Job& job)
 {
+    m_idleTimer.start();
     if (job.kind == Job::Kind::Series) {
         emit seriesAnswered(m_evaluator ? m_evaluator->series(job.line) : std::nullopt);
         return;
@@ -33,6 +37,12 @@ void EvaluatorWorker::run(const Job& job)
     else if (job.kind == Job::Kind::Reload)
         output = m_evaluator->reload(job.text);
     emit evaluated(output);
+}
+
+void EvaluatorWorker::collectGarbage()
+{
+    if (m_evaluator)
+        m_evaluator->collectGarbage();
 }
 
 bool EvaluatorWorker::ensureEvaluator()

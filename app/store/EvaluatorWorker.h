@@ -5,6 +5,7 @@
 #include "CalcCore/NotebookOutput.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@ class EvaluatorWorker : public QObject {
     Q_OBJECT
 
 public:
+    // Once no job has come for this long, the engine's unused memory is collected.
+    static constexpr int idleCollectionDelayMs = 5000;
+
     struct Job {
         enum class Kind { Update, Reload, SetRates, Series };
 
@@ -44,6 +48,7 @@ signals:
 private:
     // Creates the evaluator when there is none yet; whether it exists afterwards.
     bool ensureEvaluator();
+    void collectGarbage();
 
     NotebookEvaluator::EngineFactory m_makeEngine;
     std::unique_ptr<NotebookEvaluator> m_evaluator;
@@ -51,4 +56,6 @@ private:
     std::optional<CurrencyRates> m_rates;
     // Whether the current evaluator holds m_rates.
     bool m_hasRates = false;
+    // Restarted by every job; a child, so it moves to the worker's thread with it.
+    QTimer m_idleTimer {this};
 };

@@ -1,5 +1,7 @@
 #include "shell/NotebookWindow.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +13,16 @@
 #include "store/NotebookSession.h"
 #include "store/NotebookStore.h"
 #include "store/UserDefaults.h"
+
+#include <cstdlib>
+
+namespace {
+
+// JavaScriptCore reads its options from the environment once, when the process's first engine starts. This one
+// makes the collector's timer fall due within a second of a burst of allocation instead of after minutes.
+const bool collectorTimerSoon = ::setenv("JSC_percentCPUPerMBForFullTimer", "1000", 1) == 0;
+
+} // namespace
 
 class TestNotebookWindow : public QObject {
     Q_OBJECT
@@ -88,6 +100,26 @@ private slots:
         QCOMPARE(window->editor()->textView()->fontSize(), qreal(m_settings->fontSize()));
         m_settings->setFontSize(20);
         QCOMPARE(window->editor()->textView()->fontSize(), 20.0);
+    }
+
+    void aPastedNotebookKeepsAnsweringWhileIdle()
+    {
+        QVERIFY(collectorTimerSoon);
+        auto window = openWindow();
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines.append(QStringLiteral("v%1 = (%1 + 0.5) km * 12 / 7").arg(i));
+        lines.append(QStringLiteral("v299 * 7 to m"));
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+        CalcTextView* view = window->editor()->textView();
+        view->setFocus();
+        QTest::keySequence(view, QKeySequence::Paste);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 300), QStringLiteral("3,594,000 m"), 30000);
+        // Several times the timer's period, idle.
+        QTest::qWait(4000);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("v299 * 70 to m"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 301), QStringLiteral("35,940,000 m"), 20000);
     }
 };
 

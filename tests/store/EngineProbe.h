@@ -84,7 +84,7 @@ public:
     {
         return locked([&] { return m_alive; });
     }
-    // Every engine's calls in order: the expression of each assign and evaluate, "setRates" and "reset".
+    // Every engine's calls in order: the expression of each assign and evaluate, "setRates", "reset" and "collect".
     std::vector<std::string> events()
     {
         return locked([&] { return m_events; });
@@ -126,6 +126,7 @@ private:
             m_probe->pass("setRates");
             FakeEngine::setRates(rates);
         }
+        void collectGarbage() override { m_probe->pass("collect"); }
 
     private:
         std::shared_ptr<EngineProbe> m_probe;

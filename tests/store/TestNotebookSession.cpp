@@ -8,8 +8,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
+
+// JavaScriptCore reads its options from the environment once, when the process's first engine starts. This one
+// makes the collector's timer fall due within a second of a burst of allocation instead of after minutes.
+const bool collectorTimerSoon = ::setenv("JSC_percentCPUPerMBForFullTimer", "1000", 1) == 0;
 
 using Events = std::vector<std::string>;
 
@@ -232,6 +237,15 @@ private slots:
         QCOMPARE(answers.size(), size_t(2));
     }
 
+    void anIdleWorkerCollectsTheEnginesGarbage()
+    {
+        m_session->reload(QStringLiteral("1"));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(count("collect"), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(count("collect"), 1, EvaluatorWorker::idleCollectionDelayMs * 3);
+        QCOMPARE(m_probe->events(), (Events {"reset", "1", "collect"}));
+    }
+
     void namesAreTheDefinedNamesOnceInOrder()
     {
         QVERIFY(m_session->names().isEmpty());
@@ -294,6 +308,24 @@ private slots:
         QCOMPARE(rows[0].kind, LineDisplay::Kind::Value);
         QCOMPARE(rows[0].text, QStringLiteral("5"));
         QCOMPARE(rows[0].copyText, std::optional(QStringLiteral("5")));
+    }
+
+    void theRealEngineOutlivesItsCollectorTimer()
+    {
+        QVERIFY(collectorTimerSoon);
+        NotebookSession session;
+        QStringList lines;
+        for (int i = 0; i < 2000; ++i)
+            lines.append(QStringLiteral("v%1 = (%1 + 0.5) km * 12 / 7").arg(i));
+        QSignalSpy changed(&session, &NotebookSession::outputChanged);
+        session.reload(lines.join(QLatin1Char('\n')));
+        QVERIFY(changed.wait(60000));
+        // Several times the timer's period, with both threads' event loops running.
+        QTest::qWait(4000);
+        session.textChanged(QStringLiteral("2 + 3"));
+        QVERIFY(changed.wait(30000));
+        QCOMPARE(session.output()->lines.size(), size_t(1));
+        QCOMPARE(session.output()->lines[0].result, LineResult(EngineValue(EngineValue::Number {"5"})));
     }
 };
 
