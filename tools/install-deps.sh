@@ -9,7 +9,7 @@ packages=(
     libxcb1-dev libx11-xcb-dev
     libjavascriptcoregtk-4.1-dev libicu-dev libssl-dev libsqlite3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth xdotool fonts-dejavu-core poppler-utils
+    xvfb xauth xdotool xclip fonts-dejavu-core poppler-utils
     hyperfine
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
