@@ -105,8 +105,6 @@ ChartPanel::ChartPanel(
     setNotebook(notebook);
 }
 
-ChartPanel::~ChartPanel() = default;
-
 void ChartPanel::setNotebook(Notebook* notebook)
 {
     if (m_notebook)

@@ -44,7 +44,6 @@ public:
     // Only the notebook's text is read. `settings` give the grouping and decimals of the shown values.
     ChartPanel(Notebook* notebook, NotebookSession* session, EditorController* editor, AppSettings& settings,
         QWidget* parent = nullptr);
-    ~ChartPanel() override;
 
     void setNotebook(Notebook* notebook);
 
