@@ -53,6 +53,9 @@ public:
     bool usesHotKey() const { return m_usesHotKey; }
     void setUsesHotKey(bool usesHotKey);
 
+    // Results as the user sees them: the environment's locale and time zone with these grouping and decimals.
+    ResultFormatter displayFormatter() const;
+
     QSettings& defaults() const { return *m_defaults; }
 
 signals:

@@ -475,20 +475,20 @@ TEST_F(BridgeScript, WorksOutLoansSavingsAndGrowth)
     });
 }
 
-TEST_F(BridgeScript, SeriesGiveAValuePerMonthOrPerYear)
+TEST_F(BridgeScript, SeriesGiveTheStartThenAValuePerMonthOrPerYear)
 {
     expectAll({
         {"loanSeries(500000, 8%, 5 years)",
-            text(R"({"step":"year","values":[415279.95,323528.18,224161.05,116546.50,0.00]})")},
+            text(R"({"step":"year","values":[500000.00,415279.95,323528.18,224161.05,116546.50,0.00]})")},
         {"loanSeries(12000, 12%, 1 year)",
-            text(R"({"step":"month","values":[11053.81,10098.17,9132.96,8158.11,7173.50,6179.05,5174.66,)"
+            text(R"({"step":"month","values":[12000.00,11053.81,10098.17,9132.96,8158.11,7173.50,6179.05,5174.66,)"
                  R"(4160.22,3135.64,2100.81,1055.63,0.00]})")},
         {"growSeries(100000, 7%, 10 years, 4)",
-            text(R"({"step":"year","values":[107185.90,114888.18,123143.93,131992.94,141477.82,151644.28,)"
+            text(R"({"step":"year","values":[100000.00,107185.90,114888.18,123143.93,131992.94,141477.82,151644.28,)"
                  R"(162541.29,174221.35,186740.73,200159.73]})")},
         // Over 2 years the step is a year, and a term that ends mid-year closes on its last month.
-        {"saveSeries(1000, 0, 30 months)", text(R"({"step":"year","values":[12000.00,24000.00,30000.00]})")},
-        {"saveSeries(1000, 0, 2 years)", text(R"({"step":"month","values":[1000.00,2000.00,3000.00,4000.00,)"
+        {"saveSeries(1000, 0, 30 months)", text(R"({"step":"year","values":[0.00,12000.00,24000.00,30000.00]})")},
+        {"saveSeries(1000, 0, 2 years)", text(R"({"step":"month","values":[0.00,1000.00,2000.00,3000.00,4000.00,)"
                                               R"(5000.00,6000.00,7000.00,8000.00,9000.00,10000.00,11000.00,)"
                                               R"(12000.00,13000.00,14000.00,15000.00,16000.00,17000.00,18000.00,)"
                                               R"(19000.00,20000.00,21000.00,22000.00,23000.00,24000.00]})")},

@@ -181,13 +181,15 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersTheSeriesOfFinanceLines)
     auto loan = evaluator.series(0);
     ASSERT_TRUE(loan);
     EXPECT_EQ(loan->step, "year");
-    ASSERT_EQ(loan->values.size(), 5u);
+    ASSERT_EQ(loan->values.size(), 6u);
+    EXPECT_EQ(loan->values.front(), 500000);
     EXPECT_EQ(loan->values.back(), 0);
 
     auto saving = evaluator.series(1);
     ASSERT_TRUE(saving);
     EXPECT_EQ(saving->step, "month");
-    EXPECT_EQ(saving->values.size(), 24u);
+    EXPECT_EQ(saving->values.size(), 25u);
+    EXPECT_EQ(saving->values.front(), 0);
 
     for (size_t line : {2, 3, 4}) {
         SCOPED_TRACE(line);

@@ -118,12 +118,13 @@
             periodsPerYear: compounding(args[3]) };
     }
 
-    // The months at which a series shows a value: every month for terms up to 2 years, else every year
-    // (and the last month when the term ends mid-year).
+    // The months at which a series shows a value: the start, then every month for terms up to 2 years, else
+    // every year (and the last month when the term ends mid-year). The start comes first so that the value at
+    // index i is the one after i steps.
     function seriesPeriods(months) {
         var step = months > 24 ? 12 : 1;
         var ends = [];
-        for (var k = step; k < months; k += step)
+        for (var k = 0; k < months; k += step)
             ends.push(k);
         ends.push(months);
         return { step: step === 12 ? 'year' : 'month', ends: ends };
