@@ -1,5 +1,6 @@
 #include "store/AppSettings.h"
 
+#include "store/CalculateIntent.h"
 #include "store/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -172,4 +173,10 @@ void AppSettings::setShowsMenuBar(bool showsMenuBar)
 void AppSettings::setUsesHotKey(bool usesHotKey)
 {
     assign(m_usesHotKey, usesHotKey, usesHotKeyKey, usesHotKey, &AppSettings::usesHotKeyChanged);
+}
+
+ResultFormatter AppSettings::formatter() const
+{
+    const ResultFormatter current = CalculateIntent::currentFormatter();
+    return ResultFormatter(current.locale(), current.timeZone(), m_grouping, m_decimals);
 }

@@ -53,6 +53,9 @@ public:
     bool usesHotKey() const { return m_usesHotKey; }
     void setUsesHotKey(bool usesHotKey);
 
+    // A formatter for the current locale and time zone with the user's grouping and decimals.
+    ResultFormatter formatter() const;
+
     QSettings& defaults() const { return *m_defaults; }
 
 signals:
