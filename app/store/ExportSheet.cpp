@@ -83,7 +83,9 @@ void showFailure(QWidget* window, const QString& reason)
         = new QMessageBox(QMessageBox::Warning, QString(), QStringLiteral("Couldn't export"), QMessageBox::Ok, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(reason);
+    // The informative line takes markup whenever it looks like some; escaped and marked, the reason shows as written.
+    if (!reason.isEmpty())
+        box->setInformativeText(QStringLiteral("<p>") + reason.toHtmlEscaped() + QStringLiteral("</p>"));
     box->open();
 }
 

@@ -189,7 +189,13 @@ void NotebookPages::paintPage(QPainter& painter, const Page& page) const
         }
         painter.save();
         painter.setClipRect(QRectF(block.origin, QSizeF(block.width, block.height)), Qt::IntersectClip);
-        block.text->draw(&painter, block.origin);
+        // Lines wholly below the cut are left out, so the file holds no text that cannot be seen.
+        for (int i = 0; i < block.text->lineCount(); ++i) {
+            const QTextLine line = block.text->lineAt(i);
+            if (line.y() >= block.height)
+                break;
+            line.draw(&painter, block.origin);
+        }
         painter.restore();
     }
 }

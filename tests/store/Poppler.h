@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,6 +47,19 @@ inline QString text(const QString& pdf, int first = 0, int last = 0, const QStri
     if (first > 0)
         arguments << "-f" << QString::number(first) << "-l" << QString::number(last > 0 ? last : first);
     return run("pdftotext", arguments << pdf << "-").normalized(QString::NormalizationForm_KC).replace(u'\f', u'\n');
+}
+
+// The top of every word on page `page` (from 1), in points from the top of the page. Words count even where a clip
+// hides them.
+inline QList<double> wordTops(const QString& pdf, int page)
+{
+    const QString boxes
+        = run("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    QList<double> tops;
+    static const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\""));
+    for (auto match = word.globalMatch(boxes); match.hasNext();)
+        tops.append(match.next().captured(1).toDouble());
+    return tops;
 }
 
 // Page `page` (from 1) in grey at 72 dots per inch, so a pixel is a point.

@@ -220,6 +220,10 @@ private slots:
         // Filled to the bottom limit, so it was cut there rather than ending early.
         QVERIFY(ink.bottom() >= cut.height() - NotebookPages::margin - 12);
         QVERIFY(Poppler::text(pdf, 3).contains("after = 1"));
+        // What was cut off is not in the file either: no word starts below the cut.
+        const QList<double> tops = Poppler::wordTops(pdf, 2);
+        QVERIFY(!tops.isEmpty());
+        QVERIFY(*std::max_element(tops.begin(), tops.end()) < cut.height() - NotebookPages::margin);
     }
 
     void blankLinesMoveDownWithoutTurningAPage()
