@@ -9,45 +9,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTextBoundaryFinder>
 
 namespace ExportSheet {
-
-namespace {
-
-// The longest start of `name` that takes at most `maxBytes` in UTF-8 and ends between two characters.
-QString capped(const QString& name, qsizetype maxBytes)
-{
-    if (name.toUtf8().size() <= maxBytes)
-        return name;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
-    qsizetype end = 0;
-    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
-        if (QStringView(name).first(next).toUtf8().size() > maxBytes)
-            break;
-        end = next;
-    }
-    return name.first(end);
-}
-
-} // namespace
-
-QString suggestedFileName(const Notebook* notebook)
-{
-    if (!notebook)
-        return QStringLiteral("Notebook");
-    // Titles can come from the first line of an imported file.
-    QString name = notebook->displayTitle();
-    for (QChar& c : name) {
-        if (c == u'/' || c.category() == QChar::Other_Control)
-            c = u'-';
-    }
-    qsizetype dots = 0;
-    while (dots < name.size() && name[dots] == u'.')
-        ++dots;
-    name = capped(Notebook::trimSpacesAndTabs(name.mid(dots)), maxFileNameBytes);
-    return name.isEmpty() ? QStringLiteral("Untitled") : name;
-}
 
 void present(
     QWidget* window, Notebook* notebook, NotebookSession& session, const AppSettings& settings, ExportFormat format)
@@ -68,7 +31,7 @@ void present(
             dialog->setMimeTypeFilters({type.name()});
             dialog->setDefaultSuffix(type.preferredSuffix());
             dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-            dialog->selectFile(suggestedFileName(notebook) + u'.' + type.preferredSuffix());
+            dialog->selectFile(ExportDocument::suggestedFileName(notebook) + u'.' + type.preferredSuffix());
             QObject::connect(dialog, &QFileDialog::fileSelected, window, [window, document](const QString& path) {
                 if (auto failure = document.write(path))
                     showFailure(window, *failure);

@@ -13,14 +13,6 @@ class QWidget;
 // chosen format and writes it there, telling the user "Couldn't export" when that fails.
 namespace ExportSheet {
 
-// A file name without extension: the notebook's display title made safe to save under ("/", NUL and other
-// control characters become "-", no leading dots, at most maxFileNameBytes), "Untitled" when nothing is left,
-// and "Notebook" without a notebook.
-QString suggestedFileName(const Notebook* notebook);
-
-// Leaves room for the extension within the 255 bytes a Linux file name may take.
-constexpr qsizetype maxFileNameBytes = 200;
-
 // Returns at once. Nothing is shown when the notebook or the window is gone by the time the session has finished
 // the jobs queued before, or when the session has no output then (the engine never started).
 void present(

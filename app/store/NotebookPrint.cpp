@@ -1,6 +1,7 @@
 #include "store/NotebookPrint.h"
 
 #include "store/AppSettings.h"
+#include "store/ExportDocument.h"
 #include "store/ExportFormat.h"
 #include "store/Notebook.h"
 #include "store/NotebookPages.h"
@@ -28,7 +29,8 @@ void present(QWidget* window, Notebook* notebook, NotebookSession& session, cons
                 session->output()->lines, settings.formatter(), NotebookPages::pageSize(QLocale()));
             // Outlives the dialog, which keeps a pointer to it: the connection below holds it.
             auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-            printer->setDocName(notebook->displayTitle());
+            // The job's name, which the dialog also turns into a file name when printing to a file.
+            printer->setDocName(ExportDocument::suggestedFileName(notebook));
             printer->setPageLayout(QPageLayout(pages->pageSize(), QPageLayout::Portrait, QMarginsF()));
 
             auto* dialog = new QPrintDialog(printer.get(), window);

@@ -1,5 +1,7 @@
 #include "store/ExportDocument.h"
 
+#include "store/Notebook.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -67,6 +69,32 @@ TEST(ExportDocument, AFailedWriteSaysWhy)
         EXPECT_FALSE(failure->isEmpty());
     }
     EXPECT_TRUE(QFileInfo(directory.filePath("Budget.txt")).isDir());
+}
+
+TEST(ExportDocument, SuggestedFileNameIsTheTitleMadeSafe)
+{
+    const QString family = QStringLiteral("👨‍👩‍👧");
+    const std::pair<QString, QString> table[] = {
+        {"Budget 2024", "Budget 2024"},
+        {" \t ", "Untitled"},
+        {"  Rent\t", "Rent"},
+        {"../../etc/passwd", "-..-etc-passwd"},
+        {QString::fromUtf16(u"a\u0000b", 3), "a-b"},
+        {"a\tb\x1b[1m\x7f", "a-b-[1m-"},
+        {".profile", "profile"},
+        {"...", "Untitled"},
+        {". . Notes", ". Notes"},
+        {QString(300, u'é'), QString(100, u'é')},
+        // Whole characters only: a family emoji takes 18 bytes.
+        {family.repeated(20), family.repeated(11)},
+    };
+    for (const auto& [title, name] : table) {
+        SCOPED_TRACE(title.toStdString());
+        Notebook notebook(title, QString(), QDateTime::currentDateTimeUtc());
+        EXPECT_EQ(ExportDocument::suggestedFileName(&notebook), name);
+        EXPECT_LE(name.toUtf8().size(), ExportDocument::maxFileNameBytes);
+    }
+    EXPECT_EQ(ExportDocument::suggestedFileName(nullptr), QStringLiteral("Notebook"));
 }
 
 } // namespace

@@ -57,47 +57,6 @@ private slots:
         QTRY_COMPARE(m_probe->alive(), 0);
     }
 
-    void suggestedFileNameIsTheTitleMadeSafe_data()
-    {
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "Budget 2024"
-                               << "Budget 2024";
-        QTest::newRow("blank") << " \t "
-                               << "Untitled";
-        QTest::newRow("surrounding blanks") << "  Rent\t"
-                                            << "Rent";
-        QTest::newRow("slashes") << "../../etc/passwd"
-                                 << "-..-etc-passwd";
-        QTest::newRow("nul") << QString::fromUtf16(u"a\u0000b", 3) << "a-b";
-        QTest::newRow("controls") << "a\tb\x1b[1m\x7f"
-                                  << "a-b-[1m-";
-        QTest::newRow("hidden") << ".profile"
-                                << "profile";
-        QTest::newRow("only dots") << "..."
-                                   << "Untitled";
-        QTest::newRow("dots then blanks") << ". . Notes"
-                                          << ". Notes";
-        QTest::newRow("long") << QString(300, u'é') << QString(100, u'é');
-        // Whole characters only: a family emoji takes 18 bytes.
-        const QString family = QStringLiteral("👨‍👩‍👧");
-        QTest::newRow("long emoji") << family.repeated(20) << family.repeated(11);
-    }
-
-    void suggestedFileNameIsTheTitleMadeSafe()
-    {
-        QFETCH(QString, title);
-        QFETCH(QString, name);
-        Notebook notebook(title, QString(), QDateTime::currentDateTimeUtc());
-        QCOMPARE(ExportSheet::suggestedFileName(&notebook), name);
-        QVERIFY(name.toUtf8().size() <= ExportSheet::maxFileNameBytes);
-    }
-
-    void withoutANotebookTheNameIsNotebook()
-    {
-        QCOMPARE(ExportSheet::suggestedFileName(nullptr), QStringLiteral("Notebook"));
-    }
-
     void exportsTheAnswersOfTheNotebookJustSwitchedTo()
     {
         Notebook before("Before", "10", QDateTime::currentDateTimeUtc());
