@@ -8,7 +8,6 @@
 #include "screen/EditorController.h"
 #include "store/AppSettings.h"
 #include "store/CachedRates.h"
-#include "store/CalculateIntent.h"
 #include "store/LineDisplay.h"
 #include "store/Notebook.h"
 #include "store/NotebookSession.h"
@@ -92,8 +91,7 @@ void NotebookWindow::notebookChanged()
 
 ResultFormatter NotebookWindow::formatter() const
 {
-    const ResultFormatter current = CalculateIntent::currentFormatter();
-    return ResultFormatter(current.locale(), current.timeZone(), m_settings.grouping(), m_settings.decimals());
+    return m_settings.formatter();
 }
 
 void NotebookWindow::showOutput()
