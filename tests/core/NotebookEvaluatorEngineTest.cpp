@@ -76,6 +76,8 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersNamesTotalsAndPreviousAnswers)
         {"5 km\n3 km\ntotal\n500 m\ntotal", {"5 km", "3 km", "8 km", "500 m", "8.5 km"}},
         {"5 km\n3 kg\ntotal", {"5 km", "3 kg", "! Can't convert kg to km"}},
         {"total = 7\n1\ntotal * 2", {"7", "1", "14"}},
+        {"count = 5\n\n100\n200\ntotal / count", {"5", "", "100", "200", "60"}},
+        {"prev = 3\n10\nans + prev", {"3", "10", "13"}},
         // prev passes over blank lines, comments and headings, and reads the nearest calculation above.
         {"5\nprev * 2\n\n// note\nans + 1\n# Next\nprev * 2", {"5", "10", "", "", "11", "", "22"}},
         {"# Start\nprev * 2\n\ntotal", {"", "! No result above to use", "", "! Nothing above to add up"}},
