@@ -121,6 +121,7 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersDatesClockTimesAndFinance)
     expectNotebooks({
         {"loan 500000 at 8% for 5 years\n1000 at 5% for 3 years compounded yearly\nsave 500 monthly at 6% for 2 years",
             {"10138.2", "1157.62", "12715.98"}},
+        {"Loan 500000 At 8% For 5 Years\n1,500,000 at 5% for 3 years", {"10138.2", "1736437.5"}},
         {"25 Dec 2026 + 10 days\n1 Mar 2024 - 1 Feb 2024", {"2027-01-04", "29 days"}},
         // Date differences show their failure even where the words read like prose.
         {"days until 31 Feb\ndays until christmas\nuntil christmas",

@@ -50,6 +50,7 @@ TEST(Preprocessor, RewritesPlainWordLines)
         {"5 km to mi", "5 km to mi"},
         {"2 + 3", "2 + 3"},
         {"loan 500000 at 8% for 5 years", "loanPayment(500000, 8%, 5 years)"},
+        {"Loan 500000 At 8% For 5 Years", "loanPayment(500000, 8%, 5 years)"},
         {"save 100000 in 3 years", "saveGoal(100000, 0, 3 years)"},
         {"10 lakh at 7% for 5 years compounded monthly", "grow(1000000, 7%, 5 years, 12)"},
         {"loan total of 5 lakh at 8% for 5 years", "loanPaid(500000, 8%, 5 years)"},
