@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -206,8 +207,14 @@ void SidebarView::placeEmptyState()
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tree->viewport() && event->type() == QEvent::Resize)
-        placeEmptyState();
+    if (watched == m_tree->viewport()) {
+        if (event->type() == QEvent::Resize)
+            placeEmptyState();
+        // A row's menu acts on its own notebook; opening it leaves the window's selection alone.
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
