@@ -101,7 +101,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     setWindowTitle(windowTitleText);
     setWindowIcon(ShellSymbols::applicationIcon());
     resize(defaultSize);
-    setMinimumSize(minimumSize);
+    setMinimumSize(minimumWindowSize);
     setAcceptDrops(true);
     setUnifiedTitleAndToolBarOnMac(true);
 
@@ -149,7 +149,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
-    m_splitter->setSizes({SidebarView::idealWidth, defaultSize.width() - SidebarView::idealWidth, 0});
+    m_splitter->setSizes({SidebarView::idealColumnWidth, defaultSize.width() - SidebarView::idealColumnWidth, 0});
     setCentralWidget(m_splitter);
 
     buildToolbar();

@@ -35,7 +35,7 @@ class MainWindow : public QMainWindow {
 
 public:
     static constexpr QSize defaultSize {1000, 680};
-    static constexpr QSize minimumSize {640, 400};
+    static constexpr QSize minimumWindowSize {640, 400};
     static constexpr int chartMinimumWidth = 220;
     static constexpr int chartIdealWidth = 260;
     static constexpr int chartMaximumWidth = 420;

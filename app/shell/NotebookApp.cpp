@@ -61,7 +61,7 @@ void NotebookApp::placeNewWindow(MainWindow* window)
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    QSize size = MainWindow::defaultSize.boundedTo(available.size()).expandedTo(MainWindow::minimumSize);
+    QSize size = MainWindow::defaultSize.boundedTo(available.size()).expandedTo(MainWindow::minimumWindowSize);
     window->resize(size);
     QPoint topLeft = available.center() - QPoint(size.width() / 2, size.height() / 2);
     const int others = int(m_windows.size()) - 1;

@@ -49,8 +49,8 @@ SidebarView::SidebarView(NotebookStore& store, SidebarActions actions, const QSt
     , m_tree(new QTreeWidget(this))
     , m_emptyState(new QLabel(m_tree->viewport()))
 {
-    setMinimumWidth(minimumWidth);
-    setMaximumWidth(maximumWidth);
+    setMinimumWidth(minimumColumnWidth);
+    setMaximumWidth(maximumColumnWidth);
 
     m_search->setPlaceholderText(QStringLiteral("Search notebooks"));
     m_search->setClearButtonEnabled(true);

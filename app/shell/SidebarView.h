@@ -40,9 +40,9 @@ class SidebarView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int minimumWidth = 180;
-    static constexpr int idealWidth = 220;
-    static constexpr int maximumWidth = 320;
+    static constexpr int minimumColumnWidth = 180;
+    static constexpr int idealColumnWidth = 220;
+    static constexpr int maximumColumnWidth = 320;
 
     inline static const QString noNotebooksText = QStringLiteral("No notebooks yet.\n%1 to start one.");
     inline static const QString noMatchText = QStringLiteral("No notebooks match");
