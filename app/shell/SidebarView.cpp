@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "screen/ChartStyle.h"
 #include "shell/SidebarRowDelegate.h"
 #include "store/Notebook.h"
 #include "store/NotebookStore.h"
@@ -75,9 +76,7 @@ SidebarView::SidebarView(NotebookStore& store, SidebarActions actions, const QSt
     m_emptyState->setAlignment(Qt::AlignCenter);
     m_emptyState->setTextFormat(Qt::PlainText);
     m_emptyState->setWordWrap(true);
-    QPalette palette = m_emptyState->palette();
-    palette.setColor(QPalette::WindowText, SidebarRowDelegate::secondaryColor(palette));
-    m_emptyState->setPalette(palette);
+    m_emptyState->setForegroundRole(ChartStyle::secondaryRole);
     m_emptyState->hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -244,8 +243,11 @@ void SidebarView::setShowsDeleted(bool shows)
 void SidebarView::selectionChangedByUser()
 {
     const QList<QTreeWidgetItem*> items = m_tree->selectedItems();
-    if (items.size() != 1 || items.first()->data(0, SidebarRowDelegate::HeaderRole).toBool())
+    if (items.size() != 1 || items.first()->data(0, SidebarRowDelegate::HeaderRole).toBool()) {
+        // A click on a header or between rows chooses nothing: the window's notebook stays marked.
+        setSelection(m_selection);
         return;
+    }
     const qint64 id = items.first()->data(0, SidebarRowDelegate::IdRole).toLongLong();
     if (id == m_selection)
         return;
