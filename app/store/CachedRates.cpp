@@ -2,39 +2,99 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// Rates and their sources say something about the person's money: nobody else on the machine reads them.
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+// The whole file when it is no larger than `maxBytes`.
+std::optional<QByteArray> readCapped(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+        return std::nullopt;
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+bool writeWhole(const QString& directory, const QString& name, const QByteArray& bytes)
+{
+    if (!CachedRates::ensureDirectory(directory))
+        return false;
+    QSaveFile file(QDir(directory).filePath(name));
+    // Restricted before the first byte goes in, and the new file takes the place of the old one with these rights.
+    return file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly) && file.write(bytes) == bytes.size()
+        && file.commit();
+}
+
+} // namespace
 
 QString CachedRates::fileName(Slot slot)
 {
     return slot == Slot::Main ? QStringLiteral("rates.json") : QStringLiteral("rates-wider.json");
 }
 
+QString CachedRates::configFileName()
+{
+    return QStringLiteral("rates-config.json");
+}
+
 std::optional<CurrencyRates> CachedRates::read(const QString& directory, Slot slot)
 {
     if (directory.isEmpty())
         return std::nullopt;
-    QFile file(QDir(directory).filePath(fileName(slot)));
     // A cache holds one feed's table, so anything larger than a feed is not ours.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(CurrencyRates::maxFeedBytes))
-        return std::nullopt;
-    QByteArray bytes = file.read(qint64(CurrencyRates::maxFeedBytes) + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > qsizetype(CurrencyRates::maxFeedBytes))
+    auto bytes = readCapped(QDir(directory).filePath(fileName(slot)), qint64(CurrencyRates::maxFeedBytes));
+    if (!bytes)
         return std::nullopt;
     try {
-        return CurrencyRates::fromCacheJson(std::string_view(bytes.constData(), size_t(bytes.size())));
+        return CurrencyRates::fromCacheJson(std::string_view(bytes->constData(), size_t(bytes->size())));
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
+std::optional<CurrencyRates> CachedRates::readOrSeed(const QString& directory, Slot slot, const ResourceBundle& seeds)
+{
+    if (auto cached = read(directory, slot))
+        return cached;
+    return slot == Slot::Main ? CurrencyRates::seed(seeds) : CurrencyRates::widerSeed(seeds);
+}
+
 std::optional<CurrencyRates> CachedRates::load(const QString& directory)
 {
-    std::optional<CurrencyRates> main = read(directory, Slot::Main);
-    if (!main)
-        main = CurrencyRates::seed();
-    std::optional<CurrencyRates> wider = read(directory, Slot::Wider);
-    if (!wider)
-        wider = CurrencyRates::widerSeed();
+    std::optional<CurrencyRates> main = readOrSeed(directory, Slot::Main);
     if (!main)
         return std::nullopt;
-    return main->merging(wider);
+    return main->merging(readOrSeed(directory, Slot::Wider));
+}
+
+std::optional<RatesConfig> CachedRates::readConfig(const QString& directory, std::string_view publicKey)
+{
+    if (directory.isEmpty())
+        return std::nullopt;
+    // One byte past the limit is enough for verification to refuse the file for its size.
+    auto bytes = readCapped(QDir(directory).filePath(configFileName()), qint64(RatesConfig::maxDocumentBytes) + 1);
+    if (!bytes)
+        return std::nullopt;
+    return RatesConfig::verified(std::string_view(bytes->constData(), size_t(bytes->size())), publicKey);
+}
+
+bool CachedRates::ensureDirectory(const QString& directory)
+{
+    return !directory.isEmpty() && QDir().mkpath(directory);
+}
+
+bool CachedRates::write(const QString& directory, Slot slot, const CurrencyRates& rates)
+{
+    return writeWhole(directory, fileName(slot), QByteArray::fromStdString(rates.toCacheJson()));
+}
+
+bool CachedRates::writeConfig(const QString& directory, const QByteArray& document)
+{
+    return writeWhole(directory, configFileName(), document);
 }

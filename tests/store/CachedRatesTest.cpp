@@ -1,10 +1,14 @@
 #include "store/CachedRates.h"
 
+#include "tools/RatesSigner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,4 +82,66 @@ TEST_F(CachedRatesTest, FallsBackToTheSeedOfEachSlotThatCannotBeRead)
     QFile::remove(QDir(folder.path()).filePath(CachedRates::fileName(CachedRates::Slot::Main)));
     ASSERT_TRUE(QDir(folder.path()).mkdir(CachedRates::fileName(CachedRates::Slot::Main)));
     EXPECT_EQ(CachedRates::read(folder.path(), CachedRates::Slot::Main), std::nullopt);
+}
+
+TEST_F(CachedRatesTest, WritesEachFileWholeForItsOwnerOnly)
+{
+    const QString nested = QDir(folder.path()).filePath("data/Numbrook");
+    const CurrencyRates cached = table("2024-05-01", {{"USD", "1"}, {"INR", "90"}});
+    ASSERT_TRUE(QDir().mkpath(nested));
+    // A file left by an older version, readable by everyone, is replaced by one that is not.
+    QFile old(QDir(nested).filePath(CachedRates::fileName(CachedRates::Slot::Main)));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(old.setPermissions(old.permissions() | QFile::ReadGroup | QFile::ReadOther));
+
+    EXPECT_TRUE(CachedRates::write(nested, CachedRates::Slot::Main, cached));
+    EXPECT_TRUE(CachedRates::write(nested, CachedRates::Slot::Wider, cached));
+    EXPECT_TRUE(CachedRates::writeConfig(nested, "{}"));
+    const QStringList names {"rates-config.json", "rates-wider.json", "rates.json"};
+    EXPECT_EQ(QDir(nested).entryList(QDir::Files, QDir::Name), names);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(nested).filePath(name)).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(CachedRates::read(nested, CachedRates::Slot::Main), cached);
+
+    // The folder is made when missing; where a file stands in its way nothing is written.
+    const QString fresh = QDir(folder.path()).filePath("fresh/Numbrook");
+    EXPECT_TRUE(CachedRates::write(fresh, CachedRates::Slot::Wider, cached));
+    EXPECT_EQ(CachedRates::read(fresh, CachedRates::Slot::Wider), cached);
+    const QString blocked = QDir(nested).filePath("rates.json/inside");
+    EXPECT_FALSE(CachedRates::write(blocked, CachedRates::Slot::Main, cached));
+    EXPECT_FALSE(CachedRates::write(QString(), CachedRates::Slot::Main, cached));
+}
+
+TEST_F(CachedRatesTest, VerifiesTheCachedConfigurationAtEveryRead)
+{
+    const RatesSigner signer = RatesSigner::generate();
+    const std::string key = signer.publicKeyBase64();
+    const std::string payload = R"({"schema":1,"updated":"2026-11-30",)"
+                                R"("primary":{"url":"https://rates.example.com/latest","format":"frankfurter"},)"
+                                R"("wider":{"url":"https://cdn.example.net/usd.json","format":"currency-api"}})";
+    const std::string document = signer.document(payload);
+    const auto expected = RatesConfig::verified(document, key);
+    ASSERT_TRUE(expected);
+
+    EXPECT_EQ(CachedRates::readConfig(folder.path(), key), std::nullopt);
+    ASSERT_TRUE(CachedRates::writeConfig(folder.path(), QByteArray::fromStdString(document)));
+    EXPECT_EQ(CachedRates::readConfig(folder.path(), key), expected);
+    EXPECT_EQ(CachedRates::readConfig(folder.path(), RatesSigner::generate().publicKeyBase64()), std::nullopt);
+    EXPECT_EQ(CachedRates::readConfig(QString(), key), std::nullopt);
+
+    std::string tampered = document;
+    tampered.replace(tampered.find("2026-11-30"), 10, "2026-12-30");
+    ASSERT_TRUE(CachedRates::writeConfig(folder.path(), QByteArray::fromStdString(tampered)));
+    EXPECT_EQ(CachedRates::readConfig(folder.path(), key), std::nullopt);
+
+    std::string padded = payload;
+    padded.insert(padded.size() - 1, RatesConfig::maxDocumentBytes, ' ');
+    ASSERT_TRUE(CachedRates::writeConfig(folder.path(), QByteArray::fromStdString(signer.document(padded))));
+    EXPECT_EQ(CachedRates::readConfig(folder.path(), key), std::nullopt);
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "CalcCore/Instant.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+class HttpClient;
+class QSettings;
+
+// Notices that a newer release is out, asking the maker's server at most about once a day and remembering the
+// answer in the user's settings. It never downloads anything itself: the banner's link opens the product page.
+// Lives on the GUI thread; observers hear of newVersion() only when it changes.
+class UpdateCheck : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto checkedAtKey = "updateCheckedAt";
+    static constexpr auto latestVersionKey = "latestVersion";
+    static constexpr double checkEverySeconds = 86400;
+    static constexpr std::chrono::milliseconds requestTimeout = std::chrono::seconds(60);
+    // The document is a few dozen bytes.
+    static constexpr qint64 maxBodyBytes = 64 * 1024;
+
+    struct Dependencies {
+        // Both must outlive the check.
+        HttpClient* http = nullptr;
+        QSettings* defaults = nullptr;
+        // This build's version.
+        QString runningVersion = UpdateCheck::runningVersion();
+        QUrl latestURL = UpdateCheck::latestURL();
+        // Interface-testing runs never check.
+        bool isDisabled = false;
+    };
+
+    static const QUrl& latestURL();
+    static const QUrl& productPageURL();
+    // The project's version as the build was configured with.
+    static QString runningVersion();
+
+    // The process's check over the user's own settings, owned by the application object, which must exist.
+    static UpdateCheck& shared();
+
+    explicit UpdateCheck(Dependencies dependencies, QObject* parent = nullptr);
+
+    // A newer release to announce; empty when there is none or it was dismissed.
+    const QString& newVersion() const { return m_newVersion; }
+
+    // Asks the server when the last successful check lies more than a day away from `now` (either way), then
+    // announces the stored version when it is newer than this build. `done` runs when it is over.
+    void check(Instant now, std::function<void()> done = {});
+    // Hides the announcement until the next check; nothing is stored.
+    void dismiss();
+
+    // Whether `candidate` (digit groups separated by single dots, ASCII digits only) sorts after `running`, runs of
+    // digits compared as numbers of any length, everything else character by character.
+    static bool isNewer(std::string_view candidate, std::string_view running);
+
+signals:
+    void newVersionChanged();
+
+private:
+    void announceStoredVersion();
+    void setNewVersion(const QString& version);
+
+    Dependencies m_dependencies;
+    QString m_newVersion;
+};
