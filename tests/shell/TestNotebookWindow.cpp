@@ -91,6 +91,22 @@ private slots:
         QCOMPARE(window->editor()->textView()->names(), QStringList {"a"});
     }
 
+    void freshRatesReachTheEvaluator()
+    {
+        m_store->insert(std::make_unique<Notebook>("Money", "1 EUR to USD", QDateTime::currentDateTimeUtc()));
+        auto window = openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!shownResult(*window, 0).isEmpty(), 20000);
+        // The window asked for a refresh on opening: the seed rates are not fresh.
+        FakeHttpClient& http = m_services->http;
+        QCOMPARE(http.pending.size(), 2);
+        const QUrl primary = RateService::toQUrl(m_services->rates->config().primary.url);
+        http.answerEach([&](const HttpRequest& request) {
+            return FakeHttpClient::ok(request.url == primary ? R"({"base":"USD","date":"2026-12-02","rates":{"EUR":0.5}})"
+                                                             : R"({"date":"2026-12-02","usd":{"eur":0.5}})");
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 0), QStringLiteral("2.00 USD"), 20000);
+    }
+
     void fontSizeFollowsTheSettings()
     {
         auto window = openWindow();
