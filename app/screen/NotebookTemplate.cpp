@@ -47,9 +47,8 @@ QList<NotebookTemplate> NotebookTemplate::builtIn(const QString& currency)
     return {
         {QStringLiteral("Monthly Budget"), QStringLiteral("chart.pie.fill"), QStringLiteral("What's left each month?"),
             lines({"income = " + a(4000), "", "# Spending", "rent = " + a(1400), "groceries = " + a(450),
-                "transport = " + a(150), "phone and internet = " + a(80), "eating out = " + a(200),
-                "spending = total", "", "# What's left", "left over = income - spending",
-                "left over * 12 // in a year"})},
+                "transport = " + a(150), "phone and internet = " + a(80), "eating out = " + a(200), "spending = total",
+                "", "# What's left", "left over = income - spending", "left over * 12 // in a year"})},
         {QStringLiteral("Loan"), QStringLiteral("building.columns.fill"), QStringLiteral("What will it cost me?"),
             lines({"// Change these three lines", "amount = " + a(20000), "rate = 8%", "term = 5 years", "",
                 "# Each month", "monthly payment = loan amount at rate for term", "", "# Over the whole loan",

@@ -160,10 +160,8 @@ void NotebookView::connectNotebook()
     disconnect(m_titleConnection);
     disconnect(m_textConnection);
     if (m_notebook) {
-        m_titleConnection
-            = connect(m_notebook, &Notebook::titleChanged, this, &NotebookView::notebookTitleChanged);
-        m_textConnection = connect(
-            m_notebook, &Notebook::textChanged, this, [this] { showNotebookText(Reload::Yes); });
+        m_titleConnection = connect(m_notebook, &Notebook::titleChanged, this, &NotebookView::notebookTitleChanged);
+        m_textConnection = connect(m_notebook, &Notebook::textChanged, this, [this] { showNotebookText(Reload::Yes); });
     }
     m_title->setEnabled(!m_notebook.isNull());
     m_editor->setEditable(!m_notebook.isNull());

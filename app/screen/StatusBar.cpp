@@ -100,9 +100,9 @@ void StatusBar::setLine(const StatusLine& line)
     const bool failure = isFailure(line.kind);
     m_text->setText(line.text);
     m_text->setVisible(!line.text.isEmpty());
-    m_text->setObjectName(line.kind == StatusLine::Kind::Notice      ? QStringLiteral("rates-notice")
-            : line.kind == StatusLine::Kind::RatesDate                ? QStringLiteral("rates-date")
-                                                                      : QString());
+    m_text->setObjectName(line.kind == StatusLine::Kind::Notice ? QStringLiteral("rates-notice")
+            : line.kind == StatusLine::Kind::RatesDate          ? QStringLiteral("rates-date")
+                                                                : QString());
     setTextColor(m_text, failure ? failureRed(palette()) : commentGrey(palette()));
     m_text->setToolTip(line.kind == StatusLine::Kind::SaveFailed ? PlainText::toolTip(line.toolTip) : QString());
     m_leading.icon->setColor(failure ? failureRed : commentGrey);

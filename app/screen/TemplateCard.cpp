@@ -195,8 +195,7 @@ void TemplateCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(mix(rest, lifted, m_progress), width));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = width / 2;
-    painter.drawRoundedRect(
-        card.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+    painter.drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
 }
 
 void TemplateCard::paintArt(QPainter& painter, const QRectF& art) const
@@ -232,8 +231,8 @@ void TemplateCard::paintArt(QPainter& painter, const QRectF& art) const
     painter.drawEllipse(badge.center() + QPointF(0, 3), radius + 6, radius + 6);
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.94f));
     painter.drawEllipse(badge);
-    const QRectF symbol(badge.center() - QPointF(badgeSymbolSize / 2, badgeSymbolSize / 2),
-        QSizeF(badgeSymbolSize, badgeSymbolSize));
+    const QRectF symbol(
+        badge.center() - QPointF(badgeSymbolSize / 2, badgeSymbolSize / 2), QSizeF(badgeSymbolSize, badgeSymbolSize));
     Symbols::paint(painter, m_template.symbol, symbol, m_tint.bottom);
 }
 

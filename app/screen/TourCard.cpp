@@ -21,13 +21,17 @@ constexpr int symbolSquare = 36;
 constexpr int symbolSize = 20;
 constexpr qreal symbolCornerRadius = 9;
 
+QColor accent(const QPalette& palette)
+{
+    return AppColors::appAccent().resolved(palette);
+}
+
 // The tip's symbol in the accent, on a square of the accent's wash.
 class SymbolBadge : public QWidget {
 public:
     explicit SymbolBadge(QWidget* parent)
         : QWidget(parent)
-        , m_icon(new SymbolIcon(QString(), symbolSize,
-              [](const QPalette& palette) { return AppColors::appAccent().resolved(palette); }, this))
+        , m_icon(new SymbolIcon(QString(), symbolSize, accent, this))
     {
         setFixedSize(symbolSquare, symbolSquare);
         m_icon->move((symbolSquare - symbolSize) / 2, (symbolSquare - symbolSize) / 2);
@@ -40,7 +44,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor wash = AppColors::appAccent().resolved(palette());
+        QColor wash = accent(palette());
         wash.setAlphaF(0.14f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(wash);

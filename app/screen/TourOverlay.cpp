@@ -32,8 +32,9 @@ TourOverlay::TourOverlay(
 
 bool TourOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Move
-            || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
+    if (watched == m_host
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show
+            || event->type() == QEvent::LayoutRequest))
         relayout();
     return QObject::eventFilter(watched, event);
 }

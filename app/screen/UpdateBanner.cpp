@@ -1,6 +1,7 @@
 #include "screen/UpdateBanner.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,11 @@ constexpr int symbolSize = 15;
 QColor accent(const QPalette& palette)
 {
     return AppColors::appAccent().resolved(palette);
+}
+
+QColor textColor(const QPalette& palette)
+{
+    return palette.color(QPalette::WindowText);
 }
 
 } // namespace
@@ -41,16 +47,13 @@ UpdateBanner::UpdateBanner(UpdateCheck& check, QUrl productPage, UrlOpener openU
     // A link rather than a button: it leaves the app for the browser.
     m_download->setFlat(true);
     m_download->setCursor(Qt::PointingHandCursor);
-    m_download->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: %1; }"
-                                             "QPushButton:hover { text-decoration: underline; }")
-                                  .arg(accent(palette()).name()));
+    styleLink();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(insetX, insetY, insetX, insetY);
     layout->setSpacing(8);
-    layout->addWidget(new SymbolIcon(QStringLiteral("arrow.down.circle"), symbolSize,
-                          [](const QPalette& palette) { return palette.color(QPalette::WindowText); }, this),
-        0, Qt::AlignVCenter);
+    auto* symbol = new SymbolIcon(QStringLiteral("arrow.down.circle"), symbolSize, textColor, this);
+    layout->addWidget(symbol, 0, Qt::AlignVCenter);
     layout->addWidget(m_message, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(m_later, 0, Qt::AlignVCenter);
@@ -82,6 +85,21 @@ void UpdateBanner::versionChanged()
     const QString& version = m_check.newVersion();
     m_message->setText(version.isEmpty() ? QString() : tr("Numbrook %1 is out").arg(version));
     setVisible(!version.isEmpty());
+}
+
+void UpdateBanner::styleLink()
+{
+    m_download->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: %1; }"
+                                             "QPushButton:hover { text-decoration: underline; }")
+                                  .arg(accent(palette()).name()));
+}
+
+void UpdateBanner::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The accent differs between light and dark.
+    if (event->type() == QEvent::PaletteChange)
+        styleLink();
 }
 
 void UpdateBanner::paintEvent(QPaintEvent*)

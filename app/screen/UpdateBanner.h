@@ -37,9 +37,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void versionChanged();
+    void styleLink();
 
     UpdateCheck& m_check;
     QUrl m_productPage;

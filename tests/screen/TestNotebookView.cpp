@@ -127,10 +127,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("titleFocused");
         QTest::addColumn<bool>("gallery");
-        QTest::newRow("blank notebook") << "" << "" << true << true;
-        QTest::newRow("title, no text") << "Budget" << "" << false << true;
-        QTest::newRow("text, no title") << "" << "1 + 1" << false << false;
-        QTest::newRow("a line break is text") << "" << "\n" << false << false;
+        QTest::newRow("blank notebook") << QString() << QString() << true << true;
+        QTest::newRow("title, no text") << QStringLiteral("Budget") << QString() << false << true;
+        QTest::newRow("text, no title") << QString() << QStringLiteral("1 + 1") << false << false;
+        QTest::newRow("a line break is text") << QString() << QStringLiteral("\n") << false << false;
     }
 
     void focusOnAppearing()
@@ -190,9 +190,9 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expectedTitle");
-        QTest::newRow("no title takes the template's") << "" << "Split a Bill";
-        QTest::newRow("a title stays") << "Dinner" << "Dinner";
-        QTest::newRow("a title of spaces stays") << "  " << "  ";
+        QTest::newRow("no title takes the template's") << QString() << QStringLiteral("Split a Bill");
+        QTest::newRow("a title stays") << QStringLiteral("Dinner") << QStringLiteral("Dinner");
+        QTest::newRow("a title of spaces stays") << QStringLiteral("  ") << QStringLiteral("  ");
     }
 
     void aTemplateFillsTheNotebook()
@@ -223,6 +223,22 @@ private slots:
         m_notebook->setText(QStringLiteral("2\n3"));
         QCOMPARE(m_view->editor()->text(), QStringLiteral("2\n3"));
         QTRY_VERIFY(m_session->output()->lines.size() == 2);
+    }
+
+    void anotherNotebookTakesTheViewsPlace()
+    {
+        open(QStringLiteral("First"), QStringLiteral("1"));
+        Notebook second(QStringLiteral("Second"), QString(), QDateTime::currentDateTimeUtc());
+        m_view->setNotebook(&second);
+        QCOMPARE(m_view->titleField()->text(), QStringLiteral("Second"));
+        QCOMPARE(m_view->editor()->text(), QString());
+        QVERIFY(m_view->gallery()->isVisible());
+        type(QStringLiteral("7"));
+        QCOMPARE(second.text(), QStringLiteral("7"));
+        QCOMPARE(m_notebook->text(), QStringLiteral("1"));
+        // The first one's changes no longer reach the view.
+        m_notebook->setTitle(QStringLiteral("Renamed"));
+        QCOMPARE(m_view->titleField()->text(), QStringLiteral("Second"));
     }
 
     void theRatesDateShowsOnlyForCurrencies()

@@ -87,8 +87,8 @@ private slots:
     void theCurrencySettingShowsAtOnce()
     {
         m_services->settings->setCurrency(QStringLiteral("INR"));
-        QVERIFY(m_gallery->builtInCards()[0]->notebookTemplate().text.startsWith(
-            QStringLiteral("income = 200000 INR\n")));
+        QVERIFY(
+            m_gallery->builtInCards()[0]->notebookTemplate().text.startsWith(QStringLiteral("income = 200000 INR\n")));
     }
 
     void savedTemplatesComeAndGoWithTheStore()

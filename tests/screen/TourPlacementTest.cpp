@@ -63,7 +63,8 @@ std::vector<Case> cases()
     add("room on the right, near the top: the card keeps the margin", measures(rent, QRectF(224, 40, 200, 20)),
         {false, QPointF(246, 16), Align::Top, Pointer {Edge::Leading, -6}});
     add("room on the right, near the bottom: the card stays above the footer",
-        measures(rent, QRectF(224, 600, 200, 20)), {false, QPointF(246, 446), Align::Top, Pointer {Edge::Leading, 124}});
+        measures(rent, QRectF(224, 600, 200, 20)),
+        {false, QPointF(246, 446), Align::Top, Pointer {Edge::Leading, 124}});
     add("exactly enough room on the right", measures(rent, QRectF(200, 100, 432, 20)),
         {false, QPointF(454, 40), Align::Top, Pointer {Edge::Leading, 30}});
 
@@ -81,8 +82,7 @@ std::vector<Case> cases()
     add("neither below nor above", squeezed, TourPlacement::centre());
 
     // The button at 1000 - 69 in the window, 731 in the overlay.
-    add("the examples button", measures(examples),
-        {false, QPointF(445, 12), Align::Top, Pointer {Edge::Top, 286}});
+    add("the examples button", measures(examples), {false, QPointF(445, 12), Align::Top, Pointer {Edge::Top, 286}});
     TourPlacement::Measures small = measures(examples);
     small.contentWidth = 639;
     add("a window narrower than 640 shows no examples button", small, TourPlacement::centre());

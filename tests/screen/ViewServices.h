@@ -41,7 +41,7 @@ struct ViewServices {
         rateDependencies.http = &http;
         // No cache folder: the seeds are the rates, and no configuration is ever downloaded.
         rateDependencies.dataDirectory = QString();
-        rateDependencies.schedule = [](std::chrono::milliseconds, QObject*, std::function<void()>) { };
+        rateDependencies.schedule = [](std::chrono::milliseconds, QObject*, std::function<void()>) {};
         rates = std::make_unique<RateService>(RateService::Mode::Online, std::move(rateDependencies));
         UpdateCheck::Dependencies updateDependencies;
         updateDependencies.http = &http;
@@ -62,8 +62,5 @@ struct ViewServices {
     }
 
     // Marks the update check as done just now, so showing a view makes no request.
-    void checkedJustNow()
-    {
-        updateDefaults->setValue(UpdateCheck::checkedAtKey, QDateTime::currentDateTimeUtc());
-    }
+    void checkedJustNow() { updateDefaults->setValue(UpdateCheck::checkedAtKey, QDateTime::currentDateTimeUtc()); }
 };

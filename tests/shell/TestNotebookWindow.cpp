@@ -54,10 +54,7 @@ private slots:
         m_settings = m_services->settings.get();
     }
 
-    void cleanup()
-    {
-        m_services.reset();
-    }
+    void cleanup() { m_services.reset(); }
 
     void anEmptyStoreGetsOneEmptyNotebook()
     {
@@ -101,8 +98,9 @@ private slots:
         QCOMPARE(http.pending.size(), 2);
         const QUrl primary = RateService::toQUrl(m_services->rates->config().primary.url);
         http.answerEach([&](const HttpRequest& request) {
-            return FakeHttpClient::ok(request.url == primary ? R"({"base":"USD","date":"2026-12-02","rates":{"EUR":0.5}})"
-                                                             : R"({"date":"2026-12-02","usd":{"eur":0.5}})");
+            return FakeHttpClient::ok(request.url == primary
+                    ? R"({"base":"USD","date":"2026-12-02","rates":{"EUR":0.5}})"
+                    : R"({"date":"2026-12-02","usd":{"eur":0.5}})");
         });
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 0), QStringLiteral("2.00 USD"), 20000);
     }
