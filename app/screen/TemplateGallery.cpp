@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "screen/CardGridLayout.h"
@@ -84,11 +85,16 @@ void TemplateGallery::showEvent(QShowEvent* event)
 void TemplateGallery::storeChanged()
 {
     // Every keystroke in any window changes the store; a hidden gallery only notes it.
-    if (!isVisible()) {
-        m_stale = true;
+    m_stale = true;
+    if (!isVisible() || m_refreshQueued)
         return;
-    }
-    refresh();
+    // A burst of changes is read once, and never in the middle of a card's own click.
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        if (m_stale && isVisible())
+            refresh();
+    });
 }
 
 void TemplateGallery::refresh()

@@ -64,6 +64,7 @@ private:
     bool m_reduceMotion = false;
     // Store changes that came while hidden, read when shown again.
     bool m_stale = false;
+    bool m_refreshQueued = false;
 
     QList<NotebookTemplate> m_builtIn;
     QList<Saved> m_saved;

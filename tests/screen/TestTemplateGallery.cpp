@@ -99,20 +99,21 @@ private slots:
         gone->setDeletedAt(m_clock);
         store().insert(std::make_unique<Notebook>(QStringLiteral("Plain notebook"), QStringLiteral("1"), m_clock));
 
-        QCOMPARE(titles(m_gallery->savedCards()), QStringList({"Budget", "Untitled"}));
+        QTRY_COMPARE(titles(m_gallery->savedCards()), QStringList({"Budget", "Untitled"}));
         QCOMPARE(m_gallery->savedCards()[0]->notebookTemplate().question, QStringLiteral("2 lines"));
         QCOMPARE(m_gallery->savedCards()[0]->tint(), TemplateTint::saved());
         QCOMPARE(m_gallery->notebookIdOf(m_gallery->savedCards()[0]), budget->id());
         QCOMPARE(headers(), QStringList({"Start from a template", "Your templates"}));
 
         budget->setTitle(QStringLiteral("Budget 2026"));
-        QCOMPARE(titles(m_gallery->savedCards()), QStringList({"Budget 2026", "Untitled"}));
+        QTRY_COMPARE(titles(m_gallery->savedCards()), QStringList({"Budget 2026", "Untitled"}));
     }
 
     void deleteTemplateFromTheCardsMenu()
     {
         Notebook* only = saveTemplate(QStringLiteral("Budget"), QStringLiteral("1"));
         QSignalSpy saved(&store(), &NotebookStore::saved);
+        QTRY_COMPARE(m_gallery->savedCards().size(), 1);
         TemplateCard* card = m_gallery->savedCards().value(0);
         QVERIFY(card);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), card->mapToGlobal(QPoint(20, 20)));
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(only->isDeleted());
         QCOMPARE(store().notebook(only->id()), only); // in Recently Deleted, not gone
         QCOMPARE(saved.count(), 1);
-        QVERIFY(m_gallery->savedCards().isEmpty());
+        QTRY_VERIFY(m_gallery->savedCards().isEmpty());
         QCOMPARE(headers(), QStringList {"Start from a template"});
         // Built-in cards have no menu.
         QCOMPARE(m_gallery->builtInCards()[0]->contextMenuPolicy(), Qt::DefaultContextMenu);
@@ -137,6 +138,7 @@ private slots:
     {
         m_gallery->hide();
         saveTemplate(QStringLiteral("Budget"), QStringLiteral("1"));
+        QCoreApplication::processEvents();
         QVERIFY(m_gallery->savedCards().isEmpty());
         m_gallery->show();
         QCOMPARE(titles(m_gallery->savedCards()), QStringList {"Budget"});
