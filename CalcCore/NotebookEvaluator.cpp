@@ -464,14 +464,17 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
                 return LineResult::None {};
             return LineResult::error("Nothing above to add up");
         }
-        expression = expandAggregates(symbols, expression);
+        expression = expandAggregates(symbols, expression, definers);
     }
     if (implicit.usesPrevious) {
         if (!implicit.previous || !m_states[*implicit.previous].result.as<EngineValue>())
             return LineResult::error("No result above to use");
         icu::UnicodeString previous = TextUtil::toUnicode(symbol(*implicit.previous, definers));
         auto replaced = RegexUtil::replaceAll(
-            previousPattern(), TextUtil::toUnicode(expression), [&](const icu::UnicodeString&) { return previous; });
+            previousPattern(), TextUtil::toUnicode(expression), [&](const icu::UnicodeString& matched) {
+                // A "prev" the user defined is their own name, also beside an "ans" that is not.
+                return definers.contains(TextUtil::toUtf8(matched)) ? matched : previous;
+            });
         if (replaced)
             expression = TextUtil::toUtf8(*replaced);
     }
@@ -511,7 +514,8 @@ bool NotebookEvaluator::looksLikeMath(std::string_view text, const std::vector<s
     return hasNumberOrSign(TextUtil::codePart(text), mathCharacters);
 }
 
-std::string NotebookEvaluator::expandAggregates(const std::vector<std::string>& symbols, std::string_view expression)
+std::string NotebookEvaluator::expandAggregates(
+    const std::vector<std::string>& symbols, std::string_view expression, const Definers& names)
 {
     std::string sum = "(";
     std::string list = "(";
@@ -525,7 +529,10 @@ std::string NotebookEvaluator::expandAggregates(const std::vector<std::string>& 
 
     auto replaced = RegexUtil::replaceAll(
         aggregatePattern(), TextUtil::toUnicode(expression), [&](const icu::UnicodeString& matched) {
-            std::string word = TextUtil::lower(TextUtil::toUtf8(matched));
+            std::string word = TextUtil::toUtf8(matched);
+            if (names.contains(word))
+                return matched;
+            word = TextUtil::lower(word);
             if (word == "average" || word == "avg")
                 return TextUtil::toUnicode("(" + sum + " / " + count + ")");
             if (word == "count")

@@ -80,8 +80,10 @@ public:
     // Two or more words with no digit, operator or currency sign: a note in words, quiet when it cannot be read.
     bool looksLikeProse(size_t line) const;
     static bool looksLikeMath(std::string_view text, const std::vector<size_t>& dependencies);
-    // The expression with every total word replaced by the sum, average, count, min, max or median of the symbols.
-    static std::string expandAggregates(const std::vector<std::string>& symbols, std::string_view expression);
+    // The expression with every total word replaced by the sum, average, count, min, max or median of the symbols;
+    // a word that one of `names` defines is the user's own and stays.
+    static std::string expandAggregates(
+        const std::vector<std::string>& symbols, std::string_view expression, const Definers& names = {});
 
     const std::vector<std::string>& texts() const { return m_texts; }
     const std::vector<LineState>& states() const { return m_states; }

@@ -169,7 +169,7 @@ std::string Preprocessor::process(std::string_view input)
 {
     Line line(TextUtil::toUnicode(input));
     rewriteDatesAndTimes(line);
-    // Indian (1,50,000) and plain thousands (150,000) grouping; 1,500,000 keeps its commas.
+    // Indian (1,50,000) and Western (1,500,000) digit grouping.
     line.replaceMatches(indianGroupingPattern(), withoutCommas, u",");
     line.replaceMatches(scalePattern(), scaleNumber, u"k|thousand|lakh|lac|crore|million|billion");
     for (const Rule& rule : rules())
@@ -281,7 +281,10 @@ const icu::RegexPattern& Preprocessor::daysBetweenPattern()
 
 const icu::RegexPattern& Preprocessor::indianGroupingPattern()
 {
-    static const auto pattern = RegexUtil::compile(uR"((?<![\d.,(]|[(,]\s)\b\d{1,3}(?:,\d{2})*,\d{3}(?![\d,]))");
+    // Indian grouping (1,50,000) or Western (1,500,000); not right after "(" or ",", where a comma separates
+    // arguments: max(1,000, 2,000).
+    static const auto pattern = RegexUtil::compile(
+        uR"((?<![\d.,(]|[(,]\s)\b\d{1,3}(?:(?:,\d{2})*,\d{3}|(?:,\d{3})+)(?![\d,]))");
     return *pattern;
 }
 

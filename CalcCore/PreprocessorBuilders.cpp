@@ -78,6 +78,29 @@ std::string shiftedDecimal(std::string_view number, int power)
     return rest.empty() ? integer : integer + "." + rest;
 }
 
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A finance term with its unit words lower-cased ("5 Years" reads "5 years"): the phrases match in any case, and
+// the evaluator's units are lower-case words. Only a word right after a number is a unit; names stay as typed.
+std::string term(const Preprocessor::Captures& captures, size_t index)
+{
+    std::string written = text(captures, index);
+    char before = 0; // the last character that is not a space or tab
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (isAsciiLetter(written[i]) && before >= '0' && before <= '9') {
+            for (; i < written.size() && isAsciiLetter(written[i]); ++i)
+                written[i] = char(written[i] | 0x20);
+            --i;
+        }
+        if (written[i] != ' ' && written[i] != '\t')
+            before = written[i];
+    }
+    return written;
+}
+
 std::string growthCall(std::string_view function, std::string_view principal, std::string_view rate,
     std::string_view term, const std::optional<std::string>& compounding)
 {
@@ -328,37 +351,37 @@ std::optional<std::string> Preprocessor::loanCostCall(const Captures& captures)
 {
     const bool total = TextUtil::lower(text(captures, 1)) == "total";
     return std::string(total ? "loanPaid(" : "loanInterest(") + text(captures, 2) + ", " + text(captures, 3) + ", "
-        + text(captures, 4) + ")";
+        + term(captures, 4) + ")";
 }
 
 std::optional<std::string> Preprocessor::loanPaymentCall(const Captures& captures)
 {
-    return "loanPayment(" + text(captures, 1) + ", " + text(captures, 2) + ", " + text(captures, 3) + ")";
+    return "loanPayment(" + text(captures, 1) + ", " + text(captures, 2) + ", " + term(captures, 3) + ")";
 }
 
 std::optional<std::string> Preprocessor::saveMonthlyCall(const Captures& captures)
 {
-    return "saveMonthly(" + text(captures, 1) + ", " + group(captures, 2).value_or("0") + ", " + text(captures, 3)
+    return "saveMonthly(" + text(captures, 1) + ", " + group(captures, 2).value_or("0") + ", " + term(captures, 3)
         + ")";
 }
 
 std::optional<std::string> Preprocessor::saveGoalCall(const Captures& captures)
 {
-    return "saveGoal(" + text(captures, 1) + ", " + group(captures, 3).value_or("0") + ", " + text(captures, 2) + ")";
+    return "saveGoal(" + text(captures, 1) + ", " + group(captures, 3).value_or("0") + ", " + term(captures, 2) + ")";
 }
 
 std::optional<std::string> Preprocessor::growInterestCall(const Captures& captures)
 {
-    return growthCall("growInterest", text(captures, 1), text(captures, 2), text(captures, 3), group(captures, 4));
+    return growthCall("growInterest", text(captures, 1), text(captures, 2), term(captures, 3), group(captures, 4));
 }
 
 std::optional<std::string> Preprocessor::growCall(const Captures& captures)
 {
-    return growthCall("grow", text(captures, 1), text(captures, 2), text(captures, 3), group(captures, 4));
+    return growthCall("grow", text(captures, 1), text(captures, 2), term(captures, 3), group(captures, 4));
 }
 
 std::optional<std::string> Preprocessor::afterCall(const Captures& captures)
 {
     // The phrase names the term before the rate; the call takes the rate first.
-    return growthCall("grow", text(captures, 1), text(captures, 3), text(captures, 2), group(captures, 4));
+    return growthCall("grow", text(captures, 1), text(captures, 3), term(captures, 2), group(captures, 4));
 }

@@ -5,24 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include <unistd.h>
-
-namespace {
-
-// The windowed application lives in a binary of its own, so that this one links no GUI libraries and
-// `numbrook calculate` starts without loading them.
-std::filesystem::path windowedApplication()
-{
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return self.parent_path().parent_path() / "libexec" / "numbrook-app";
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -32,8 +19,15 @@ int main(int argc, char* argv[])
             std::vector<std::string>(argv + 2, argv + argc), AppPaths::dataDirectory(), std::cin, std::cout, std::cerr);
     }
 
-    std::string application = windowedApplication().string();
+    // The windowed application lives in a binary of its own, so that this one links no GUI libraries and
+    // `numbrook calculate` starts without loading them.
+    std::string error;
+    std::filesystem::path application = AppPaths::windowedApplication(&error);
+    if (application.empty()) {
+        std::cerr << "Couldn't start Numbrook: " << error << "\n";
+        return 1;
+    }
     execv(application.c_str(), argv);
-    std::cerr << "Couldn't start " << application << ": " << std::strerror(errno) << "\n";
+    std::cerr << "Couldn't start " << application.string() << ": " << std::strerror(errno) << "\n";
     return 1;
 }

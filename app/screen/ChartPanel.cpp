@@ -170,7 +170,7 @@ std::optional<SectionChart> ChartPanel::sectionChart()
         m_lines = TextUtil::lines(m_text);
         m_linesStale = false;
     }
-    return SectionChart::build(currentKey().line, m_lines, *m_session->output(), m_settings.displayFormatter());
+    return SectionChart::build(currentKey().line, m_lines, *m_session->output(), m_settings.formatter());
 }
 
 void ChartPanel::refresh()

@@ -25,15 +25,6 @@ Localisation localisationFor(const QString& currency)
     return {};
 }
 
-bool isBlankLine(QStringView line)
-{
-    for (QChar c : line) {
-        if (c != u' ' && c != u'\t')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QList<NotebookTemplate> NotebookTemplate::builtIn(const QString& currency)
@@ -81,8 +72,8 @@ QList<NotebookTemplate> NotebookTemplate::builtIn(const QString& currency)
 NotebookTemplate NotebookTemplate::fromNotebook(const Notebook& notebook)
 {
     qsizetype lines = 0;
-    for (QStringView line : QStringView(notebook.text()).split(u'\n')) {
-        if (!isBlankLine(line))
+    for (const QString& line : notebook.text().split(u'\n')) {
+        if (!Notebook::trimSpacesAndTabs(line).isEmpty())
             ++lines;
     }
     return {notebook.displayTitle(), QStringLiteral("doc.text.fill"),

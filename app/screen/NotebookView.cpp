@@ -275,7 +275,7 @@ void NotebookView::showOutput()
     if (m_session)
         m_editor->setNames(m_session->names());
     m_editor->setResults(
-        output ? LineDisplay::build(output->lines, m_services.settings.displayFormatter()) : QList<LineDisplay>());
+        output ? LineDisplay::build(output->lines, m_services.settings.formatter()) : QList<LineDisplay>());
     updateStatus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/AppPaths.h"
 #include "store/NotebookStore.h"
+#include "store/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,9 +29,10 @@ QString prepareStorePath(const LaunchFlags& flags, const QString& appDataFolder)
         return {};
     QDir folder(appDataFolder);
     if (const auto& name = flags.uiTestStoreName()) {
-        folder.mkpath(QString::fromLatin1(testStoreFolderName));
-        QString path
-            = folder.filePath(QString::fromLatin1(testStoreFolderName) + u'/' + *name + QStringLiteral(".store"));
+        PrivateFiles::makeFolder(appDataFolder);
+        QString testFolder = folder.filePath(QString::fromLatin1(testStoreFolderName));
+        PrivateFiles::makeFolder(testFolder);
+        QString path = QDir(testFolder).filePath(*name + QStringLiteral(".store"));
         if (flags.resetsTestStore()) {
             for (const char* suffix : {"", "-shm", "-wal"})
                 QFile::remove(path + QString::fromLatin1(suffix));
@@ -39,7 +41,7 @@ QString prepareStorePath(const LaunchFlags& flags, const QString& appDataFolder)
     }
     if (flags.isUITesting())
         return QString::fromLatin1(NotebookStore::inMemoryPath);
-    folder.mkpath(QStringLiteral("."));
+    PrivateFiles::makeFolder(appDataFolder);
     return folder.filePath(QString::fromLatin1(storeFileName));
 }
 

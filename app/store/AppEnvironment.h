@@ -18,8 +18,8 @@ inline constexpr const char* storeFileName = "notebooks.sqlite";
 inline constexpr const char* testStoreFolderName = "UITests";
 
 // Where the store for `flags` lives: the normal file in `appDataFolder`, a named test store in its "UITests"
-// folder, or the in-memory path. Creates the folder (a failure shows when the store is opened) and, when asked to
-// reset a test store, deletes its file and the "-shm" and "-wal" files beside it.
+// folder, or the in-memory path. Creates the folder, private to the user (a failure shows when the store is
+// opened) and, when asked to reset a test store, deletes its file and the "-shm" and "-wal" files beside it.
 QString prepareStorePath(const LaunchFlags& flags, const QString& appDataFolder);
 
 // The one store of the process, opened on first use where the launch flags say. Owned by the application object,

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <filesystem>
+#include <string>
+
 // The name that places the application's files, and the data folder made of it. Every part of the app goes
 // through here, the command line included, so that all of them find the same folder. Needs no application object.
 class AppPaths {
@@ -13,4 +16,10 @@ public:
     static void applyNames();
     // The folder of the notebook store and the rate caches. Applies the names first; the folder may not exist yet.
     static QString dataDirectory();
+
+    // The windowed application, libexec/numbrook-app beside the bin folder of this program, whose own absolute path
+    // is read from `selfLink`. Empty, with `error` saying why, when that path cannot be read or is not absolute:
+    // a path relative to the current folder could start any program of that name.
+    static std::filesystem::path windowedApplication(
+        std::string* error, const std::filesystem::path& selfLink = "/proc/self/exe");
 };

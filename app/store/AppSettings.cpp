@@ -153,7 +153,7 @@ void AppSettings::setUsesHotKey(bool usesHotKey)
     assign(m_usesHotKey, usesHotKey, usesHotKeyKey, usesHotKey, &AppSettings::usesHotKeyChanged);
 }
 
-ResultFormatter AppSettings::displayFormatter() const
+ResultFormatter AppSettings::formatter() const
 {
     const ResultFormatter current = CalculateIntent::currentFormatter();
     return ResultFormatter(current.locale(), current.timeZone(), m_grouping, m_decimals);

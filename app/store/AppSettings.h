@@ -53,8 +53,8 @@ public:
     bool usesHotKey() const { return m_usesHotKey; }
     void setUsesHotKey(bool usesHotKey);
 
-    // Results as the user sees them: the environment's locale and time zone with these grouping and decimals.
-    ResultFormatter displayFormatter() const;
+    // A formatter for the current locale and time zone with the user's grouping and decimals.
+    ResultFormatter formatter() const;
 
     QSettings& defaults() const { return *m_defaults; }
 

@@ -1,13 +1,11 @@
 #include "store/CachedRates.h"
 
+#include "store/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
-
-// Rates and their sources say something about the person's money: nobody else on the machine reads them.
-constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 // The whole file when it is no larger than `maxBytes`.
 std::optional<QByteArray> readCapped(const QString& path, qint64 maxBytes)
@@ -23,12 +21,8 @@ std::optional<QByteArray> readCapped(const QString& path, qint64 maxBytes)
 
 bool writeWhole(const QString& directory, const QString& name, const QByteArray& bytes)
 {
-    if (!CachedRates::ensureDirectory(directory))
-        return false;
-    QSaveFile file(QDir(directory).filePath(name));
-    // Restricted before the first byte goes in, and the new file takes the place of the old one with these rights.
-    return file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly) && file.write(bytes) == bytes.size()
-        && file.commit();
+    // Rates and their sources say something about the person's money: nobody else on the machine reads them.
+    return CachedRates::ensureDirectory(directory) && PrivateFiles::write(QDir(directory).filePath(name), bytes);
 }
 
 } // namespace
@@ -86,7 +80,7 @@ std::optional<RatesConfig> CachedRates::readConfig(const QString& directory, std
 
 bool CachedRates::ensureDirectory(const QString& directory)
 {
-    return !directory.isEmpty() && QDir().mkpath(directory);
+    return !directory.isEmpty() && PrivateFiles::makeFolder(directory);
 }
 
 bool CachedRates::write(const QString& directory, Slot slot, const CurrencyRates& rates)

@@ -6,7 +6,6 @@
 #include "CalcCore/TextUtil.h"
 
 #include <istream>
-#include <iterator>
 #include <ostream>
 
 #include <unicode/locid.h>
@@ -15,8 +14,27 @@
 
 namespace {
 
-constexpr auto usage
-    = "Usage: numbrook calculate TEXT\n       numbrook calculate -   (reads the text from standard input)\n";
+constexpr auto usage = "Usage: numbrook calculate TEXT\n"
+                       "       numbrook calculate -   (reads the text from standard input)\n";
+
+// The whole of standard input, or nothing when it is larger than the cap or cannot be read (`errors` says which).
+std::optional<std::string> readInput(std::istream& input, std::ostream& errors)
+{
+    std::string text;
+    char chunk[64 * 1024];
+    while (input.read(chunk, sizeof chunk) || input.gcount() > 0) {
+        text.append(chunk, size_t(input.gcount()));
+        if (text.size() > CalculateIntent::maxInputBytes) {
+            errors << "The text on standard input is larger than 16 MiB\n";
+            return std::nullopt;
+        }
+    }
+    if (input.bad()) {
+        errors << "Couldn't read the text from standard input\n";
+        return std::nullopt;
+    }
+    return text;
+}
 
 } // namespace
 
@@ -48,17 +66,21 @@ std::string CalculateIntent::lastResultText(const NotebookOutput& output) const
 int CalculateIntent::runCommand(const std::vector<std::string>& arguments, const QString& dataDirectory,
     std::istream& input, std::ostream& output, std::ostream& errors) const
 {
+    if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
+        output << usage;
+        output.flush();
+        return output ? 0 : 1;
+    }
     if (arguments.size() != 1) {
         errors << usage;
         return 2;
     }
     std::string text = arguments[0];
     if (text == "-") {
-        text.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-        if (input.bad()) {
-            errors << "Couldn't read the text from standard input\n";
+        auto read = readInput(input, errors);
+        if (!read)
             return 1;
-        }
+        text = std::move(*read);
     }
     // Text pasted into a notebook reaches the evaluator with plain line breaks; a file saved with CR LF line ends
     // should read the same here.
@@ -66,6 +88,9 @@ int CalculateIntent::runCommand(const std::vector<std::string>& arguments, const
     try {
         output << evaluate(text, CachedRates::load(dataDirectory)) << '\n';
         output.flush();
+    } catch (const Failure& failure) {
+        errors << failure.message() << '\n';
+        return 1;
     } catch (const std::exception& failure) {
         errors << failure.what() << '\n';
         return 1;

@@ -20,13 +20,24 @@
 // builds a fresh evaluator and uses only cached or built-in rates, never the network.
 class CalculateIntent {
 public:
-    // Why there is no answer; the message is shown as it is.
+    // Why there is no answer; the message is shown as it is. It may hold any character of the text, a NUL
+    // included, so it is read whole from message(), never from what().
     class Failure : public std::runtime_error {
     public:
-        using std::runtime_error::runtime_error;
+        explicit Failure(std::string message)
+            : std::runtime_error(message)
+            , m_message(std::move(message))
+        {
+        }
+        const std::string& message() const { return m_message; }
+
+    private:
+        std::string m_message;
     };
 
     static constexpr auto nothingToCalculate = "There's nothing to calculate";
+    // Standard input beyond this is refused unread: no notebook is that long.
+    static constexpr size_t maxInputBytes = 16 * 1024 * 1024;
 
     // Dates come out in `formatter`'s time zone; the grouping and decimals of the plain form never change.
     explicit CalculateIntent(ResultFormatter formatter = currentFormatter(),
@@ -39,8 +50,8 @@ public:
     std::string lastResultText(const NotebookOutput& output) const;
 
     // `calculate TEXT`, or `calculate -` to read the text from `input`: the answer and a line break go to
-    // `output`, a failure to `errors`. Rates come from the caches in `dataDirectory`, else the seeds. Answers the
-    // exit status: 0, 1 on failure, 2 for wrong arguments.
+    // `output`, a failure to `errors`; `-h` or `--help` prints the usage to `output`. Rates come from the caches in
+    // `dataDirectory`, else the seeds. Answers the exit status: 0, 1 on failure, 2 for wrong arguments.
     int runCommand(const std::vector<std::string>& arguments, const QString& dataDirectory, std::istream& input,
         std::ostream& output, std::ostream& errors) const;
 

@@ -69,15 +69,8 @@ void Notebook::setDeletedAt(const std::optional<QDateTime>& deletedAt)
 
 QString Notebook::displayTitle() const
 {
-    qsizetype begin = 0;
-    qsizetype end = m_title.size();
-    while (begin < end && isSpaceOrTab(m_title[begin]))
-        ++begin;
-    while (end > begin && isSpaceOrTab(m_title[end - 1]))
-        --end;
-    if (begin == end)
-        return QStringLiteral("Untitled");
-    return m_title.mid(begin, end - begin);
+    QString title = trimSpacesAndTabs(m_title);
+    return title.isEmpty() ? QStringLiteral("Untitled") : title;
 }
 
 QString Notebook::preview() const
@@ -87,4 +80,15 @@ QString Notebook::preview() const
             return line.toString();
     }
     return QStringLiteral("Empty");
+}
+
+QString Notebook::trimSpacesAndTabs(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpaceOrTab(text[begin]))
+        ++begin;
+    while (end > begin && isSpaceOrTab(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
 }

@@ -47,6 +47,9 @@ public:
     // The first line with something other than spaces and tabs, untrimmed, or "Empty".
     QString preview() const;
 
+    // The text without spaces and tabs at either end (other white space stays).
+    static QString trimSpacesAndTabs(const QString& text);
+
 signals:
     void titleChanged();
     void textChanged();

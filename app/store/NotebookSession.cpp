@@ -112,6 +112,14 @@ void NotebookSession::series(size_t line, QObject* context, SeriesCallback answe
     enqueue(std::move(job));
 }
 
+void NotebookSession::whenSettled(QObject* context, std::function<void()> settled)
+{
+    PendingJob job;
+    job.context = context;
+    job.settled = std::move(settled);
+    enqueue(std::move(job));
+}
+
 QString NotebookSession::ratesSignature(const CurrencyRates& rates)
 {
     double seconds = rates.fetchedAt ? secondsSince1970(*rates.fetchedAt) : 0.0;
@@ -162,10 +170,15 @@ void NotebookSession::pump()
             m_jobs.pop_front();
             continue;
         }
+        m_running = true;
+        if (head.settled) {
+            // Queued, so the caller never runs inside the call that queued it.
+            QMetaObject::invokeMethod(this, &NotebookSession::settlingPointReached, Qt::QueuedConnection);
+            return;
+        }
         EvaluatorWorker::Job work = head.work;
         if (work.kind == EvaluatorWorker::Job::Kind::Reload && work.rates && !ratesChanged(*work.rates))
             work.rates.reset();
-        m_running = true;
         QMetaObject::invokeMethod(
             m_worker, [worker = m_worker, work = std::move(work)] { worker->run(work); }, Qt::QueuedConnection);
     }
@@ -204,4 +217,12 @@ void NotebookSession::seriesAnswered(const std::optional<LineSeries>& series)
     PendingJob head = finishHead();
     if (head.context && head.answer)
         head.answer(series);
+}
+
+void NotebookSession::settlingPointReached()
+{
+    // The next job may start on the worker now; its output can only arrive after this call returns.
+    PendingJob head = finishHead();
+    if (head.context && head.settled)
+        head.settled();
 }

@@ -63,6 +63,9 @@ public:
     // The series of a line after every job queued before; `answer` runs on the GUI thread unless `context` is gone
     // by then. Answers nothing before the first evaluation.
     void series(size_t line, QObject* context, SeriesCallback answer);
+    // Calls `settled` on the GUI thread once every job queued before has finished, so output() then answers the
+    // last text handed over (after a switch of notebook, the new one's), unless `context` is gone by then.
+    void whenSettled(QObject* context, std::function<void()> settled);
 
     // The rates' date, "|", and their fetch time as seconds since 1970 (0 without one).
     static QString ratesSignature(const CurrencyRates& rates);
@@ -80,6 +83,9 @@ private:
         bool dropped = false;
         QPointer<QObject> context;
         SeriesCallback answer;
+        // Set on a settling point, which holds the chain for one turn of the GUI thread's loop instead of
+        // running on the worker.
+        std::function<void()> settled;
     };
 
     void enqueue(PendingJob job);
@@ -91,6 +97,7 @@ private:
     void evaluated(const NotebookOutput& output);
     void failedToStart();
     void seriesAnswered(const std::optional<LineSeries>& series);
+    void settlingPointReached();
 
     std::optional<NotebookOutput> m_output;
     bool m_engineFailed = false;

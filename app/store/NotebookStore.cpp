@@ -1,18 +1,29 @@
 #include "store/NotebookStore.h"
 
+#include "store/PrivateFiles.h"
+
 #include <QCoreApplication>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
-// Each statement on its own: prepared statements run one at a time.
-constexpr const char* setupStatements[] = {
+// The layout of the file, kept in its user_version: a later layout migrates the files it finds at an earlier one,
+// and refuses those of a newer one rather than write rows it does not understand. Files written before the
+// version was kept say 0 and have this layout.
+constexpr int schemaVersion = 1;
+
+constexpr const char* journalStatements[] = {
     "PRAGMA journal_mode = WAL",
     // Every commit is synced, so what was saved survives a crash of the process or of the machine.
     "PRAGMA synchronous = FULL",
+};
+
+// Each statement on its own: prepared statements run one at a time.
+constexpr const char* tableStatements[] = {
     "CREATE TABLE IF NOT EXISTS notebooks ("
     " id INTEGER PRIMARY KEY,"
     " title TEXT NOT NULL,"
@@ -57,7 +68,7 @@ NotebookStore::NotebookStore(const QString& path, sqlite3* database)
     m_autosave.setSingleShot(true);
     connect(&m_autosave, &QTimer::timeout, this, &NotebookStore::save);
     if (auto* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &NotebookStore::save);
+        connect(application, &QCoreApplication::aboutToQuit, this, &NotebookStore::saveBeforeClosing);
 }
 
 std::unique_ptr<NotebookStore> NotebookStore::open(const QString& path, QString* error)
@@ -65,6 +76,13 @@ std::unique_ptr<NotebookStore> NotebookStore::open(const QString& path, QString*
     if (path.isEmpty()) {
         *error = QStringLiteral("no folder for application data could be found");
         return nullptr;
+    }
+    if (path != QLatin1String(inMemoryPath)) {
+        // SQLite would make the file with the usual mode; its journal files take the file's own. A failure here
+        // shows as SQLite's own error just below.
+        PrivateFiles::makeFile(path);
+        for (const char* suffix : {"-wal", "-shm"})
+            PrivateFiles::restrictIfPresent(path + QLatin1String(suffix));
     }
     sqlite3* database = nullptr;
     int result
@@ -82,7 +100,7 @@ std::unique_ptr<NotebookStore> NotebookStore::open(const QString& path, QString*
 
 NotebookStore::~NotebookStore()
 {
-    save();
+    saveBeforeClosing();
     // The records are children of the store and go with it; nobody needs to hear about each one.
     for (Notebook* notebook : m_notebooks)
         disconnect(notebook, nullptr, this, nullptr);
@@ -91,8 +109,27 @@ NotebookStore::~NotebookStore()
 bool NotebookStore::prepare(QString* error)
 {
     sqlite3* database = m_database.get();
-    for (const char* sql : setupStatements) {
+    for (const char* sql : journalStatements) {
         if (!runOnce(database, sql, error))
+            return false;
+    }
+    SqlStatement version(database, "PRAGMA user_version");
+    const qint64 fileVersion = version.step() ? version.integer(0) : 0;
+    if (!version.error().isEmpty()) {
+        *error = version.error();
+        return false;
+    }
+    if (fileVersion > schemaVersion) {
+        *error = QStringLiteral("it was written by a newer version of Numbrook");
+        return false;
+    }
+    for (const char* sql : tableStatements) {
+        if (!runOnce(database, sql, error))
+            return false;
+    }
+    if (fileVersion < schemaVersion) {
+        const QByteArray setVersion = "PRAGMA user_version = " + QByteArray::number(schemaVersion);
+        if (!runOnce(database, setVersion.constData(), error))
             return false;
     }
     m_begin = SqlStatement(database, "BEGIN IMMEDIATE");
@@ -236,15 +273,33 @@ bool NotebookStore::hasUnsavedChanges() const
 
 bool NotebookStore::save()
 {
+    QString error;
+    if (commitPending(&error))
+        return true;
+    // The changes stay pending and are tried again without waiting for the next edit.
+    m_autosave.start(autosaveRetryMs);
+    emit saveFailed(error);
+    return false;
+}
+
+void NotebookStore::saveBeforeClosing()
+{
+    QString error;
+    if (commitPending(&error) || m_closingFailureTold)
+        return;
+    // Nothing will try again: the user must hear that their latest changes are not on disk.
+    m_closingFailureTold = true;
+    std::fprintf(stderr, "Couldn't save the notebooks before closing: %s\n", error.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+bool NotebookStore::commitPending(QString* error)
+{
     m_autosave.stop();
     if (!hasUnsavedChanges())
         return true;
-    QString error;
-    if (!writePending(&error)) {
+    if (!writePending(error)) {
         m_rollback.run();
-        // The changes stay pending and are tried again without waiting for the next edit.
-        m_autosave.start(autosaveRetryMs);
-        emit saveFailed(error);
         return false;
     }
     m_changed.clear();

@@ -17,8 +17,9 @@ struct sqlite3;
 
 // All notebooks of one SQLite file, held in memory as live records that every window shares. Edits reach the disk
 // without anyone asking: the first change starts a short timer and the whole batch is written in one transaction
-// when it fires, when the application quits, when save() is called and when the store is destroyed. The file is
-// in WAL mode with full syncing, so a killed process leaves a consistent file with everything saved before it.
+// when it fires, when the application quits, when save() is called and when the store is destroyed; a failure of
+// that last save is told on standard error. The file is in WAL mode with full syncing, so a killed process leaves
+// a consistent file with everything saved before it, and it is readable by the user alone.
 class NotebookStore : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +34,8 @@ public:
     // By createdAt; notebooks created at the same instant keep the order of their ids.
     enum class Order { NewestFirst, OldestFirst };
 
-    // Opens the store at `path`, creating the file when missing. Null, with `error` set, when it cannot be opened.
+    // Opens the store at `path`, creating the file when missing. Null, with `error` set, when it cannot be opened,
+    // also when a newer version of the application has changed its layout.
     static std::unique_ptr<NotebookStore> open(const QString& path, QString* error);
     ~NotebookStore() override;
 
@@ -75,7 +77,12 @@ private:
     void adopt(Notebook* notebook);
     void markChanged(Notebook* notebook);
     void scheduleSave();
+    // Writes every pending change in one transaction; a failure keeps them pending.
+    bool commitPending(QString* error);
     bool writePending(QString* error);
+    // The last save, at quit or when the store goes: nothing is tried again, and a failure is told on standard
+    // error, once.
+    void saveBeforeClosing();
 
     QString m_path;
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_database;
@@ -96,4 +103,5 @@ private:
     QSet<qint64> m_removed;
     bool m_nextIdChanged = false;
     QTimer m_autosave;
+    bool m_closingFailureTold = false;
 };

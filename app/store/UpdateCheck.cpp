@@ -138,16 +138,16 @@ UpdateCheck::UpdateCheck(Dependencies dependencies, QObject* parent)
 
 void UpdateCheck::check(Instant now, std::function<void()> done)
 {
-    auto finish = [this, done = std::move(done)] {
-        announceStoredVersion();
-        if (done)
-            done();
-    };
     if (m_dependencies.isDisabled) {
         if (done)
             done();
         return;
     }
+    auto finish = [this, done = std::move(done)] {
+        announceStoredVersion();
+        if (done)
+            done();
+    };
     QSettings& defaults = *m_dependencies.defaults;
     QVariant stored = defaults.value(QLatin1StringView(checkedAtKey));
     double checkedAt = -std::numeric_limits<double>::infinity();

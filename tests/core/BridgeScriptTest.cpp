@@ -419,6 +419,14 @@ TEST_F(BridgeScript, StepsTheCalendarAndCountsDays)
         {"daysSince(date(2024, 1, 1))", quantity("438", "days")},
         {"daysUntil(date(2025, 3, 1))", quantity("-13", "days")},
         {"daysUntil(5)", failure("daysUntil needs a date")},
+        // A day this year lacks is counted to the nearest year in the direction of the count that has it.
+        {"daysUntil(date(0, 2, 29))", quantity("1082", "days")},
+        {"daysSince(date(0, 2, 29))", quantity("379", "days")},
+        {"(daysUntil(date(0, 2, 29)) to weeks)",
+            quantity("154.5714285714285714285714285714285714285714285714285714285714286", "weeks")},
+        {"daysUntil(date(0, 2, 30))", failure("There is no 30 February this year")},
+        {"daysUntil(date(2025, 2, 29))", failure("There is no 29 February 2025")},
+        {"date(0, 2, 29)", failure("There is no 29 February this year")},
     });
 
     // Late December: 25 December has just passed, so the count runs to next year's.

@@ -76,6 +76,8 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersNamesTotalsAndPreviousAnswers)
         {"5 km\n3 km\ntotal\n500 m\ntotal", {"5 km", "3 km", "8 km", "500 m", "8.5 km"}},
         {"5 km\n3 kg\ntotal", {"5 km", "3 kg", "! Can't convert kg to km"}},
         {"total = 7\n1\ntotal * 2", {"7", "1", "14"}},
+        {"count = 5\n\n100\n200\ntotal / count", {"5", "", "100", "200", "60"}},
+        {"prev = 3\n10\nans + prev", {"3", "10", "13"}},
         // prev passes over blank lines, comments and headings, and reads the nearest calculation above.
         {"5\nprev * 2\n\n// note\nans + 1\n# Next\nprev * 2", {"5", "10", "", "", "11", "", "22"}},
         {"# Start\nprev * 2\n\ntotal", {"", "! No result above to use", "", "! Nothing above to add up"}},
@@ -119,6 +121,7 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersDatesClockTimesAndFinance)
     expectNotebooks({
         {"loan 500000 at 8% for 5 years\n1000 at 5% for 3 years compounded yearly\nsave 500 monthly at 6% for 2 years",
             {"10138.2", "1157.62", "12715.98"}},
+        {"Loan 500000 At 8% For 5 Years\n1,500,000 at 5% for 3 years", {"10138.2", "1736437.5"}},
         {"25 Dec 2026 + 10 days\n1 Mar 2024 - 1 Feb 2024", {"2027-01-04", "29 days"}},
         // Date differences show their failure even where the words read like prose.
         {"days until 31 Feb\ndays until christmas\nuntil christmas",

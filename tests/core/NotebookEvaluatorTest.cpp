@@ -180,6 +180,10 @@ TEST_F(NotebookEvaluatorTest, ExpandsTotalWordsOverTheBlock)
         {"100\n200\nTOTAL * sum", "(_L1 + _L2) * (_L1 + _L2)"},
         {"rent = 100\n200\ntotal", "(rent + _L2)"},
         {"total = 5\n1\ntotal * 2", "total * 2"},
+        // The user's own names keep their meaning beside a total word that is not theirs.
+        {"count = 5\n\n100\n200\ntotal / count", "(_L3 + _L4) / count"},
+        {"max = 9\n1\nsum + max", "(max + _L2) + max"},
+        {"avg = 2\n\n4\nmedian * avg", "median(_L3) * avg"},
         // A comment stays inside the block; a blank line and a heading end it; totals above are left out.
         {"1\n2\ntotal\n// note\n3\nsum", "(_L1 + _L2 + _L5)"},
         {"1\n\n2\n# Costs\n3\ntotal", "(_L5)"},
@@ -220,6 +224,7 @@ TEST_F(NotebookEvaluatorTest, ReplacesPreviousAnswers)
     const std::vector<TextCase> cases {
         {"5\n\n// note\nprev * 2 + ANS", "_L1 * 2 + _L1"},
         {"prev_1 = 5\nprev + prev_1", "prev_1 + prev_1"},
+        {"prev = 3\n10\nans + prev", "_L8 + prev"},
         {"# Costs\nprev * 2", "! No result above to use"},
         {"hello world\nprev * 2", "! No result above to use"},
     };

@@ -84,6 +84,14 @@ TEST(PreprocessorBuilders, RewriteOnePassOverAText)
         {"1000 at 7% for 5 years compounded Monthly", "grow(1000, 7%, 5 years, 12)", grow},
         {"10000 after 5 years at 8%", "grow(10000, 8%, 5 years, 1)", after},
         {"10000 after 5 years at 8% compounded daily", "grow(10000, 8%, 5 years, 365)", after},
+        // The phrases match in any case; the term's unit words reach the evaluator lower-cased, names as typed.
+        {"Loan 500000 At 8% For 5 Years", "loanPayment(500000, 8%, 5 years)", loan},
+        {"LOAN TOTAL OF 500000 AT 8% FOR 60 MONTHS", "loanPaid(500000, 8%, 60 months)", loanCost},
+        {"Save 5000 Monthly For 2.5Years", "saveMonthly(5000, 0, 2.5years)", saveMonthly},
+        {"Save 100000 In 3 Years + 6 Months At 6%", "saveGoal(100000, 6%, 3 years + 6 months)", saveGoal},
+        {"Interest On 100000 At 7% For 10 Years", "growInterest(100000, 7%, 10 years, 1)", interest},
+        {"1000 At 7% For Term Years", "grow(1000, 7%, Term Years, 1)", grow},
+        {"10000 After 5 Years At 8%", "grow(10000, 8%, 5 years, 1)", after},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

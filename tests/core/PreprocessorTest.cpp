@@ -25,8 +25,13 @@ TEST(Preprocessor, RewritesPlainWordLines)
          "2,500",
             "((2500 INR))"}, // ₹ with thousands grouping
         {"1,50,000 + 2 lakh", "150000 + 200000"},
-        {"1,500,000", "1,500,000"},
+        {"1,500,000", "1500000"},
+        {"12,345,678.90", "12345678.90"},
+        {"1,234,567 * 2", "1234567 * 2"},
+        {"1,00,00,000 - 1,000", "10000000 - 1000"},
         {"max(1,000, 2,000)", "max(1,000, 2,000)"},
+        {"max(1,500,000, 2)", "max(1,500,000, 2)"},
+        {"1,23,456,789", "1,23,456,789"}, // neither grouping
         {"5 mins", "5 minute"},
         {"10 MIN", "10 minute"},
         {"5\xE2\x84\xAA", "5000"}, // the Kelvin sign folds to k
@@ -45,6 +50,7 @@ TEST(Preprocessor, RewritesPlainWordLines)
         {"5 km to mi", "5 km to mi"},
         {"2 + 3", "2 + 3"},
         {"loan 500000 at 8% for 5 years", "loanPayment(500000, 8%, 5 years)"},
+        {"Loan 500000 At 8% For 5 Years", "loanPayment(500000, 8%, 5 years)"},
         {"save 100000 in 3 years", "saveGoal(100000, 0, 3 years)"},
         {"10 lakh at 7% for 5 years compounded monthly", "grow(1000000, 7%, 5 years, 12)"},
         {"loan total of 5 lakh at 8% for 5 years", "loanPaid(500000, 8%, 5 years)"},

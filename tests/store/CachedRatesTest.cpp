@@ -109,10 +109,13 @@ TEST_F(CachedRatesTest, WritesEachFileWholeForItsOwnerOnly)
     }
     EXPECT_EQ(CachedRates::read(nested, CachedRates::Slot::Main), cached);
 
-    // The folder is made when missing; where a file stands in its way nothing is written.
+    // The folder is made when missing, the user's alone; where a file stands in its way nothing is written.
     const QString fresh = QDir(folder.path()).filePath("fresh/Numbrook");
     EXPECT_TRUE(CachedRates::write(fresh, CachedRates::Slot::Wider, cached));
     EXPECT_EQ(CachedRates::read(fresh, CachedRates::Slot::Wider), cached);
+    struct stat folderStatus {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &folderStatus), 0);
+    EXPECT_EQ(folderStatus.st_mode & 0777, 0700u);
     const QString blocked = QDir(nested).filePath("rates.json/inside");
     EXPECT_FALSE(CachedRates::write(blocked, CachedRates::Slot::Main, cached));
     EXPECT_FALSE(CachedRates::write(QString(), CachedRates::Slot::Main, cached));

@@ -1,9 +1,13 @@
+#include "store/CalculateIntent.h"
+
 #include "CalcCore/CurrencyRates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,39 @@ TEST_F(CalculateCommandTest, PrintsTheAnswerOrTheFailure)
         EXPECT_EQ(result.output, output);
         EXPECT_EQ(result.errors, errors);
     }
+}
+
+TEST_F(CalculateCommandTest, PrintsTheUsageWhenAskedAndOnWrongArguments)
+{
+    const std::string usage = "Usage: numbrook calculate TEXT\n"
+                              "       numbrook calculate -   (reads the text from standard input)\n";
+    const std::vector<std::tuple<QStringList, int, std::string, std::string>> cases {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{}, 2, "", usage},
+        {{"1", "2"}, 2, "", usage},
+    };
+    for (const auto& [arguments, status, output, errors] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        Finished result = run(arguments);
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.output, output);
+        EXPECT_EQ(result.errors, errors);
+    }
+}
+
+TEST_F(CalculateCommandTest, ReadsStandardInputWholeUpToItsCap)
+{
+    // A message holds the text it quotes, past a NUL byte too.
+    Finished quoted = run({"-"}, QByteArray("x = foo\0bar baz", 15));
+    EXPECT_EQ(quoted.status, 1);
+    EXPECT_EQ(quoted.errors, std::string("Can't read '\0bar baz'\n", 22));
+
+    QByteArray tooLong(qsizetype(CalculateIntent::maxInputBytes) + 1, '1');
+    Finished refused = run({"-"}, tooLong);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.errors, "The text on standard input is larger than 16 MiB\n");
 }
 
 TEST_F(CalculateCommandTest, ConvertsCurrenciesFromTheSeedsOnAFreshMachine)

@@ -25,7 +25,7 @@ Outcome calculate(const CalculateIntent& intent, std::string_view text, const st
     try {
         return intent.evaluate(text, rates);
     } catch (const CalculateIntent::Failure& failure) {
-        return Failed {failure.what()};
+        return Failed {failure.message()};
     }
 }
 

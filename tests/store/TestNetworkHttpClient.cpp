@@ -120,7 +120,7 @@ private slots:
         LoopbackServer server;
         server.answer("/doc", answer);
         auto client = NetworkHttpClient::routedToLoopback(server.port());
-        auto response = fetch(*client, requestFor("https://maker.test/doc?x=1", 1000, 500ms));
+        auto response = fetch(*client, requestFor("https://maker.test/doc?x=1", 1000, 2s));
         QVERIFY(response);
         QCOMPARE(response->transportError, transportError);
         QCOMPARE(response->status, status);

@@ -237,6 +237,31 @@ private slots:
         QCOMPARE(answers.size(), size_t(2));
     }
 
+    void settlingWaitsForTheJobsBeforeIt()
+    {
+        m_session->reload(QStringLiteral("1"));
+        QVERIFY(settle(*m_session));
+        m_probe->holdAt("7 * 7");
+        m_session->reload(QStringLiteral("7 * 7"));
+        std::vector<QStringList> seen;
+        m_session->whenSettled(this, [&] { seen.push_back(shown(*m_session)); });
+        QTRY_VERIFY(m_probe->isHolding());
+        QTest::qWait(NotebookSession::typingDelayMs * 2);
+        QVERIFY(seen.empty());
+        m_probe->open();
+        QTRY_COMPARE(seen.size(), size_t(1));
+        QCOMPARE(seen[0], QStringList {"7 * 7"});
+
+        // Never inside the call, even with nothing to wait for, and not at all once the context is gone.
+        m_session->whenSettled(this, [&] { seen.push_back({}); });
+        QCOMPARE(seen.size(), size_t(1));
+        auto context = std::make_unique<QObject>();
+        m_session->whenSettled(context.get(), [&] { seen.push_back({}); });
+        context.reset();
+        QVERIFY(settle(*m_session));
+        QCOMPARE(seen.size(), size_t(2));
+    }
+
     void anIdleWorkerCollectsTheEnginesGarbage()
     {
         m_session->reload(QStringLiteral("1"));

@@ -10,6 +10,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 namespace {
 
 QDateTime at(qint64 seconds)
@@ -48,6 +50,30 @@ QString integrityOf(const QString& path)
     QString result = sqlite3_step(statement) == SQLITE_ROW
         ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
         : QString::fromUtf8(sqlite3_errmsg(database));
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return result;
+}
+
+// The permission bits, or -1 when there is no such file.
+int modeOf(const QString& path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
+// Runs one statement on the file with SQLite itself; the first column of its first row, if any.
+QVariant sqlOn(const QString& path, const char* sql)
+{
+    sqlite3* database = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+    QVariant result;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        result = qint64(sqlite3_column_int64(statement, 0));
     sqlite3_finalize(statement);
     sqlite3_close(database);
     return result;
@@ -204,6 +230,52 @@ private slots:
         QCOMPARE(openStore(storePath())->notebooks().first()->text(), "rent");
     }
 
+    void storeFilesAreTheUsersAlone()
+    {
+        {
+            auto store = openStore(storePath());
+            add(*store, "Budget");
+            QVERIFY(store->save());
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QCOMPARE(modeOf(storePath() + suffix), 0600);
+        }
+        // A file an earlier version left readable by others is closed to them when it is opened again.
+        QVERIFY(QFile::setPermissions(
+            storePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QCOMPARE(modeOf(storePath()), 0644);
+        auto store = openStore(storePath());
+        QVERIFY(store);
+        add(*store, "Rent");
+        QVERIFY(store->save());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QCOMPARE(modeOf(storePath() + suffix), 0600);
+    }
+
+    void recordsTheSchemaVersion()
+    {
+        openStore(storePath());
+        QCOMPARE(sqlOn(storePath(), "PRAGMA user_version"), QVariant(qint64(1)));
+
+        // A file from before the version was kept has the same layout and keeps its notebooks.
+        {
+            auto store = openStore(storePath());
+            add(*store, "Kept");
+        }
+        sqlOn(storePath(), "PRAGMA user_version = 0");
+        auto store = openStore(storePath());
+        QVERIFY(store);
+        QCOMPARE(titles(store->notebooks()), QStringList {"Kept"});
+        QCOMPARE(sqlOn(storePath(), "PRAGMA user_version"), QVariant(qint64(1)));
+        store.reset();
+
+        // A newer version's layout is not written to.
+        sqlOn(storePath(), "PRAGMA user_version = 2");
+        QString error;
+        QVERIFY(!NotebookStore::open(storePath(), &error));
+        QCOMPARE(error, "it was written by a newer version of Numbrook");
+        QCOMPARE(sqlOn(storePath(), "PRAGMA user_version"), QVariant(qint64(2)));
+    }
+
     void insertAndRemoveAreAnnounced()
     {
         auto store = openStore(NotebookStore::inMemoryPath);
@@ -352,9 +424,52 @@ private slots:
         QDir appData(home.filePath("Numbrook"));
         QVERIFY(QFile::exists(appData.filePath("notebooks.sqlite")));
         QVERIFY(QFile::exists(appData.filePath("UITests/demo.store")));
+        QCOMPARE(modeOf(appData.path()), 0700);
+        QCOMPARE(modeOf(appData.filePath("UITests")), 0700);
+        QCOMPARE(modeOf(appData.filePath("notebooks.sqlite")), 0600);
+        QCOMPARE(modeOf(appData.filePath("UITests/demo.store")), 0600);
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {"Numbrook"});
         QCOMPARE(
             appData.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList {"notebooks.sqlite", "UITests"}));
+    }
+
+    void dataFolderOfAnEarlierVersionIsClosedToOthers()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir("Numbrook"));
+        QVERIFY(QFile::setPermissions(home.filePath("Numbrook"),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", home.path());
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(NOTEBOOK_STORE_CHILD, {"shared"});
+        QVERIFY(child.waitForFinished(10'000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(modeOf(home.filePath("Numbrook")), 0700);
+    }
+
+    void failedSaveAtQuitIsToldOnStandardError()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", home.path());
+        auto runChild = [&] {
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.start(NOTEBOOK_STORE_CHILD, {"shared"});
+            child.waitForFinished(10'000);
+            return QString::fromUtf8(child.readAllStandardError());
+        };
+        QCOMPARE(runChild(), QString());
+
+        // Another program holds the write lock while the child quits.
+        sqlite3* other = nullptr;
+        sqlite3_open(home.filePath("Numbrook/notebooks.sqlite").toUtf8().constData(), &other);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(runChild(), "Couldn't save the notebooks before closing: database is locked\n");
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
     }
 };
 

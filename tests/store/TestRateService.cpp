@@ -137,7 +137,7 @@ private:
         made.builtInConfig = builtInConfig();
         made.seeds = seeds ? &ResourceBundle::engine() : m_emptyBundle.get();
         made.locale = icu::Locale("en_US");
-        made.requestTimeout = 1s;
+        made.requestTimeout = 2s;
         return made;
     }
 

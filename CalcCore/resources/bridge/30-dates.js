@@ -200,21 +200,37 @@
         return dayCount((utcMs(target) - today) / msPerDay * direction);
     }
 
-    var dateFunctions = {
-        date: function (year, month, day) {
-            checkArity(arguments, 3, 'date needs a year, a month and a day');
-            var wall = { year: wholeNumber(year, 'year'), month: wholeNumber(month, 'month'),
-                day: wholeNumber(day, 'day') };
-            var yearless = wall.year === 0;
-            if (yearless)
-                wall.year = wallTime(nowMs(), localZone()).year;
-            if (wall.month < 1 || wall.month > 12)
-                fail('There is no month ' + wall.month);
+    // date(year, month, day); a year of 0 is this year. A day count may take a yearless day that this year
+    // lacks (29 February), from the next year that has it: the count moves it to the year it needs anyway.
+    function calendarDay(args, laterYearAllowed) {
+        checkArity(args, 3, 'date needs a year, a month and a day');
+        var wall = { year: wholeNumber(args[0], 'year'), month: wholeNumber(args[1], 'month'),
+            day: wholeNumber(args[2], 'day') };
+        var yearless = wall.year === 0;
+        if (yearless)
+            wall.year = wallTime(nowMs(), localZone()).year;
+        if (wall.month < 1 || wall.month > 12)
+            fail('There is no month ' + wall.month);
+        checkYear(wall.year);
+        if (yearless && laterYearAllowed && wall.day >= 1 && wall.day <= daysInMonth(2000, wall.month)) {
+            while (wall.day > daysInMonth(wall.year, wall.month))
+                wall.year += 1;
             checkYear(wall.year);
-            if (wall.day < 1 || wall.day > daysInMonth(wall.year, wall.month))
-                fail('There is no ' + wall.day + ' ' + monthNames[wall.month - 1]
-                    + (yearless ? ' this year' : ' ' + wall.year));
-            return calendarDate(wall, null, yearless);
+        }
+        if (wall.day < 1 || wall.day > daysInMonth(wall.year, wall.month))
+            fail('There is no ' + wall.day + ' ' + monthNames[wall.month - 1]
+                + (yearless ? ' this year' : ' ' + wall.year));
+        return calendarDate(wall, null, yearless);
+    }
+
+    // date(…) written as the very argument of daysUntil or daysSince.
+    function dayCountDate() {
+        return calendarDay(arguments, true);
+    }
+
+    var dateFunctions = {
+        date: function () {
+            return calendarDay(arguments, false);
         },
         today: function () {
             checkArity(arguments, 0, "today doesn't take values");

@@ -107,9 +107,20 @@
             if (copy.type === 'OperatorNode' && operatorFunctions[copy.fn])
                 return callNode(operators[operatorFunctions[copy.fn]], copy.args);
             if (copy.type === 'FunctionNode' && copy.fn.type === 'SymbolNode'
-                && Object.prototype.hasOwnProperty.call(functions, copy.fn.name))
-                return callNode(functions[copy.fn.name], copy.args);
+                && Object.prototype.hasOwnProperty.call(functions, copy.fn.name)) {
+                var args = copy.args;
+                if (copy.fn.name === 'daysUntil' || copy.fn.name === 'daysSince')
+                    args = args.map(countedDate);
+                return callNode(functions[copy.fn.name], args);
+            }
             return copy;
+        }
+
+        // "days until 29 Feb" counts to a 29 February even in a year that has none.
+        function countedDate(arg) {
+            if (arg.type === 'FunctionNode' && arg.fn.type === 'ConstantNode' && arg.fn.value === functions.date)
+                return callNode(dayCountDate, arg.args);
+            return arg;
         }
 
         return rewrite(root).compile();

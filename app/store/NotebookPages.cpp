@@ -1,0 +1,201 @@
+#include "store/NotebookPages.h"
+
+#include "store/Notebook.h"
+
+#include <QFontDatabase>
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Text layout asks its paint device for one thing, the resolution; at 72 dots per inch a pixel is a point.
+class PointDevice : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return NotebookPages::pointsPerInch;
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+};
+
+struct Style {
+    QFont font;
+    QColor colour = Qt::black;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+QFont font(QFontDatabase::SystemFont kind, qreal points, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(kind);
+    if (kind == QFontDatabase::FixedFont)
+        font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    // Hinting would round advances to whole pixels at 72 dpi, which are whole points on paper.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Made once per document.
+struct Styles {
+    Style title {font(QFontDatabase::GeneralFont, 20, QFont::DemiBold)};
+    Style heading {font(QFontDatabase::GeneralFont, 13, QFont::DemiBold)};
+    Style calculation {font(QFontDatabase::FixedFont, 10.5, QFont::Normal)};
+    // The general font's digits share one width in the usual desktop fonts, so results line up.
+    Style result {font(QFontDatabase::GeneralFont, 10.5, QFont::Medium), Qt::black, Qt::AlignRight};
+    Style comment {font(QFontDatabase::FixedFont, 10.5, QFont::Normal), QColor::fromRgbF(0.35, 0.35, 0.35)};
+};
+
+} // namespace
+
+QPageSize NotebookPages::pageSize(const QLocale& locale)
+{
+    return QPageSize(locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
+}
+
+NotebookPages::NotebookPages(const QString& title, const std::vector<std::string>& lines,
+    std::span<const LineOutput> outputs, const ResultFormatter& formatter, const QPageSize& pageSize)
+    : m_pageSize(pageSize)
+{
+    const QSizeF page = pageSize.size(QPageSize::Point);
+    const qreal contentWidth = page.width() - 2 * margin;
+    const qreal largestBlockHeight = page.height() - 2 * margin;
+    const qreal bottomLimit = page.height() - margin;
+    const qreal textColumnWidth = textColumnShare * contentWidth;
+    const qreal resultX = margin + textColumnWidth + columnGap;
+    const qreal resultWidth = contentWidth - textColumnWidth - columnGap;
+
+    static const PointDevice pointDevice;
+    const Styles styles;
+
+    // Wrapped within `width`, between words where it can and anywhere in a word too long for the column.
+    auto makeBlock = [&](const QString& text, const Style& style, qreal x, qreal width) {
+        Block block;
+        block.origin = QPointF(x, 0);
+        block.width = width;
+        block.colour = style.colour;
+        block.text = std::make_unique<QTextLayout>(text, style.font, &pointDevice);
+        QTextOption option(style.alignment | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setUseDesignMetrics(true);
+        block.text->setTextOption(option);
+        block.text->setCacheEnabled(true);
+        qreal height = 0;
+        block.text->beginLayout();
+        for (QTextLine line = block.text->createLine(); line.isValid(); line = block.text->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        block.text->endLayout();
+        // An empty text takes no room, though the layout gives it a line.
+        block.height = text.isEmpty() ? 0 : height;
+        block.clips = block.text->maximumWidth() > width;
+        return block;
+    };
+
+    m_pages.emplace_back();
+    qreal y = margin;
+    // Places blocks side by side at the current height, on a new page when they would cross the bottom limit;
+    // gives the height they take, which is at most a page's content height.
+    auto place = [&](std::initializer_list<Block*> row) {
+        qreal measured = 0;
+        for (Block* block : row)
+            measured = std::max(measured, block->height);
+        const qreal height = std::min(measured > 0 ? std::ceil(measured) : 0, largestBlockHeight);
+        if (y + height > bottomLimit) {
+            m_pages.emplace_back();
+            y = margin;
+        }
+        for (Block* block : row) {
+            block->origin.setY(y);
+            block->clips = block->clips || block->height > height;
+            block->height = height;
+            m_pages.back().push_back(std::move(*block));
+        }
+        return height;
+    };
+
+    Block titleBlock = makeBlock(title, styles.title, margin, contentWidth);
+    y += place({&titleBlock}) + titleSpacing;
+
+    const size_t count = std::min(lines.size(), outputs.size());
+    for (size_t i = 0; i < count; ++i) {
+        const LineOutput& output = outputs[i];
+        const QString line = Notebook::trimSpacesAndTabs(QString::fromStdString(lines[i]));
+        if (auto* parsed = output.parsed.as<ParsedLine::Heading>()) {
+            Block text = makeBlock(QString::fromStdString(parsed->text), styles.heading, margin, contentWidth);
+            y += place({&text}) + headingSpacing;
+        } else if (output.parsed.expression()) {
+            const QString result = QString::fromStdString(formatter.formatResult(output.result));
+            if (result.isEmpty()) {
+                Block text = makeBlock(line, styles.calculation, margin, contentWidth);
+                y += place({&text}) + lineSpacing;
+            } else {
+                Block text = makeBlock(line, styles.calculation, margin, textColumnWidth);
+                Block answer = makeBlock(result, styles.result, resultX, resultWidth);
+                y += place({&text, &answer}) + lineSpacing;
+            }
+        } else if (output.parsed.as<ParsedLine::Comment>()) {
+            Block text = makeBlock(line, styles.comment, margin, contentWidth);
+            y += place({&text}) + lineSpacing;
+        } else {
+            // Blank lines draw nothing, so they never turn a page; the next block does when it must.
+            y += blankLineAdvance;
+        }
+    }
+}
+
+NotebookPages::~NotebookPages() = default;
+NotebookPages::NotebookPages(NotebookPages&&) noexcept = default;
+NotebookPages& NotebookPages::operator=(NotebookPages&&) noexcept = default;
+
+bool NotebookPages::paint(QPainter& painter, QPagedPaintDevice& device, qreal scale) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            return false;
+        painter.save();
+        painter.scale(scale, scale);
+        paintPage(painter, m_pages[i]);
+        painter.restore();
+    }
+    return true;
+}
+
+void NotebookPages::paintPage(QPainter& painter, const Page& page) const
+{
+    for (const Block& block : page) {
+        painter.setPen(block.colour);
+        if (!block.clips) {
+            block.text->draw(&painter, block.origin);
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(QRectF(block.origin, QSizeF(block.width, block.height)), Qt::IntersectClip);
+        // Lines wholly below the cut are left out, so the file holds no text that cannot be seen.
+        for (int i = 0; i < block.text->lineCount(); ++i) {
+            const QTextLine line = block.text->lineAt(i);
+            if (line.y() >= block.height)
+                break;
+            line.draw(&painter, block.origin);
+        }
+        painter.restore();
+    }
+}

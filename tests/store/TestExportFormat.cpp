@@ -1,0 +1,107 @@
+#include "store/ExportFormat.h"
+
+#include "store/Notebook.h"
+
+#include "tests/store/NotebookSheet.h"
+
+#include <QTest>
+
+namespace {
+
+const ResultFormatter formatter("en_US", "UTC", ResultFormatter::Grouping::Thousands, std::nullopt);
+
+NotebookSheet sample()
+{
+    NotebookSheet sheet;
+    sheet.add("rent = 1200", ParsedLine::Assignment {"rent", "1200"}, EngineValue(EngineValue::Number {"1200"}))
+        .blank()
+        .heading("# Food", "Food")
+        .comment("// weekly | shop")
+        .error("=x + 1", "Undefined symbol x")
+        .add("5 km", ParsedLine::Expression {"5 km"}, EngineValue(EngineValue::Quantity {"5", "km", std::nullopt}))
+        .prose("naïve \"quoted\" words");
+    return sheet;
+}
+
+} // namespace
+
+class TestExportFormat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchesTheEngineFormatByName()
+    {
+        QCOMPARE(ExportFormat::all.size(), size_t(4));
+        const std::pair<ExportFormat, std::optional<NotebookExport::Format>> table[] = {
+            {ExportFormat::Markdown, NotebookExport::Format::Markdown},
+            {ExportFormat::PlainText, NotebookExport::Format::PlainText},
+            {ExportFormat::Csv, NotebookExport::Format::Csv},
+            {ExportFormat::Pdf, std::nullopt},
+        };
+        for (size_t i = 0; i < std::size(table); ++i) {
+            QCOMPARE(ExportFormat::all[i], table[i].first.operator ExportFormat::Kind());
+            QVERIFY(table[i].first.engineFormat() == table[i].second);
+        }
+    }
+
+    void contentTypes_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("markdown") << int(ExportFormat::Markdown) << "text/markdown"
+                                  << "md";
+        QTest::newRow("plainText") << int(ExportFormat::PlainText) << "text/plain"
+                                   << "txt";
+        QTest::newRow("csv") << int(ExportFormat::Csv) << "text/csv"
+                             << "csv";
+        QTest::newRow("pdf") << int(ExportFormat::Pdf) << "application/pdf"
+                             << "pdf";
+    }
+
+    void contentTypes()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, type);
+        QFETCH(QString, suffix);
+        const QMimeType contentType = ExportFormat(ExportFormat::Kind(format)).contentType();
+        QCOMPARE(contentType.name(), type);
+        QCOMPARE(contentType.preferredSuffix(), suffix);
+    }
+
+    void textFormatsAreTheEnginesTextInUtf8()
+    {
+        const NotebookSheet sheet = sample();
+        Notebook notebook("  Budget\t", QString::fromStdString(sheet.text()), QDateTime::currentDateTimeUtc());
+        QCOMPARE(ExportFormat::lines(notebook), sheet.lines);
+        for (ExportFormat format : {ExportFormat::Markdown, ExportFormat::PlainText, ExportFormat::Csv}) {
+            const std::string expected
+                = NotebookExport::render("Budget", sheet.lines, sheet.output, *format.engineFormat(), formatter);
+            const QByteArray data = format.data(notebook, sheet.output, formatter);
+            QCOMPARE(data, QByteArray::fromStdString(expected));
+            QVERIFY(!data.startsWith("\xEF\xBB\xBF"));
+        }
+    }
+
+    void plainTextOfASmallNotebook()
+    {
+        NotebookSheet sheet;
+        sheet.add("rent = 1200", ParsedLine::Assignment {"rent", "1200"}, EngineValue(EngineValue::Number {"1200"}))
+            .heading("# Food", "Food");
+        Notebook notebook("", QString::fromStdString(sheet.text()), QDateTime::currentDateTimeUtc());
+        QCOMPARE(ExportFormat(ExportFormat::PlainText).data(notebook, sheet.output, formatter),
+            QByteArray("Untitled\n========\n\nrent = 1200  = 1,200\n# Food\n"));
+    }
+
+    void pdfIsAPdf()
+    {
+        const NotebookSheet sheet = sample();
+        Notebook notebook("Budget", QString::fromStdString(sheet.text()), QDateTime::currentDateTimeUtc());
+        const QByteArray data = ExportFormat(ExportFormat::Pdf).data(notebook, sheet.output, formatter);
+        QVERIFY(data.startsWith("%PDF-"));
+        QVERIFY(data.trimmed().endsWith("%%EOF"));
+    }
+};
+
+QTEST_MAIN(TestExportFormat)
+#include "TestExportFormat.moc"
