@@ -44,10 +44,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor wash = accent(palette());
-        wash.setAlphaF(0.14f);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(wash);
+        painter.setBrush(AppColors::appAccent().resolved(palette(), 0.14));
         painter.drawRoundedRect(QRectF(rect()), symbolCornerRadius, symbolCornerRadius);
     }
 

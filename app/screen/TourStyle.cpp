@@ -4,17 +4,6 @@
 
 namespace TourStyle {
 
-namespace {
-
-QColor accent(const QPalette& palette, qreal alpha)
-{
-    QColor color = AppColors::appAccent().resolved(palette);
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-} // namespace
-
 QColor background(const QPalette& palette)
 {
     return palette.color(QPalette::Window);
@@ -22,12 +11,12 @@ QColor background(const QPalette& palette)
 
 QColor tint(const QPalette& palette)
 {
-    return accent(palette, 0.08);
+    return AppColors::appAccent().resolved(palette, 0.08);
 }
 
 QColor border(const QPalette& palette)
 {
-    return accent(palette, 0.5);
+    return AppColors::appAccent().resolved(palette, 0.5);
 }
 
 } // namespace TourStyle

@@ -105,7 +105,5 @@ void UpdateBanner::changeEvent(QEvent* event)
 void UpdateBanner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QColor wash = accent(palette());
-    wash.setAlphaF(0.08f);
-    painter.fillRect(rect(), wash);
+    painter.fillRect(rect(), AppColors::appAccent().resolved(palette(), 0.08));
 }
