@@ -1,9 +1,13 @@
+#include "screen/Tour.h"
 #include "shell/NotebookWindow.h"
 #include "shell/SingleInstance.h"
 #include "store/AppEnvironment.h"
 #include "store/AppPaths.h"
 #include "store/AppSettings.h"
 #include "store/LaunchFlags.h"
+#include "store/NetworkHttpClient.h"
+#include "store/RateService.h"
+#include "store/UpdateCheck.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -32,7 +36,16 @@ int main(int argc, char* argv[])
         box.setTextFormat(Qt::PlainText); // the error may hold a path or SQLite's words, never markup
         box.exec();
     });
-    NotebookWindow window(AppEnvironment::sharedStore(), AppSettings::shared(), AppPaths::dataDirectory());
+    NotebookStore& store = AppEnvironment::sharedStore();
+
+    // The one rate service of the app, loaded from the caches or the seeds at once; it never fetches in
+    // interface-testing runs.
+    RateService::Dependencies rateDependencies;
+    rateDependencies.http = &NetworkHttpClient::shared();
+    rateDependencies.dataDirectory = AppPaths::dataDirectory();
+    RateService rates(RateService::modeFor(LaunchFlags::current()), std::move(rateDependencies));
+
+    NotebookWindow window({store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()});
     QObject::connect(&instance, &SingleInstance::messageReceived, &window, [&window](SingleInstance::Message message) {
         if (message == SingleInstance::Message::OpenWindow)
             window.bringForward();

@@ -3,49 +3,42 @@
 #include <QDateTime>
 #include <QVBoxLayout>
 
-#include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/EditorController.h"
-#include "store/AppSettings.h"
-#include "store/CachedRates.h"
-#include "store/LineDisplay.h"
-#include "store/Notebook.h"
 #include "store/NotebookSession.h"
 #include "store/NotebookStore.h"
+#include "store/RateService.h"
 
-NotebookWindow::NotebookWindow(
-    NotebookStore& store, AppSettings& settings, const QString& dataDirectory, QWidget* parent)
+NotebookWindow::NotebookWindow(NotebookView::Services services, QWidget* parent)
     : QWidget(parent)
-    , m_settings(settings)
-    , m_notebook(firstNotebook(store))
+    , m_rates(services.rates)
+    , m_notebook(firstNotebook(services.store))
     , m_session(new NotebookSession(this))
     , m_controller(new EditorController(this))
-    , m_editor(new CalcEditor(this))
+    , m_view(new NotebookView(m_notebook, m_session, m_controller, std::move(services), this))
 {
     resize(defaultSize);
     setMinimumSize(minimumSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_editor);
+    layout->addWidget(m_view);
+    titleChanged();
 
-    m_editor->setController(m_controller);
-    m_editor->setFontSize(settings.fontSize());
-    m_editor->setText(m_notebook->text());
-    setWindowTitle(m_notebook->displayTitle());
+    connect(m_notebook, &Notebook::titleChanged, this, &NotebookWindow::titleChanged);
+    connect(&m_rates, &RateService::currentChanged, this, &NotebookWindow::ratesChanged);
 
-    connect(m_editor, &CalcEditor::textEdited, this, &NotebookWindow::textEdited);
-    connect(m_session, &NotebookSession::outputChanged, this, &NotebookWindow::showOutput);
-    connect(&settings, &AppSettings::fontSizeChanged, this, [this] { m_editor->setFontSize(m_settings.fontSize()); });
-    connect(&settings, &AppSettings::groupingChanged, this, &NotebookWindow::showOutput);
-    connect(&settings, &AppSettings::decimalsChanged, this, &NotebookWindow::showOutput);
-    connect(m_notebook, &Notebook::textChanged, this, &NotebookWindow::notebookChanged);
-    connect(m_notebook, &Notebook::titleChanged, this, &NotebookWindow::notebookChanged);
-
-    // Loading is not typing: evaluated from scratch at once, with the rates this computer already has.
-    m_session->reload(m_notebook->text(), CachedRates::load(dataDirectory));
+    // Loading is not typing: evaluated from scratch at once, with the rates the app has now; fresher ones follow
+    // when a due refresh brings them.
+    m_session->reload(m_notebook->text(), m_rates.current());
+    m_rates.refresh(RateService::Force::No);
 }
 
 NotebookWindow::~NotebookWindow() = default;
+
+CalcEditor* NotebookWindow::editor() const
+{
+    return m_view->editor();
+}
 
 Notebook* NotebookWindow::firstNotebook(NotebookStore& store)
 {
@@ -68,35 +61,15 @@ void NotebookWindow::bringForward()
     activateWindow();
 }
 
-void NotebookWindow::textEdited(const QString& text)
+void NotebookWindow::ratesChanged()
 {
-    if (!m_notebook)
-        return;
-    m_notebook->setText(text);
-    m_notebook->setUpdatedAt(QDateTime::currentDateTimeUtc());
-    m_session->textChanged(text);
+    const auto& current = m_rates.current();
+    if (current && m_session->ratesChanged(*current))
+        m_session->setRates(*current);
 }
 
-void NotebookWindow::notebookChanged()
+void NotebookWindow::titleChanged()
 {
-    if (!m_notebook)
-        return;
-    setWindowTitle(m_notebook->displayTitle());
-    // An edit of this editor comes back equal and changes nothing; a change made elsewhere replaces the text.
-    if (m_notebook->text() != m_editor->text()) {
-        m_editor->setText(m_notebook->text());
-        m_session->reload(m_notebook->text());
-    }
-}
-
-ResultFormatter NotebookWindow::formatter() const
-{
-    return m_settings.formatter();
-}
-
-void NotebookWindow::showOutput()
-{
-    const auto& output = m_session->output();
-    m_editor->setNames(m_session->names());
-    m_editor->setResults(output ? LineDisplay::build(output->lines, formatter()) : QList<LineDisplay>());
+    if (m_notebook)
+        setWindowTitle(m_notebook->displayTitle());
 }

@@ -3,17 +3,17 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "CalcCore/ResultFormatter.h"
+#include "screen/NotebookView.h"
 #include "store/Notebook.h"
 
-class AppSettings;
 class CalcEditor;
 class EditorController;
 class NotebookSession;
 class NotebookStore;
+class RateService;
 
-// The window of one notebook: the editor over the first notebook of the store (a new, empty one when the store
-// has none), evaluated as it is typed and saved by the store as it changes.
+// The window of one notebook: the notebook view over the first notebook of the store (a new, empty one when the
+// store has none), evaluated as it is typed with the application's rates, and saved by the store as it changes.
 class NotebookWindow : public QWidget {
     Q_OBJECT
 
@@ -21,12 +21,12 @@ public:
     static constexpr QSize defaultSize {1000, 680};
     static constexpr QSize minimumSize {640, 400};
 
-    // `dataDirectory` holds the cached currency rates.
-    NotebookWindow(NotebookStore& store, AppSettings& settings, const QString& dataDirectory, QWidget* parent = nullptr);
+    explicit NotebookWindow(NotebookView::Services services, QWidget* parent = nullptr);
     ~NotebookWindow() override;
 
     Notebook* notebook() const { return m_notebook; }
-    CalcEditor* editor() const { return m_editor; }
+    NotebookView* view() const { return m_view; }
+    CalcEditor* editor() const;
     EditorController* controller() const { return m_controller; }
     NotebookSession* session() const { return m_session; }
 
@@ -37,14 +37,12 @@ public:
     static Notebook* firstNotebook(NotebookStore& store);
 
 private:
-    void textEdited(const QString& text);
-    void showOutput();
-    void notebookChanged();
-    ResultFormatter formatter() const;
+    void ratesChanged();
+    void titleChanged();
 
-    AppSettings& m_settings;
+    RateService& m_rates;
     QPointer<Notebook> m_notebook;
     NotebookSession* m_session;
     EditorController* m_controller;
-    CalcEditor* m_editor;
+    NotebookView* m_view;
 };

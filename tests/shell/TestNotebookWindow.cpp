@@ -9,10 +9,8 @@
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/ResultChip.h"
-#include "store/AppSettings.h"
 #include "store/NotebookSession.h"
-#include "store/NotebookStore.h"
-#include "store/UserDefaults.h"
+#include "tests/screen/ViewServices.h"
 
 #include <cstdlib>
 
@@ -28,13 +26,13 @@ class TestNotebookWindow : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    std::unique_ptr<NotebookStore> m_store;
-    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<ViewServices> m_services;
+    NotebookStore* m_store = nullptr;
+    AppSettings* m_settings = nullptr;
 
     std::unique_ptr<NotebookWindow> openWindow()
     {
-        auto window = std::make_unique<NotebookWindow>(*m_store, *m_settings, m_home.path());
+        auto window = std::make_unique<NotebookWindow>(m_services->services());
         window->show();
         return window;
     }
@@ -49,18 +47,14 @@ private:
 private slots:
     void init()
     {
-        QString error;
-        m_store = NotebookStore::open(QString::fromLatin1(NotebookStore::inMemoryPath), &error);
-        QVERIFY2(m_store, qPrintable(error));
-        m_settings = std::make_unique<AppSettings>(
-            std::make_unique<QSettings>(m_home.filePath("settings.json"), UserDefaults::format()), QLocale("en_US"));
+        m_services = std::make_unique<ViewServices>();
+        QVERIFY(m_services->store);
+        m_services->checkedJustNow();
+        m_store = m_services->store.get();
+        m_settings = m_services->settings.get();
     }
 
-    void cleanup()
-    {
-        m_settings.reset();
-        m_store.reset();
-    }
+    void cleanup() { m_services.reset(); }
 
     void anEmptyStoreGetsOneEmptyNotebook()
     {
@@ -92,6 +86,23 @@ private slots:
         QVERIFY(notebook->updatedAt() > written);
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("60"), 20000);
         QCOMPARE(window->editor()->textView()->names(), QStringList {"a"});
+    }
+
+    void freshRatesReachTheEvaluator()
+    {
+        m_store->insert(std::make_unique<Notebook>("Money", "1 EUR to USD", QDateTime::currentDateTimeUtc()));
+        auto window = openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!shownResult(*window, 0).isEmpty(), 20000);
+        // The window asked for a refresh on opening: the seed rates are not fresh.
+        FakeHttpClient& http = m_services->http;
+        QCOMPARE(http.pending.size(), 2);
+        const QUrl primary = RateService::toQUrl(m_services->rates->config().primary.url);
+        http.answerEach([&](const HttpRequest& request) {
+            return FakeHttpClient::ok(request.url == primary
+                    ? R"({"base":"USD","date":"2026-12-02","rates":{"EUR":0.5}})"
+                    : R"({"date":"2026-12-02","usd":{"eur":0.5}})");
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 0), QStringLiteral("2.00 USD"), 20000);
     }
 
     void fontSizeFollowsTheSettings()
