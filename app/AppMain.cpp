@@ -1,3 +1,4 @@
+#include "screen/Tour.h"
 #include "shell/FileChooser.h"
 #include "shell/NotebookApp.h"
 #include "shell/ShellSymbols.h"
@@ -8,6 +9,7 @@
 #include "store/LaunchFlags.h"
 #include "store/NetworkHttpClient.h"
 #include "store/RateService.h"
+#include "store/UpdateCheck.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -50,7 +52,8 @@ int main(int argc, char* argv[])
     RateService rates(RateService::modeFor(flags), std::move(rateDependencies));
 
     DialogFileChooser files;
-    NotebookApp notebookApp({store, AppSettings::shared(), rates, flags, files, {}, {}, [] { QApplication::quit(); }});
+    NotebookApp notebookApp({{store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()}, flags, files, {},
+        [] { QApplication::quit(); }});
     QObject::connect(&instance, &SingleInstance::messageReceived, &notebookApp, &NotebookApp::handleMessage);
     notebookApp.start();
     return QApplication::exec();

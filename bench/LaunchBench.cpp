@@ -2,6 +2,7 @@
 // passes that instant, in nanoseconds since the epoch, as the first argument) to the first window on screen with
 // "Welcome" evaluated; then the resident memory with that one window 2 s later. Run by bench/launch.sh under Xvfb,
 // with a fresh data folder each time, exactly as a first launch.
+#include "screen/Tour.h"
 #include "shell/FileChooser.h"
 #include "shell/MainWindow.h"
 #include "shell/NotebookApp.h"
@@ -12,6 +13,7 @@
 #include "store/NetworkHttpClient.h"
 #include "store/NotebookSession.h"
 #include "store/RateService.h"
+#include "store/UpdateCheck.h"
 
 #include <QApplication>
 #include <QFile>
@@ -62,7 +64,8 @@ int main(int argc, char* argv[])
     // No fetch: the launch is timed, not the network.
     RateService rates(RateService::Mode::Offline, std::move(rateDependencies));
     DialogFileChooser files;
-    NotebookApp notebookApp({store, AppSettings::shared(), rates, flags, files, {}, {}, [] { QApplication::quit(); }});
+    NotebookApp notebookApp({{store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()}, flags, files, {},
+        [] { QApplication::quit(); }});
     notebookApp.start();
 
     MainWindow* window = notebookApp.windows().first();

@@ -48,6 +48,10 @@ notebook "Trip to Lisbon" "flights = 2 * 180 EUR" "hotel = 5 * 85 EUR" "food = 5
 notebook "Invoice 2041" "// Design work, March" "hours = 38" "rate = 65 EUR" "hours * rate" "prev + 23%" \
     >"$home/files/invoice.txt"
 
+# The tour has been seen: the picture is of the window, not of its first tip.
+mkdir -p "$XDG_CONFIG_HOME/Numbrook"
+echo '{"tourStep": 4}' >"$XDG_CONFIG_HOME/Numbrook/settings.json"
+
 "$bin/numbrook" >"$home/app.log" 2>&1 &
 app=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name "Numbrook" | head -n 1)
@@ -104,7 +108,12 @@ search ""
 xdotool key ctrl+alt+g
 sleep 0.5
 xdotool mousemove $((X + 420)) $((Y + 160)) click 1
-sleep 1.5
+# Until the launch's rate refresh has given up (there is no network here), the status bar shows it spinning.
+for _ in $(seq 40); do
+    grep -q . "$XDG_DATA_HOME/Numbrook/rates.json" 2>/dev/null && break
+    sleep 0.5
+done
+sleep 1
 mkdir -p "$(dirname "$out")"
 import -window "$window" "$out"
 echo "Wrote $out"

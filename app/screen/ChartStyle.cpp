@@ -3,23 +3,23 @@
 #include <QPalette>
 
 #include "screen/AppColors.h"
-#include "screen/EditorFonts.h"
+#include "screen/TextStyle.h"
 
 namespace ChartStyle {
 
 QFont headline()
 {
-    return EditorFonts::proportional(14, QFont::DemiBold);
+    return TextStyle::headline();
 }
 
 QFont callout()
 {
-    return EditorFonts::proportional(13);
+    return TextStyle::callout();
 }
 
 QFont caption()
 {
-    return EditorFonts::proportional(11);
+    return TextStyle::caption();
 }
 
 QColor secondary(const QPalette& palette)

@@ -8,6 +8,13 @@ DynamicColor::DynamicColor(QColor dark, QColor light)
 {
 }
 
+QColor DynamicColor::resolved(const QPalette& palette, qreal alpha) const
+{
+    QColor color = resolved(palette);
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
 Appearance DynamicColor::appearanceOf(const QPalette& palette)
 {
     constexpr int darkBelowLightness = 128; // of 255

@@ -15,6 +15,8 @@ public:
 
     QColor in(Appearance appearance) const { return appearance == Appearance::Dark ? m_dark : m_light; }
     QColor resolved(const QPalette& palette) const { return in(appearanceOf(palette)); }
+    // The same at `alpha` (0 to 1), for washes and borders drawn in the colour.
+    QColor resolved(const QPalette& palette, qreal alpha) const;
 
     // Dark when the palette's window colour is dark. Qt 6.4 has no colour-scheme query of its own, and the
     // window colour is what every desktop theme sets.

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "screen/AppColors.h"
-#include "shell/ShellSymbols.h"
+#include "screen/Symbols.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        ShellSymbols::paint(painter, QStringLiteral("trash"), QRectF(rect()), palette().color(QPalette::WindowText));
+        Symbols::paint(painter, QStringLiteral("trash"), QRectF(rect()), palette().color(QPalette::WindowText));
     }
 };
 

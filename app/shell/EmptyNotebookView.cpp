@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "screen/ChartStyle.h"
-#include "shell/ShellSymbols.h"
+#include "screen/Symbols.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        ShellSymbols::paint(painter, QStringLiteral("list.bullet.rectangle"), QRectF(rect()),
+        Symbols::paint(painter, QStringLiteral("list.bullet.rectangle"), QRectF(rect()),
             ChartStyle::secondary(palette()));
     }
 };

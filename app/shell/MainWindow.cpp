@@ -17,12 +17,13 @@
 #include "screen/CalcTextView.h"
 #include "screen/ChartPanel.h"
 #include "screen/EditorController.h"
+#include "screen/KeyTable.h"
+#include "screen/Tour.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
 #include "shell/FileChooser.h"
 #include "shell/NewFolderDialog.h"
 #include "shell/NotebookImporter.h"
-#include "shell/NotebookPane.h"
 #include "shell/PlainMessageBox.h"
 #include "shell/ShellSymbols.h"
 #include "shell/SidebarView.h"
@@ -35,16 +36,9 @@
 
 namespace {
 
-QString keyText(const QKeySequence& keys)
-{
-    return keys.toString(QKeySequence::NativeText);
-}
+using Command = KeyTable::Command;
 
-const QKeySequence newNotebookKeys(Qt::CTRL | Qt::Key_N);
-const QKeySequence importKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
-const QKeySequence chartKeys(Qt::CTRL | Qt::ALT | Qt::Key_G);
-const QKeySequence examplesKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash);
-const QKeySequence paletteKeys(Qt::CTRL | Qt::Key_K);
+// The keys a Linux application adds itself, beside the notebook commands of the key table.
 const QKeySequence settingsKeys(Qt::CTRL | Qt::Key_Comma);
 const QKeySequence closeKeys(Qt::CTRL | Qt::Key_W);
 const QKeySequence quitKeys(Qt::CTRL | Qt::Key_Q);
@@ -87,12 +81,12 @@ QString MainWindow::starterText()
 
 MainWindow::MainWindow(Services services, QWidget* parent)
     : QMainWindow(parent)
-    , m_store(services.store)
-    , m_settings(services.settings)
-    , m_rates(services.rates)
+    , m_store(services.view.store)
+    , m_settings(services.view.settings)
+    , m_rates(services.view.rates)
+    , m_tour(services.view.tour)
     , m_flags(services.flags)
     , m_files(services.files)
-    , m_startTourIfFirstRun(std::move(services.startTourIfFirstRun))
     , m_openSettings(std::move(services.openSettings))
     , m_quit(std::move(services.quit))
     , m_session(new NotebookSession(this))
@@ -113,23 +107,23 @@ MainWindow::MainWindow(Services services, QWidget* parent)
         [this](Notebook* notebook) { restore(notebook); },
         [this](Notebook* notebook) { deleteForever(notebook); },
     };
-    m_sidebar = new SidebarView(m_store, std::move(actions), keyText(newNotebookKeys));
+    m_sidebar = new SidebarView(m_store, std::move(actions), KeyTable::shortcutText(Command::NewNotebook));
     connect(m_sidebar, &SidebarView::selectionChosen, this,
         [this](qint64 id) { setSelection(m_store.notebook(id)); });
 
-    m_empty = new EmptyNotebookView([this] { createNotebook(); }, keyText(paletteKeys));
+    m_empty = new EmptyNotebookView([this] { createNotebook(); }, KeyTable::shortcutText(Command::CommandPalette));
     m_notebookPage = new QWidget;
     m_banner = new DeletedBanner(m_notebookPage);
     connect(m_banner, &DeletedBanner::putBackClicked, this, [this] {
         if (Notebook* notebook = selection())
             restore(notebook);
     });
-    m_pane = new NotebookPane(m_session, m_controller, m_settings, m_notebookPage);
+    m_view = new NotebookView(nullptr, m_session, m_controller, std::move(services.view), m_notebookPage);
     auto* pageLayout = new QVBoxLayout(m_notebookPage);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
     pageLayout->addWidget(m_banner);
-    pageLayout->addWidget(m_pane, 1);
+    pageLayout->addWidget(m_view, 1);
 
     m_detail = new QStackedWidget;
     m_detail->addWidget(m_empty);
@@ -179,8 +173,8 @@ void MainWindow::buildToolbar()
 
     m_newNotebook = new QAction(ShellSymbols::icon(QStringLiteral("square.and.pencil"), palette()),
         QStringLiteral("New Notebook"), this);
-    m_newNotebook->setShortcut(newNotebookKeys);
-    m_newNotebook->setToolTip(QStringLiteral("New Notebook (%1)").arg(keyText(newNotebookKeys)));
+    m_newNotebook->setShortcuts(KeyTable::sequences(Command::NewNotebook));
+    m_newNotebook->setToolTip(QStringLiteral("New Notebook (%1)").arg(KeyTable::shortcutText(Command::NewNotebook)));
     connect(m_newNotebook, &QAction::triggered, this, &MainWindow::createNotebook);
     toolbar->addAction(m_newNotebook);
     toolbar->widgetForAction(m_newNotebook)->setObjectName(QStringLiteral("new-notebook-button"));
@@ -192,8 +186,8 @@ void MainWindow::buildToolbar()
     m_examplesAction = new QAction(
         ShellSymbols::icon(QStringLiteral("questionmark.circle"), palette()), QStringLiteral("Examples"), this);
     m_examplesAction->setCheckable(true);
-    m_examplesAction->setShortcut(examplesKeys);
-    m_examplesAction->setToolTip(QStringLiteral("What a line can do (%1)").arg(keyText(examplesKeys)));
+    m_examplesAction->setShortcuts(KeyTable::sequences(Command::Examples));
+    m_examplesAction->setToolTip(QStringLiteral("What a line can do (%1)").arg(KeyTable::shortcutText(Command::Examples)));
     connect(m_examplesAction, &QAction::triggered, this, [this](bool checked) { setShowExamples(checked); });
     toolbar->addAction(m_examplesAction);
     toolbar->widgetForAction(m_examplesAction)->setObjectName(QStringLiteral("examples-button"));
@@ -201,8 +195,8 @@ void MainWindow::buildToolbar()
     m_chartAction = new QAction(
         ShellSymbols::icon(QStringLiteral("chart.bar.xaxis"), palette()), QStringLiteral("Chart"), this);
     m_chartAction->setCheckable(true);
-    m_chartAction->setShortcut(chartKeys);
-    m_chartAction->setToolTip(QStringLiteral("Chart this section (%1)").arg(keyText(chartKeys)));
+    m_chartAction->setShortcuts(KeyTable::sequences(Command::ToggleChart));
+    m_chartAction->setToolTip(QStringLiteral("Chart this section (%1)").arg(KeyTable::shortcutText(Command::ToggleChart)));
     connect(m_chartAction, &QAction::triggered, this, [this](bool checked) { setShowChart(checked); });
     toolbar->addAction(m_chartAction);
     toolbar->widgetForAction(m_chartAction)->setObjectName(QStringLiteral("chart-button"));
@@ -213,7 +207,7 @@ void MainWindow::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(m_newNotebook);
     m_importAction = file->addAction(QStringLiteral("Import…"), this, &MainWindow::startImport);
-    m_importAction->setShortcut(importKeys);
+    m_importAction->setShortcuts(KeyTable::sequences(Command::Import));
     file->addSeparator();
     QAction* settings = file->addAction(QStringLiteral("Settings…"), this, [this] {
         if (m_openSettings)
@@ -255,8 +249,7 @@ void MainWindow::setUp()
         // Left to the store's own saving, like any edit.
         Notebook* starter = m_store.insert(std::make_unique<Notebook>(starterTitle, starterText(), now()));
         setSelection(starter);
-        if (m_startTourIfFirstRun)
-            m_startTourIfFirstRun();
+        m_tour.startIfFirstRun();
     } else {
         const QList<Notebook*> order = sidebarOrder();
         setSelection(order.isEmpty() ? nullptr : order.first());
@@ -307,7 +300,7 @@ void MainWindow::setSelection(Notebook* notebook)
 void MainWindow::selectionChanged()
 {
     Notebook* notebook = selection();
-    m_pane->setNotebook(notebook);
+    m_view->setNotebook(notebook);
     m_chart->setNotebook(notebook);
     // Without a notebook the session keeps its last output: nothing shows it.
     if (notebook)
@@ -387,9 +380,8 @@ void MainWindow::createNotebook()
 
 void MainWindow::requestRename()
 {
-    ++m_renameRequest;
     if (selection())
-        m_pane->requestRename();
+        m_view->requestRename();
     emit renameRequested();
 }
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "screen/NotebookView.h"
+
 class AppSettings;
 class ChartPanel;
 class DeletedBanner;
@@ -16,7 +18,6 @@ class FileChooser;
 class LaunchFlags;
 class NewFolderDialog;
 class Notebook;
-class NotebookPane;
 class NotebookSession;
 class NotebookStore;
 class QAction;
@@ -48,13 +49,10 @@ public:
 
     // What a window works with; all of it outlives the window.
     struct Services {
-        NotebookStore& store;
-        AppSettings& settings;
-        RateService& rates;
+        // The store, settings, rates, update check and tour, as the notebook view takes them.
+        NotebookView::Services view;
         const LaunchFlags& flags;
         FileChooser& files;
-        // Starts the guided tour unless it ran before; called when the starter notebook is made.
-        std::function<void()> startTourIfFirstRun;
         std::function<void()> openSettings;
         std::function<void()> quit;
     };
@@ -72,7 +70,7 @@ public:
     NotebookSession* session() const { return m_session; }
     EditorController* editorController() const { return m_controller; }
     SidebarView* sidebar() const { return m_sidebar; }
-    NotebookPane* notebookPane() const { return m_pane; }
+    NotebookView* notebookView() const { return m_view; }
     EmptyNotebookView* emptyView() const { return m_empty; }
     DeletedBanner* deletedBanner() const { return m_banner; }
     ChartPanel* chartPanel() const { return m_chart; }
@@ -144,9 +142,9 @@ private:
     NotebookStore& m_store;
     AppSettings& m_settings;
     RateService& m_rates;
+    Tour& m_tour;
     const LaunchFlags& m_flags;
     FileChooser& m_files;
-    std::function<void()> m_startTourIfFirstRun;
     std::function<void()> m_openSettings;
     std::function<void()> m_quit;
 
@@ -155,7 +153,6 @@ private:
     bool m_newNotebookPending = false;
     bool m_showChart = false;
     bool m_showExamples = false;
-    int m_renameRequest = 0;
 
     NotebookSession* m_session;
     EditorController* m_controller;
@@ -164,7 +161,7 @@ private:
     EmptyNotebookView* m_empty;
     QWidget* m_notebookPage;
     DeletedBanner* m_banner;
-    NotebookPane* m_pane;
+    NotebookView* m_view;
     ChartPanel* m_chart;
     QSplitter* m_splitter;
 

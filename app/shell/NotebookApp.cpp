@@ -14,12 +14,9 @@
 
 NotebookApp::NotebookApp(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_store(dependencies.store)
-    , m_settings(dependencies.settings)
-    , m_rates(dependencies.rates)
+    , m_view(std::move(dependencies.view))
     , m_flags(dependencies.flags)
     , m_files(dependencies.files)
-    , m_startTourIfFirstRun(std::move(dependencies.startTourIfFirstRun))
     , m_makeTray(std::move(dependencies.makeTray))
     , m_quit(std::move(dependencies.quit))
 {
@@ -44,8 +41,7 @@ void NotebookApp::start()
 
 MainWindow* NotebookApp::openWindow()
 {
-    auto* window = new MainWindow({m_store, m_settings, m_rates, m_flags, m_files, m_startTourIfFirstRun,
-        [this] { openSettings(); }, [this] { quit(); }});
+    auto* window = new MainWindow({m_view, m_flags, m_files, [this] { openSettings(); }, [this] { quit(); }});
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_windows.append(window);
     connect(window, &MainWindow::closed, this, [this, window] { windowClosed(window); });
@@ -74,7 +70,7 @@ void NotebookApp::startUp(MainWindow*)
     // The tray is made once, by the first window that starts; every window asks for the rates that are due.
     if (!m_tray && m_makeTray)
         m_tray = m_makeTray(*this);
-    m_rates.refresh(RateService::Force::No);
+    m_view.rates.refresh(RateService::Force::No);
 }
 
 void NotebookApp::ensureMainWindow()
@@ -97,7 +93,7 @@ MainWindow* NotebookApp::frontWindow() const
 void NotebookApp::openSettings()
 {
     if (!m_settingsWindow) {
-        m_settingsWindow = new SettingsWindow(m_settings);
+        m_settingsWindow = new SettingsWindow(m_view.settings);
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &QObject::destroyed, this, [this] {
             QTimer::singleShot(0, this, &NotebookApp::quitWhenNothingIsLeft);
@@ -125,8 +121,8 @@ void NotebookApp::newNotebookFromOutside()
 
 bool NotebookApp::keepAsNotebook(const QString& text)
 {
-    m_store.insert(std::make_unique<Notebook>(keptTitle, text, QDateTime::currentDateTimeUtc()));
-    const bool saved = m_store.save();
+    m_view.store.insert(std::make_unique<Notebook>(keptTitle, text, QDateTime::currentDateTimeUtc()));
+    const bool saved = m_view.store.save();
     if (MainWindow* window = frontWindow())
         window->bringForward();
     else

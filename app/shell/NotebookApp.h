@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "screen/NotebookView.h"
 #include "shell/SingleInstance.h"
 
 class AppSettings;
@@ -35,12 +36,10 @@ public:
     using TrayFactory = std::function<std::unique_ptr<TrayController>(NotebookApp& app)>;
 
     struct Dependencies {
-        NotebookStore& store;
-        AppSettings& settings;
-        RateService& rates;
+        // The store, settings, rates, update check and tour every notebook view works with.
+        NotebookView::Services view;
         const LaunchFlags& flags;
         FileChooser& files;
-        std::function<void()> startTourIfFirstRun;
         // Makes the tray controller; none leaves the application without one.
         TrayFactory makeTray;
         // Ends the event loop.
@@ -81,12 +80,9 @@ private:
     void quitWhenNothingIsLeft();
     void placeNewWindow(MainWindow* window);
 
-    NotebookStore& m_store;
-    AppSettings& m_settings;
-    RateService& m_rates;
+    NotebookView::Services m_view;
     const LaunchFlags& m_flags;
     FileChooser& m_files;
-    std::function<void()> m_startTourIfFirstRun;
     TrayFactory m_makeTray;
     std::function<void()> m_quit;
 

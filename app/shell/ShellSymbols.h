@@ -3,17 +3,13 @@
 #include <QIcon>
 #include <QString>
 
-class QPainter;
 class QPalette;
 
-// The window's own small pictures (toolbar, empty view, banner): single-colour SVGs of ours, tinted to the palette.
+// The window's pictures as icons: the app's own symbols (see Symbols) for toolbar buttons, and the app's icon.
 namespace ShellSymbols {
 
-// The symbol in the palette's button-text colour, sharp at any device pixel ratio; null for an unknown name.
+// The symbol in the palette's button-text colour (greyed when disabled), sharp at any size and pixel ratio.
 QIcon icon(const QString& name, const QPalette& palette);
-
-// Draws the symbol filling `square` in `color`; an unknown name draws nothing.
-void paint(QPainter& painter, const QString& name, const QRectF& square, const QColor& color);
 
 // The application's own icon.
 QIcon applicationIcon();

@@ -18,41 +18,19 @@ constexpr const char* usesHotKeyKey = "usesHotKey";
 
 const QString testingSuite = QStringLiteral("uitesting-settings");
 const QString fallbackCurrency = QStringLiteral("USD");
-// Doubles below this hold whole numbers exactly.
-constexpr double maxExactDouble = 9007199254740992.0;
-
-// A stored value that is exactly a whole number; texts and bools are not.
-std::optional<qint64> exactInteger(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        double number = value.toDouble();
-        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < maxExactDouble)
-            return qint64(number);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
 
 // A stored value read as an integer the forgiving way: numbers lose their fraction, bools count as 0 and 1, a
 // text gives its leading integer; anything else, an absent value included, is 0.
 qint64 forgivingInteger(const QVariant& value)
 {
-    if (auto whole = exactInteger(value))
+    if (auto whole = UserDefaults::wholeNumber(value))
         return *whole;
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::Double: {
         double number = value.toDouble();
-        return std::isfinite(number) && std::abs(number) < maxExactDouble ? qint64(number) : 0;
+        return std::isfinite(number) && std::abs(number) < UserDefaults::maxExactDouble ? qint64(number) : 0;
     }
     case QMetaType::QString: {
         QString text = value.toString().trimmed();
@@ -106,7 +84,7 @@ AppSettings::AppSettings(std::unique_ptr<QSettings> defaults, const QLocale& loc
     if (fontSize >= minFontSize && fontSize <= maxFontSize)
         m_fontSize = int(fontSize);
 
-    std::optional<qint64> decimals = exactInteger(stored.value(decimalsKey));
+    std::optional<qint64> decimals = UserDefaults::wholeNumber(stored.value(decimalsKey));
     if (decimals && *decimals >= 0 && *decimals <= maxDecimals)
         m_decimals = int(*decimals);
 

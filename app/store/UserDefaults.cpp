@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace UserDefaults {
 
 namespace {
@@ -99,6 +101,25 @@ std::unique_ptr<QSettings> suite(const QString& name)
     // Nothing read from system-wide files: what the user has not stored reads as absent.
     settings->setFallbacksEnabled(false);
     return settings;
+}
+
+std::optional<qint64> wholeNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        double number = value.toDouble();
+        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < maxExactDouble)
+            return qint64(number);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 void removeSuite(const QString& name)

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QMessageBox>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "shell/FileChooser.h"
 #include "shell/MainWindow.h"
-#include "store/AppSettings.h"
 #include "store/LaunchFlags.h"
-#include "store/NotebookStore.h"
-#include "store/RateService.h"
-#include "store/UserDefaults.h"
+#include "tests/screen/ViewServices.h"
 
 #include <memory>
 
@@ -29,33 +23,24 @@ public:
     }
 };
 
-// What a notebook window works with, made afresh for each test: an in-memory store, settings in a temporary file,
-// an offline rate service over the seeds, and a file chooser the test answers.
+// What a notebook window works with, made afresh for each test: the notebook view's services over temporary
+// storage and a fake network, the launch flags of a normal run, and a file chooser the test answers.
 struct ShellFixture {
-    QTemporaryDir home;
-    std::unique_ptr<NotebookStore> store;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<RateService> rates;
+    ViewServices view;
+    NotebookStore* store;
+    QTemporaryDir& home;
     LaunchFlags flags;
     FakeFileChooser files;
-    int tourStarts = 0;
 
     ShellFixture()
-        : flags(QStringList {"numbrook"})
+        : store(view.store.get())
+        , home(view.home)
+        , flags(QStringList {"numbrook"})
     {
-        QString error;
-        store = NotebookStore::open(QString::fromLatin1(NotebookStore::inMemoryPath), &error);
-        settings = std::make_unique<AppSettings>(
-            std::make_unique<QSettings>(home.filePath("settings.json"), UserDefaults::format()), QLocale("en_US"));
-        RateService::Dependencies dependencies;
-        dependencies.dataDirectory = home.path();
-        rates = std::make_unique<RateService>(RateService::Mode::Offline, std::move(dependencies));
+        view.checkedJustNow();
     }
 
-    MainWindow::Services services()
-    {
-        return {*store, *settings, *rates, flags, files, [this] { ++tourStarts; }, {}, {}};
-    }
+    MainWindow::Services services() { return {view.services(), flags, files, {}, {}}; }
 
     std::unique_ptr<MainWindow> openWindow()
     {
@@ -64,9 +49,10 @@ struct ShellFixture {
         return window;
     }
 
+    // A notebook created `minutesAgo`; the sidebar shows the newest first.
     Notebook* add(const QString& title, const QString& text = QString(), int minutesAgo = 0)
     {
-        return store->insert(std::make_unique<Notebook>(
-            title, text, QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo)));
+        return store->insert(
+            std::make_unique<Notebook>(title, text, QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo)));
     }
 };

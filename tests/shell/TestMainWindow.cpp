@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,18 +15,35 @@
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/ChartPanel.h"
+#include "screen/NotebookView.h"
+#include "screen/ResultChip.h"
+#include "screen/Tour.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
 #include "shell/NewFolderDialog.h"
 #include "shell/NotebookImporter.h"
-#include "shell/NotebookPane.h"
 #include "shell/SidebarView.h"
 #include "store/NotebookSession.h"
 #include "tests/shell/ShellFixture.h"
 
+#include <QClipboard>
+
+#include <cstdlib>
+
 #include <sys/stat.h>
 
 namespace {
+
+// JavaScriptCore reads its options from the environment once, when the process's first engine starts. This one
+// makes the collector's timer fall due within a second of a burst of allocation instead of after minutes.
+const bool collectorTimerSoon = ::setenv("JSC_percentCPUPerMBForFullTimer", "1000", 1) == 0;
+
+// The text of line `line`'s chip once the evaluation has come back.
+QString shownResult(MainWindow& window, int line)
+{
+    ResultChip* chip = window.notebookView()->editor()->textView()->chipForLine(line);
+    return chip ? chip->display().text : QString();
+}
 
 const QByteArray plainExport = "Trip\n====\n\nfuel = 120  = 120\nfuel * 3  = 360\n";
 const QByteArray markdownExport = "# Rent\n\n| Calculation | Result |\n| --- | ---: |\n| `rent = 1200` | 1,200 |\n";
@@ -94,8 +112,8 @@ private slots:
         QCOMPARE(window->windowTitle(), "Numbrook: Calculation Notebook");
         QCOMPARE(titlesOf(m_fixture->store->notebooks()), QStringList({"Welcome"}));
         QCOMPARE(window->selection()->text(), MainWindow::starterText());
-        QCOMPARE(m_fixture->tourStarts, 1);
-        QCOMPARE(window->notebookPane()->editor()->text(), MainWindow::starterText());
+        QCOMPARE(m_fixture->view.tour->current(), std::optional<int>(0));
+        QCOMPARE(window->notebookView()->editor()->text(), MainWindow::starterText());
         QVERIFY(QTest::qWaitFor([&] { return window->session()->output().has_value(); }, 10000));
         QCOMPARE(window->session()->output()->lines.size(), size_t(22));
     }
@@ -118,7 +136,7 @@ private slots:
         auto window = m_fixture->openWindow();
         QCOMPARE(m_fixture->store->count(), made ? 1 : 0);
         QCOMPARE(window->selection() != nullptr, made);
-        QCOMPARE(m_fixture->tourStarts, made ? 1 : 0);
+        QCOMPARE(m_fixture->view.tour->current(), made ? std::optional<int>(0) : std::nullopt);
         if (!made) {
             QVERIFY(window->emptyView()->isVisible());
             QVERIFY(!window->chartAction()->isVisible());
@@ -132,7 +150,7 @@ private slots:
         auto window = m_fixture->openWindow();
         QCOMPARE(m_fixture->store->count(), 2);
         QCOMPARE(window->selection(), nullptr);
-        QCOMPARE(m_fixture->tourStarts, 0);
+        QCOMPARE(m_fixture->view.tour->current(), std::nullopt);
     }
 
     void firstSelectionFollowsTheSidebarOrder()
@@ -397,14 +415,14 @@ private slots:
             QUrl::fromLocalFile(writeFile("rent.md", markdownExport)),
             QUrl::fromLocalFile(writeFile("more.md", "more notes"))};
         // Dropped on the editor: the window takes it, the editor does not paste the paths.
-        QVERIFY(dropOn(window->notebookPane()->editor()->textView()->viewport(), urls));
+        QVERIFY(dropOn(window->notebookView()->editor()->textView()->viewport(), urls));
         QVERIFY(importSettled(*window, 3, *m_fixture->store));
         QCOMPARE(titlesOf(m_fixture->store->notebooks(NotebookStore::Filter(), NotebookStore::Order::OldestFirst)),
             QStringList({"Welcome", "Trip", "Rent"}));
         QCOMPARE(window->selection()->title(), "Rent");
         QCOMPARE(window->findChildren<QMessageBox*>().size(), 1);
         QVERIFY(window->importErrorBox()->informativeText().startsWith("\u201Cmore.md\u201D"));
-        QCOMPARE(window->notebookPane()->editor()->text(), "rent = 1200");
+        QCOMPARE(window->notebookView()->editor()->text(), "rent = 1200");
         QCOMPARE(welcome->text(), MainWindow::starterText());
         window->importErrorBox()->close();
     }
@@ -412,7 +430,7 @@ private slots:
     void aDropOfWebLinksIsTakenAndIgnored()
     {
         auto window = m_fixture->openWindow();
-        QVERIFY(dropOn(window->notebookPane()->titleField(), {QUrl("https://example.com/budget.md")}));
+        QVERIFY(dropOn(window->notebookView()->titleField(), {QUrl("https://example.com/budget.md")}));
         QTest::qWait(50);
         QCOMPARE(m_fixture->store->count(), 1);
         QCOMPARE(window->importErrorBox(), nullptr);
@@ -434,6 +452,54 @@ private slots:
         QVERIFY(!window->chartPanel()->isVisible());
         QVERIFY(!window->chartAction()->isVisible());
         window->deleteDialog()->close();
+    }
+
+    void openingIsNotTypingButTypingIs()
+    {
+        const QDateTime written(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC);
+        Notebook* older = m_fixture->store->insert(std::make_unique<Notebook>("Older", "1", written.addDays(-1)));
+        Notebook* notebook = m_fixture->store->insert(std::make_unique<Notebook>("Budget", "a = 2\na * 3", written));
+        auto window = m_fixture->openWindow();
+        QCOMPARE(window->selection(), notebook);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("6"), 20000);
+        QCOMPARE(notebook->updatedAt(), written);
+        QCOMPARE(notebook->text(), QStringLiteral("a = 2\na * 3"));
+
+        CalcTextView* view = window->notebookView()->editor()->textView();
+        QTextCursor end = view->textCursor();
+        end.movePosition(QTextCursor::End);
+        view->setTextCursor(end);
+        QTest::keyClicks(view, QStringLiteral("0"));
+        QCOMPARE(notebook->text(), QStringLiteral("a = 2\na * 30"));
+        QVERIFY(notebook->updatedAt() > written);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("60"), 20000);
+
+        // Switching notebooks is loading too: nothing is stamped, the other one is evaluated afresh.
+        window->setSelection(older);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 0), QStringLiteral("1"), 20000);
+        QCOMPARE(older->updatedAt(), written.addDays(-1));
+        QCOMPARE(older->text(), QStringLiteral("1"));
+    }
+
+    void aPastedNotebookKeepsAnsweringWhileIdle()
+    {
+        QVERIFY(collectorTimerSoon);
+        auto window = m_fixture->openWindow();
+        window->createNotebook();
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines.append(QStringLiteral("v%1 = (%1 + 0.5) km * 12 / 7").arg(i));
+        lines.append(QStringLiteral("v299 * 7 to m"));
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+        CalcTextView* view = window->notebookView()->editor()->textView();
+        view->setFocus();
+        QTest::keySequence(view, QKeySequence::Paste);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 300), QStringLiteral("3,594,000 m"), 30000);
+        // Several times the timer's period, idle.
+        QTest::qWait(4000);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("v299 * 70 to m"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 301), QStringLiteral("35,940,000 m"), 20000);
     }
 
     void theEmptyViewMakesANotebook()

@@ -4,6 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "screen/CalcEditor.h"
+#include "screen/CalcTextView.h"
+#include "screen/NotebookView.h"
+#include "screen/ResultChip.h"
+#include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
 #include "shell/TrayController.h"
 #include "tests/shell/ShellFixture.h"
@@ -35,8 +40,8 @@ private:
 
     std::unique_ptr<NotebookApp> makeApp()
     {
-        return std::make_unique<NotebookApp>(NotebookApp::Dependencies {*m_fixture->store, *m_fixture->settings,
-            *m_fixture->rates, m_fixture->flags, m_fixture->files, {},
+        return std::make_unique<NotebookApp>(NotebookApp::Dependencies {m_fixture->view.services(), m_fixture->flags,
+            m_fixture->files,
             [this](NotebookApp&) {
                 ++m_traysMade;
                 auto tray = std::make_unique<FakeTray>();
@@ -145,6 +150,29 @@ private slots:
         app->newNotebookFromOutside();
         QCOMPARE(app->windows().size(), 1);
         QCOMPARE(m_fixture->store->count(), 3);
+    }
+
+    void freshRatesReachTheOpenNotebook()
+    {
+        m_fixture->store->insert(std::make_unique<Notebook>("Money", "1 EUR to USD", QDateTime::currentDateTimeUtc()));
+        auto app = makeApp();
+        app->start();
+        MainWindow* window = app->windows().first();
+        auto shown = [window] {
+            ResultChip* chip = window->notebookView()->editor()->textView()->chipForLine(0);
+            return chip ? chip->display().text : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!shown().isEmpty(), 20000);
+        // The window's start-up asked for the rates that are due: the seeds are not fresh.
+        FakeHttpClient& http = m_fixture->view.http;
+        QCOMPARE(http.pending.size(), 2);
+        const QUrl primary = RateService::toQUrl(m_fixture->view.rates->config().primary.url);
+        http.answerEach([&](const HttpRequest& request) {
+            return FakeHttpClient::ok(request.url == primary
+                    ? R"({"base":"USD","date":"2026-12-02","rates":{"EUR":0.5}})"
+                    : R"({"date":"2026-12-02","usd":{"eur":0.5}})");
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("2.00 USD"), 20000);
     }
 
     void laterLaunchesAreAnswered()

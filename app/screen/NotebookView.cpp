@@ -1,0 +1,318 @@
+#include "screen/NotebookView.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "screen/Announcer.h"
+#include "screen/AppColors.h"
+#include "screen/CalcEditor.h"
+#include "screen/CalcTextView.h"
+#include "screen/EditorController.h"
+#include "screen/EditorFonts.h"
+#include "screen/StatusBar.h"
+#include "screen/StatusLine.h"
+#include "screen/TemplateGallery.h"
+#include "screen/TextStyle.h"
+#include "screen/Tour.h"
+#include "screen/TourOverlay.h"
+#include "store/AppSettings.h"
+#include "store/LineDisplay.h"
+#include "store/Notebook.h"
+#include "store/NotebookSession.h"
+#include "store/NotebookStore.h"
+#include "store/RateService.h"
+#include "store/UpdateCheck.h"
+
+namespace {
+
+// The hint over an empty editor: painted, so screen readers pass it over, and clicks go through to the editor.
+class Placeholder : public QWidget {
+public:
+    explicit Placeholder(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setFontSize(int size)
+    {
+        m_font = EditorFonts::monospaced(size);
+        resize(QFontMetrics(m_font).size(Qt::TextSingleLine, NotebookView::placeholderText) + QSize(2, 2));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(m_font);
+        painter.setPen(AppColors::commentGrey().resolved(palette()));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, NotebookView::placeholderText);
+    }
+
+private:
+    QFont m_font;
+};
+
+} // namespace
+
+void NotebookView::defaultAnnounce(QWidget* source, const QString& text)
+{
+    Announcer::announce(source, text);
+}
+
+NotebookView::NotebookView(
+    Notebook* notebook, NotebookSession* session, EditorController* editor, Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_notebook(notebook)
+    , m_session(session)
+    , m_controller(editor)
+    , m_services(std::move(services))
+    , m_banner(new UpdateBanner(m_services.updates, UpdateCheck::productPageURL(), m_services.openUrl, this))
+    , m_title(new QLineEdit(this))
+    , m_editor(new CalcEditor(this))
+    , m_placeholder(new Placeholder(m_editor))
+    , m_gallery(new TemplateGallery(m_services.store, m_services.settings, this))
+    , m_statusBar(new StatusBar(this))
+    , m_tourOverlay(nullptr)
+{
+    setObjectName(QStringLiteral("notebook-view"));
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+
+    m_title->setObjectName(QStringLiteral("notebook-title"));
+    m_title->setAccessibleName(tr("Title"));
+    m_title->setPlaceholderText(tr("Untitled"));
+    m_title->setFrame(false);
+    m_title->setFont(TextStyle::title());
+    auto* titleRow = new QVBoxLayout;
+    titleRow->setContentsMargins(titleInsetX, titleInsetTop, titleInsetX, titleInsetBottom);
+    titleRow->addWidget(m_title);
+
+    m_editor->setController(m_controller);
+    m_placeholder->move(placeholderOffset);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_banner);
+    layout->addLayout(titleRow);
+    // Both stretch: the editor alone while the gallery is hidden, and only up to its short height while shown.
+    layout->addWidget(m_editor, 1);
+    layout->addWidget(m_gallery, 1);
+    layout->addWidget(m_statusBar);
+
+    m_tourOverlay = new TourOverlay(this, m_controller, m_services.tour, tourMargin, tourCardRoom, tourFooter);
+
+    connect(m_title, &QLineEdit::textEdited, this, &NotebookView::titleEdited);
+    connect(m_title, &QLineEdit::returnPressed, this, &NotebookView::focusEditor);
+    connect(m_editor, &CalcEditor::textEdited, this, &NotebookView::textDidChange);
+    connect(m_gallery, &TemplateGallery::picked, this, &NotebookView::applyTemplate);
+
+    AppSettings& settings = m_services.settings;
+    connect(&settings, &AppSettings::fontSizeChanged, this, &NotebookView::fontSizeChanged);
+    connect(&settings, &AppSettings::groupingChanged, this, &NotebookView::showOutput);
+    connect(&settings, &AppSettings::decimalsChanged, this, &NotebookView::showOutput);
+
+    if (m_session) {
+        connect(m_session, &NotebookSession::outputChanged, this, &NotebookView::showOutput);
+        connect(m_session, &NotebookSession::engineFailedChanged, this, &NotebookView::updateStatus);
+    }
+    RateService& rates = m_services.rates;
+    connect(&rates, &RateService::currentChanged, this, &NotebookView::updateStatus);
+    connect(&rates, &RateService::isRefreshingChanged, this, &NotebookView::updateStatus);
+    connect(&rates, &RateService::lastErrorChanged, this, &NotebookView::updateStatus);
+    connect(&rates, &RateService::noticeChanged, this, &NotebookView::noticeChanged);
+    connect(&m_services.store, &NotebookStore::saveFailed, this, [this](const QString& error) {
+        m_saveError = error;
+        updateStatus();
+    });
+    connect(&m_services.store, &NotebookStore::saved, this, [this] {
+        m_saveError.reset();
+        updateStatus();
+    });
+    if (m_controller)
+        connect(m_controller, &EditorController::hasSuggestionChanged, this, &NotebookView::updateHint);
+
+    fontSizeChanged();
+    connectNotebook();
+    showOutput();
+    updateHint();
+}
+
+NotebookView::~NotebookView() = default;
+
+void NotebookView::setNotebook(Notebook* notebook)
+{
+    if (notebook == m_notebook)
+        return;
+    m_notebook = notebook;
+    connectNotebook();
+}
+
+void NotebookView::connectNotebook()
+{
+    disconnect(m_titleConnection);
+    disconnect(m_textConnection);
+    if (m_notebook) {
+        m_titleConnection = connect(m_notebook, &Notebook::titleChanged, this, &NotebookView::notebookTitleChanged);
+        m_textConnection = connect(m_notebook, &Notebook::textChanged, this, [this] { showNotebookText(Reload::Yes); });
+    }
+    m_title->setEnabled(!m_notebook.isNull());
+    m_editor->setEditable(!m_notebook.isNull());
+    notebookTitleChanged();
+    showNotebookText(Reload::No);
+}
+
+bool NotebookView::isEmpty() const
+{
+    return !m_notebook || m_notebook->text().isEmpty();
+}
+
+bool NotebookView::isPlaceholderShown() const
+{
+    return m_placeholder->isVisibleTo(m_editor);
+}
+
+void NotebookView::textDidChange(const QString& text)
+{
+    if (!m_notebook)
+        return;
+    m_notebook->setText(text);
+    m_notebook->setUpdatedAt(QDateTime::currentDateTimeUtc());
+    if (m_session)
+        m_session->textChanged(text);
+}
+
+void NotebookView::applyTemplate(const NotebookTemplate& notebookTemplate)
+{
+    if (!m_notebook)
+        return;
+    if (m_notebook->title().isEmpty())
+        m_notebook->setTitle(notebookTemplate.title);
+    // The editor first, so the notebook's change comes back to it as its own text and is not loaded again.
+    m_editor->setText(notebookTemplate.text);
+    m_notebook->setText(notebookTemplate.text);
+    m_notebook->setUpdatedAt(QDateTime::currentDateTimeUtc());
+    if (m_session)
+        m_session->reload(notebookTemplate.text, m_services.rates.current());
+    QTimer::singleShot(0, this, &NotebookView::focusEditor);
+}
+
+void NotebookView::focusEditor()
+{
+    CalcTextView* view = m_controller ? m_controller->textView() : nullptr;
+    if (view && view->window() != view)
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+void NotebookView::requestRename()
+{
+    m_title->setFocus(Qt::OtherFocusReason);
+}
+
+void NotebookView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Coming on screen, not a window raised from the taskbar.
+    if (event->spontaneous())
+        return;
+    if (m_notebook && m_notebook->title().isEmpty() && m_notebook->text().isEmpty())
+        m_title->setFocus(Qt::OtherFocusReason);
+    else
+        QTimer::singleShot(0, this, &NotebookView::focusEditor);
+    m_banner->check();
+}
+
+void NotebookView::titleEdited(const QString& title)
+{
+    if (!m_notebook)
+        return;
+    m_notebook->setTitle(title);
+    m_notebook->setUpdatedAt(QDateTime::currentDateTimeUtc());
+}
+
+void NotebookView::notebookTitleChanged()
+{
+    const QString title = m_notebook ? m_notebook->title() : QString();
+    // The field's own edit comes back equal and keeps its caret.
+    if (m_title->text() != title)
+        m_title->setText(title);
+}
+
+void NotebookView::showNotebookText(Reload reload)
+{
+    const QString text = m_notebook ? m_notebook->text() : QString();
+    // An edit of this editor comes back equal and changes nothing; a change made elsewhere replaces the text.
+    if (text != m_editor->text()) {
+        m_editor->setText(text);
+        if (reload == Reload::Yes && m_session)
+            m_session->reload(text, m_services.rates.current());
+    }
+    emptinessChanged();
+}
+
+void NotebookView::emptinessChanged()
+{
+    const bool empty = isEmpty();
+    if (m_shownEmpty == empty)
+        return;
+    m_shownEmpty = empty;
+    m_placeholder->setVisible(empty);
+    m_placeholder->raise();
+    m_editor->setMaximumHeight(empty ? emptyEditorHeight : QWIDGETSIZE_MAX);
+    m_gallery->setVisible(empty);
+}
+
+void NotebookView::showOutput()
+{
+    const auto* output = m_session && m_session->output() ? &*m_session->output() : nullptr;
+    if (m_session)
+        m_editor->setNames(m_session->names());
+    m_editor->setResults(
+        output ? LineDisplay::build(output->lines, m_services.settings.formatter()) : QList<LineDisplay>());
+    updateStatus();
+}
+
+void NotebookView::updateStatus()
+{
+    const RateService& rates = m_services.rates;
+    StatusLine::Facts facts;
+    facts.engineFailed = m_session && m_session->engineFailed();
+    facts.saveError = m_saveError;
+    if (const auto& notice = rates.notice()) {
+        facts.noticeText = notice->text;
+        facts.noticeOK = notice->ok;
+    }
+    facts.isRefreshing = rates.isRefreshing();
+    facts.usesCurrency = m_session && m_session->output() && m_session->output()->usesCurrency();
+    if (const auto& current = rates.current())
+        facts.ratesDate = QString::fromStdString(current->displayDate(icu::Locale::getDefault()));
+    facts.lastError = rates.lastError();
+    m_statusBar->setLine(StatusLine::compose(facts));
+}
+
+void NotebookView::updateHint()
+{
+    m_statusBar->setHint(StatusLine::hint(m_controller && m_controller->hasSuggestion()));
+}
+
+void NotebookView::noticeChanged()
+{
+    updateStatus();
+    // Only a new notice is said; its going away is not.
+    if (const auto& notice = m_services.rates.notice())
+        m_services.announce(m_statusBar->textLabel(), notice->text);
+}
+
+void NotebookView::fontSizeChanged()
+{
+    const int size = m_services.settings.fontSize();
+    m_editor->setFontSize(size);
+    static_cast<Placeholder*>(m_placeholder)->setFontSize(size);
+}

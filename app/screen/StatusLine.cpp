@@ -1,0 +1,29 @@
+#include "screen/StatusLine.h"
+
+StatusLine StatusLine::compose(const Facts& facts)
+{
+    if (facts.engineFailed)
+        return {Kind::EngineFailed, engineFailedText, Mark::Warning, Mark::None, {}};
+    if (facts.saveError)
+        return {Kind::SaveFailed, saveFailedText, Mark::Warning, Mark::None, *facts.saveError};
+    if (facts.noticeText) {
+        const Mark mark = facts.isRefreshing ? Mark::Busy : facts.noticeOK ? Mark::Done : Mark::Offline;
+        return {Kind::Notice, *facts.noticeText, mark, Mark::None, {}};
+    }
+    if (facts.usesCurrency && facts.ratesDate) {
+        StatusLine line {Kind::RatesDate, ratesDatePrefix + *facts.ratesDate, Mark::None, Mark::None, {}};
+        if (facts.isRefreshing) {
+            line.trailing = Mark::Busy;
+        } else if (facts.lastError) {
+            line.trailing = Mark::Offline;
+            line.toolTip = *facts.lastError;
+        }
+        return line;
+    }
+    return {};
+}
+
+QString StatusLine::hint(bool hasSuggestion)
+{
+    return hasSuggestion ? QStringLiteral("Tab to complete") : QStringLiteral("Click a result to copy it");
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What the notebook's status bar says on its left, worked out from the state of the engine, the store and the
+// rates by the first rule that applies: the engine failed to start, else the last save failed, else a rate notice
+// is up, else the notebook uses a currency and there are rates to date it; otherwise nothing.
+struct StatusLine {
+    enum class Kind { Empty, EngineFailed, SaveFailed, Notice, RatesDate };
+    // A mark before or after the text.
+    enum class Mark { None, Warning, Busy, Done, Offline };
+
+    struct Facts {
+        bool engineFailed = false;
+        // Why the last save failed, until a save succeeds.
+        std::optional<QString> saveError;
+        std::optional<QString> noticeText;
+        bool noticeOK = true;
+        bool isRefreshing = false;
+        bool usesCurrency = false;
+        // The current rates' date as this locale writes it; none without rates.
+        std::optional<QString> ratesDate;
+        std::optional<QString> lastError;
+    };
+
+    static inline const QString engineFailedText = QStringLiteral("The math engine didn't start. Restart the app.");
+    static inline const QString saveFailedText = QStringLiteral("Couldn't save changes, retrying");
+    static inline const QString ratesDatePrefix = QStringLiteral("Rates as of ");
+
+    Kind kind = Kind::Empty;
+    QString text;
+    Mark leading = Mark::None;
+    Mark trailing = Mark::None;
+    // The tooltip of the mark that explains itself: the save error, or the rates error after the date.
+    QString toolTip;
+
+    static StatusLine compose(const Facts& facts);
+    // The hint on the right.
+    static QString hint(bool hasSuggestion);
+
+    bool operator==(const StatusLine&) const = default;
+};

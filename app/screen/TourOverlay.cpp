@@ -1,0 +1,104 @@
+#include "screen/TourOverlay.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "screen/CalcTextView.h"
+#include "screen/EditorController.h"
+#include "screen/Tour.h"
+#include "screen/TourArrow.h"
+#include "screen/TourCard.h"
+
+TourOverlay::TourOverlay(
+    QWidget* host, EditorController* editor, Tour& tour, qreal margin, qreal cardRoom, qreal footer)
+    : QObject(host)
+    , m_host(host)
+    , m_editor(editor)
+    , m_tour(tour)
+    , m_margin(margin)
+    , m_cardRoom(cardRoom)
+    , m_footer(footer)
+    , m_card(new TourCard(tour, host))
+    , m_arrow(new TourArrow(host))
+{
+    m_card->hide();
+    m_arrow->hide();
+    host->installEventFilter(this);
+    connect(&m_tour, &Tour::currentChanged, this, &TourOverlay::tipChanged);
+    if (m_editor)
+        connect(m_editor, &EditorController::layoutTickChanged, this, &TourOverlay::relayout);
+    tipChanged();
+}
+
+bool TourOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show
+            || event->type() == QEvent::LayoutRequest))
+        relayout();
+    return QObject::eventFilter(watched, event);
+}
+
+void TourOverlay::tipChanged()
+{
+    m_card->showStep();
+    relayout();
+}
+
+void TourOverlay::relayout()
+{
+    const Tour::Step* step = m_tour.step();
+    if (!step) {
+        m_card->hide();
+        m_arrow->hide();
+        return;
+    }
+    const QSizeF size = m_host->size();
+    TourPlacement::Measures measures;
+    measures.anchor = step->anchor;
+    measures.size = size;
+    measures.origin = m_host->mapTo(m_host->window(), QPoint(0, 0));
+    measures.cardWidth = std::min(size.width() - 2 * m_margin, maximumCardWidth);
+    measures.margin = m_margin;
+    measures.cardRoom = m_cardRoom;
+    measures.footer = m_footer;
+    if (m_editor && step->anchor && step->anchor->kind == Tour::Anchor::Kind::Line)
+        measures.line = m_editor->anchorRects(step->anchor->word);
+    if (m_editor) {
+        if (std::optional<int> width = m_editor->contentWidth())
+            measures.contentWidth = *width;
+    }
+    m_placement = TourPlacement::place(measures);
+
+    if (m_placement.centred) {
+        const int width = int(std::max(0.0, std::min(size.width() - 2 * centredInsetX, maximumCentredWidth)));
+        const int height = m_card->heightForWidth(width);
+        m_card->setGeometry(int((size.width() - width) / 2),
+            int(size.height() - m_footer - centredGapAboveFooter) - height, width, height);
+        m_arrow->hide();
+    } else {
+        const int width = int(measures.cardWidth);
+        const int height = m_card->heightForWidth(width);
+        const QPointF& at = m_placement.position;
+        const int top = int(m_placement.align == TourPlacement::Align::Top ? at.y() : at.y() - height);
+        m_card->setGeometry(int(at.x()), top, width, height);
+        const TourPlacement::Pointer& pointer = *m_placement.pointer;
+        m_arrow->setEdge(pointer.edge);
+        const int offset = int(pointer.offset);
+        switch (pointer.edge) {
+        case TourPlacement::Edge::Leading:
+            m_arrow->move(int(at.x()) - 11, top + offset - 12);
+            break;
+        case TourPlacement::Edge::Top:
+            m_arrow->move(int(at.x()) + offset - 12, top - 11);
+            break;
+        case TourPlacement::Edge::Bottom:
+            m_arrow->move(int(at.x()) + offset - 12, top + height - 1);
+            break;
+        }
+        m_arrow->show();
+    }
+    m_card->show();
+    m_card->raise();
+    m_arrow->raise();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "screen/TourPlacement.h"
+
+class EditorController;
+class Tour;
+class TourArrow;
+class TourCard;
+
+// Lays the tour's card over a host view, next to what the current tip is about, and keeps it there as the editor
+// lays out and scrolls. The card and its arrow are children of the host, raised over its content; the rest of the
+// host keeps its clicks.
+class TourOverlay : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qreal maximumCardWidth = 330;
+    static constexpr qreal maximumCentredWidth = 440;
+    static constexpr qreal centredInsetX = 16;
+    static constexpr qreal centredGapAboveFooter = 14;
+
+    // `margin`, `cardRoom` and `footer` as TourPlacement::Measures takes them.
+    TourOverlay(QWidget* host, EditorController* editor, Tour& tour, qreal margin, qreal cardRoom, qreal footer);
+
+    TourCard* card() const { return m_card; }
+    TourArrow* arrow() const { return m_arrow; }
+    // The placement last applied.
+    const TourPlacement& placement() const { return m_placement; }
+
+    // Places the card again from the current measures.
+    void relayout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tipChanged();
+
+    QWidget* m_host;
+    QPointer<EditorController> m_editor;
+    Tour& m_tour;
+    qreal m_margin;
+    qreal m_cardRoom;
+    qreal m_footer;
+    TourCard* m_card;
+    TourArrow* m_arrow;
+    TourPlacement m_placement;
+};

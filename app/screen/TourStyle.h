@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// The colours the tour's card and arrow share, so the arrow reads as part of the card.
+namespace TourStyle {
+
+// The card's own ground, under the tint.
+QColor background(const QPalette& palette);
+// The accent wash over the ground.
+QColor tint(const QPalette& palette);
+QColor border(const QPalette& palette);
+
+} // namespace TourStyle
