@@ -52,8 +52,8 @@ int main(int argc, char* argv[])
     RateService rates(RateService::modeFor(flags), std::move(rateDependencies));
 
     DialogFileChooser files;
-    NotebookApp notebookApp({{store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()}, flags, files, {},
-        [] { QApplication::quit(); }});
+    NotebookApp notebookApp({{store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()}, flags, files,
+        {}, [] { QApplication::quit(); }});
     QObject::connect(&instance, &SingleInstance::messageReceived, &notebookApp, &NotebookApp::handleMessage);
     notebookApp.start();
     return QApplication::exec();

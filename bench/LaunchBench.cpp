@@ -64,8 +64,8 @@ int main(int argc, char* argv[])
     // No fetch: the launch is timed, not the network.
     RateService rates(RateService::Mode::Offline, std::move(rateDependencies));
     DialogFileChooser files;
-    NotebookApp notebookApp({{store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()}, flags, files, {},
-        [] { QApplication::quit(); }});
+    NotebookApp notebookApp({{store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()}, flags, files,
+        {}, [] { QApplication::quit(); }});
     notebookApp.start();
 
     MainWindow* window = notebookApp.windows().first();

@@ -24,8 +24,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        Symbols::paint(painter, QStringLiteral("list.bullet.rectangle"), QRectF(rect()),
-            ChartStyle::secondary(palette()));
+        Symbols::paint(
+            painter, QStringLiteral("list.bullet.rectangle"), QRectF(rect()), ChartStyle::secondary(palette()));
     }
 };
 

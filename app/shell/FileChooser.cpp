@@ -8,7 +8,8 @@ void DialogFileChooser::chooseImportFile(QWidget* parent, std::function<void(con
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilters({QStringLiteral("Notebooks (*.md *.markdown *.txt *.text)"), QStringLiteral("All files (*)")});
+    dialog->setNameFilters(
+        {QStringLiteral("Notebooks (*.md *.markdown *.txt *.text)"), QStringLiteral("All files (*)")});
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString& path) {
         if (!path.isEmpty())
             chosen(path);

@@ -108,8 +108,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
         [this](Notebook* notebook) { deleteForever(notebook); },
     };
     m_sidebar = new SidebarView(m_store, std::move(actions), KeyTable::shortcutText(Command::NewNotebook));
-    connect(m_sidebar, &SidebarView::selectionChosen, this,
-        [this](qint64 id) { setSelection(m_store.notebook(id)); });
+    connect(m_sidebar, &SidebarView::selectionChosen, this, [this](qint64 id) { setSelection(m_store.notebook(id)); });
 
     m_empty = new EmptyNotebookView([this] { createNotebook(); }, KeyTable::shortcutText(Command::CommandPalette));
     m_notebookPage = new QWidget;
@@ -171,8 +170,8 @@ void MainWindow::buildToolbar()
     toolbar->setIconSize(QSize(20, 20));
     toolbar->toggleViewAction()->setVisible(false);
 
-    m_newNotebook = new QAction(ShellSymbols::icon(QStringLiteral("square.and.pencil"), palette()),
-        QStringLiteral("New Notebook"), this);
+    m_newNotebook = new QAction(
+        ShellSymbols::icon(QStringLiteral("square.and.pencil"), palette()), QStringLiteral("New Notebook"), this);
     m_newNotebook->setShortcuts(KeyTable::sequences(Command::NewNotebook));
     m_newNotebook->setToolTip(QStringLiteral("New Notebook (%1)").arg(KeyTable::shortcutText(Command::NewNotebook)));
     connect(m_newNotebook, &QAction::triggered, this, &MainWindow::createNotebook);
@@ -187,16 +186,18 @@ void MainWindow::buildToolbar()
         ShellSymbols::icon(QStringLiteral("questionmark.circle"), palette()), QStringLiteral("Examples"), this);
     m_examplesAction->setCheckable(true);
     m_examplesAction->setShortcuts(KeyTable::sequences(Command::Examples));
-    m_examplesAction->setToolTip(QStringLiteral("What a line can do (%1)").arg(KeyTable::shortcutText(Command::Examples)));
+    m_examplesAction->setToolTip(
+        QStringLiteral("What a line can do (%1)").arg(KeyTable::shortcutText(Command::Examples)));
     connect(m_examplesAction, &QAction::triggered, this, [this](bool checked) { setShowExamples(checked); });
     toolbar->addAction(m_examplesAction);
     toolbar->widgetForAction(m_examplesAction)->setObjectName(QStringLiteral("examples-button"));
 
-    m_chartAction = new QAction(
-        ShellSymbols::icon(QStringLiteral("chart.bar.xaxis"), palette()), QStringLiteral("Chart"), this);
+    m_chartAction
+        = new QAction(ShellSymbols::icon(QStringLiteral("chart.bar.xaxis"), palette()), QStringLiteral("Chart"), this);
     m_chartAction->setCheckable(true);
     m_chartAction->setShortcuts(KeyTable::sequences(Command::ToggleChart));
-    m_chartAction->setToolTip(QStringLiteral("Chart this section (%1)").arg(KeyTable::shortcutText(Command::ToggleChart)));
+    m_chartAction->setToolTip(
+        QStringLiteral("Chart this section (%1)").arg(KeyTable::shortcutText(Command::ToggleChart)));
     connect(m_chartAction, &QAction::triggered, this, [this](bool checked) { setShowChart(checked); });
     toolbar->addAction(m_chartAction);
     toolbar->widgetForAction(m_chartAction)->setObjectName(QStringLiteral("chart-button"));
@@ -403,8 +404,8 @@ void MainWindow::importFiles(const QStringList& paths)
         QString refusal;
         for (const auto& outcome : outcomes) {
             if (outcome.notebook) {
-                last = insertNotebook(QString::fromStdString(outcome.notebook->title),
-                    QString::fromStdString(outcome.notebook->text));
+                last = insertNotebook(
+                    QString::fromStdString(outcome.notebook->title), QString::fromStdString(outcome.notebook->text));
             } else {
                 refusal = NotebookImporter::refusalMessage(outcome.fileName);
             }

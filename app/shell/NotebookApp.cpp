@@ -95,9 +95,8 @@ void NotebookApp::openSettings()
     if (!m_settingsWindow) {
         m_settingsWindow = new SettingsWindow(m_view.settings);
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_settingsWindow, &QObject::destroyed, this, [this] {
-            QTimer::singleShot(0, this, &NotebookApp::quitWhenNothingIsLeft);
-        });
+        connect(m_settingsWindow, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, &NotebookApp::quitWhenNothingIsLeft); });
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

@@ -34,7 +34,7 @@ std::optional<std::string> readRegularFile(const QString& path)
     if (file.fd < 0)
         return std::nullopt;
     // Checked on what was opened, not on the name, which could have been swapped in between.
-    struct stat status {};
+    struct stat status { };
     if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxFileBytes)
         return std::nullopt;
 

@@ -40,7 +40,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintRow(painter, option, index);
 }
 
-void SidebarRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void SidebarRowDelegate::paintHeader(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     QFont font = headerFont(option.font);
@@ -50,14 +51,15 @@ void SidebarRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewIt
     const bool collapsible = index.data(CollapsibleRole).toBool();
     if (collapsible)
         area.setRight(area.right() - int(chevronSize) - 6);
-    const QString title = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width());
+    const QString title
+        = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width());
     painter->drawText(area, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, title);
 
     if (collapsible) {
         // A chevron pointing right while folded, down while open.
         const bool open = option.state & QStyle::State_Open;
-        const QPointF centre(option.rect.right() - horizontalInset - chevronSize / 2,
-            area.bottom() - QFontMetrics(font).height() / 2.0);
+        const QPointF centre(
+            option.rect.right() - horizontalInset - chevronSize / 2, area.bottom() - QFontMetrics(font).height() / 2.0);
         QPainterPath chevron;
         const qreal h = chevronSize / 2;
         if (open) {
@@ -103,7 +105,8 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     const QFontMetrics captionMetrics(caption);
     QRect previewRect(area.left(), titleRect.bottom() + 1 + lineSpacing, area.width(), captionMetrics.height());
     painter->setFont(caption);
-    QColor previewColor = selected ? option.palette.color(group, QPalette::HighlightedText) : secondaryColor(option.palette);
+    QColor previewColor
+        = selected ? option.palette.color(group, QPalette::HighlightedText) : secondaryColor(option.palette);
     if (selected)
         previewColor.setAlphaF(0.8);
     painter->setPen(previewColor);

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-SidebarSections SidebarView::sections(const QList<Notebook*>& notebooks, const QString& query, const icu::Locale& locale)
+SidebarSections SidebarView::sections(
+    const QList<Notebook*>& notebooks, const QString& query, const icu::Locale& locale)
 {
     const QString needle = Notebook::trimSpacesAndTabs(query);
     auto matches = [&](const Notebook& notebook) {

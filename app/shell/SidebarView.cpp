@@ -325,22 +325,23 @@ QMenu* SidebarView::contextMenu(qint64 id)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (notebook->isDeleted()) {
-        connect(menu->addAction(QStringLiteral("Put Back")), &QAction::triggered, this, onRecord(id, m_actions.restore));
+        connect(
+            menu->addAction(QStringLiteral("Put Back")), &QAction::triggered, this, onRecord(id, m_actions.restore));
         connect(menu->addAction(QStringLiteral("Delete Now…")), &QAction::triggered, this,
             onRecord(id, m_actions.deleteForever));
         return menu;
     }
 
     connect(menu->addAction(notebook->isPinned() ? QStringLiteral("Unpin") : QStringLiteral("Pin")),
-        &QAction::triggered, this,
-        onRecord(id, [](Notebook* record) { record->setPinned(!record->isPinned()); }));
+        &QAction::triggered, this, onRecord(id, [](Notebook* record) { record->setPinned(!record->isPinned()); }));
     addFolderMenu(menu, id);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Duplicate")), &QAction::triggered, this, onRecord(id, m_actions.duplicate));
     connect(menu->addAction(QStringLiteral("Save as Template")), &QAction::triggered, this,
         onRecord(id, m_actions.saveAsTemplate));
     menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, onRecord(id, m_actions.deleteNotebook));
+    connect(
+        menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, onRecord(id, m_actions.deleteNotebook));
     return menu;
 }
 

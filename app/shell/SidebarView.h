@@ -60,7 +60,8 @@ public:
         const QList<Notebook*>& notebooks, const icu::Locale& locale = icu::Locale::getDefault());
 
     // `newNotebookKeys` names the keys of New Notebook in the empty state.
-    SidebarView(NotebookStore& store, SidebarActions actions, const QString& newNotebookKeys, QWidget* parent = nullptr);
+    SidebarView(
+        NotebookStore& store, SidebarActions actions, const QString& newNotebookKeys, QWidget* parent = nullptr);
 
     // Shows `id` as chosen (0: nothing) without reporting it back.
     void setSelection(qint64 id);

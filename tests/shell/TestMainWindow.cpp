@@ -187,7 +187,8 @@ private slots:
         Notebook* old = m_fixture->store->insert(std::make_unique<Notebook>("Old", "", now.addYears(-2)));
         m_fixture->add("Deleted")->setDeletedAt(now.addSecs(-deletedSecondsAgo));
         MainWindow::purgeDeletedNotebooks(*m_fixture->store, now);
-        QCOMPARE(titlesOf(m_fixture->store->notebooks()), kept ? QStringList({"Deleted", "Old"}) : QStringList({"Old"}));
+        QCOMPARE(
+            titlesOf(m_fixture->store->notebooks()), kept ? QStringList({"Deleted", "Old"}) : QStringList({"Old"}));
         QVERIFY(!old->isDeleted());
     }
 
@@ -318,8 +319,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("trimmed") << "  Work\t" << "Work";
-        QTest::newRow("blank leaves the folder") << "   " << "";
+        QTest::newRow("trimmed") << "  Work\t"
+                                 << "Work";
+        QTest::newRow("blank leaves the folder") << "   "
+                                                 << "";
     }
 
     void newFolder()
@@ -384,7 +387,8 @@ private slots:
         QVERIFY(alert && alert->isVisible());
         QCOMPARE(alert->text(), "Couldn't import that file");
         QCOMPARE(alert->informativeText(),
-            "\u201C" "Budget.md\u201D isn't a notebook exported from Numbrook as Markdown or plain text.");
+            "\u201C"
+            "Budget.md\u201D isn't a notebook exported from Numbrook as Markdown or plain text.");
         alert->close();
     }
 

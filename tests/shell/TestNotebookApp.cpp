@@ -40,16 +40,16 @@ private:
 
     std::unique_ptr<NotebookApp> makeApp()
     {
-        return std::make_unique<NotebookApp>(NotebookApp::Dependencies {m_fixture->view.services(), m_fixture->flags,
-            m_fixture->files,
-            [this](NotebookApp&) {
-                ++m_traysMade;
-                auto tray = std::make_unique<FakeTray>();
-                tray->bringsBack = m_trayBringsBack;
-                m_tray = tray.get();
-                return std::unique_ptr<TrayController>(std::move(tray));
-            },
-            [this] { ++m_quits; }});
+        return std::make_unique<NotebookApp>(
+            NotebookApp::Dependencies {m_fixture->view.services(), m_fixture->flags, m_fixture->files,
+                [this](NotebookApp&) {
+                    ++m_traysMade;
+                    auto tray = std::make_unique<FakeTray>();
+                    tray->bringsBack = m_trayBringsBack;
+                    m_tray = tray.get();
+                    return std::unique_ptr<TrayController>(std::move(tray));
+                },
+                [this] { ++m_quits; }});
     }
 
 private slots:

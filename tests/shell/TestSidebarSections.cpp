@@ -85,9 +85,8 @@ private slots:
         QTest::newRow("a pinned notebook shows under Pinned only, whatever its folder")
             << QStringList {"A*@Work", "B"} << ""
             << "P[A] L[B]";
-        QTest::newRow("a deleted notebook shows under Recently Deleted only")
-            << QStringList {"A*~@Work", "B"} << ""
-            << "L[B] D[A]";
+        QTest::newRow("a deleted notebook shows under Recently Deleted only") << QStringList {"A*~@Work", "B"} << ""
+                                                                              << "L[B] D[A]";
         QTest::newRow("templates never, live or deleted") << QStringList {"T!", "U!~", "V!@Work", "A"} << ""
                                                           << "L[A]";
         QTest::newRow("folders compared exactly") << QStringList {"A@Work", "B@work", "C@ "} << ""
@@ -108,9 +107,8 @@ private slots:
                                                       << "L[Trip]";
         QTest::newRow("spaces alone filter nothing") << QStringList {"Budget", "Trip"} << "   "
                                                      << "L[Budget,Trip]";
-        QTest::newRow("search also filters Recently Deleted")
-            << QStringList {"Rent~", "Fuel~", "Budget"} << "rent"
-            << "D[Rent]";
+        QTest::newRow("search also filters Recently Deleted") << QStringList {"Rent~", "Fuel~", "Budget"} << "rent"
+                                                              << "D[Rent]";
         QTest::newRow("search skips templates") << QStringList {"Rent!", "Budget"} << "rent"
                                                 << "";
     }

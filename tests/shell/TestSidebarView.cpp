@@ -43,7 +43,8 @@ private:
     std::unique_ptr<SidebarView> makeSidebar()
     {
         auto record = [this](const char* name) {
-            return [this, name](Notebook* notebook) { m_calls.append(QString::fromLatin1(name) + ":" + notebook->title()); };
+            return [this, name](
+                       Notebook* notebook) { m_calls.append(QString::fromLatin1(name) + ":" + notebook->title()); };
         };
         SidebarActions actions {record("duplicate"), record("template"), record("newFolder"), record("delete"),
             record("restore"), record("deleteForever")};
@@ -67,10 +68,14 @@ private slots:
         QTest::addColumn<bool>("onlyTemplates");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no notebooks") << false << "" << "No notebooks yet.\nCtrl+N to start one.";
-        QTest::newRow("templates only") << true << "" << "No notebooks yet.\nCtrl+N to start one.";
-        QTest::newRow("search text") << false << "rent" << "No notebooks match";
-        QTest::newRow("spaces only") << false << "  " << "No notebooks match";
+        QTest::newRow("no notebooks") << false << ""
+                                      << "No notebooks yet.\nCtrl+N to start one.";
+        QTest::newRow("templates only") << true << ""
+                                        << "No notebooks yet.\nCtrl+N to start one.";
+        QTest::newRow("search text") << false << "rent"
+                                     << "No notebooks match";
+        QTest::newRow("spaces only") << false << "  "
+                                     << "No notebooks match";
     }
 
     void emptyStates()
@@ -126,9 +131,9 @@ private slots:
         sidebar->setSelection(a->id());
         sidebar->setShowsDeleted(true);
 
-        m_fixture->add("New");        // a row above the selection
-        a->setPinned(true);           // the selection moves to another section
-        QTest::qWait(0);              // the store's changes are read on the next turn
+        m_fixture->add("New"); // a row above the selection
+        a->setPinned(true); // the selection moves to another section
+        QTest::qWait(0); // the store's changes are read on the next turn
         QCOMPARE(sidebar->sectionTitles(), QStringList({"Pinned", "Notebooks", "Recently Deleted"}));
         QCOMPARE(sidebar->list()->currentItem(), sidebar->rowFor(a->id()));
         QVERIFY(sidebar->rowFor(a->id())->isSelected());
@@ -157,8 +162,8 @@ private slots:
         auto sidebar = makeSidebar();
         QSignalSpy chosen(sidebar.get(), &SidebarView::selectionChosen);
         QTreeWidgetItem* row = sidebar->rowFor(b->id());
-        QTest::mouseClick(sidebar->list()->viewport(), Qt::LeftButton, {},
-            sidebar->list()->visualItemRect(row).center());
+        QTest::mouseClick(
+            sidebar->list()->viewport(), Qt::LeftButton, {}, sidebar->list()->visualItemRect(row).center());
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.first().first().toLongLong(), b->id());
 
@@ -174,7 +179,8 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("a loose notebook: every folder") << "" << QStringList {"Home", "R&&D", "Work", "-", "New Folder…"};
+        QTest::newRow("a loose notebook: every folder")
+            << "" << QStringList {"Home", "R&&D", "Work", "-", "New Folder…"};
         QTest::newRow("in Work: the others and No Folder")
             << "Work" << QStringList {"Home", "R&&D", "No Folder", "-", "New Folder…"};
     }
@@ -193,7 +199,8 @@ private slots:
         notebook->setFolder(folder);
         auto sidebar = makeSidebar();
         QMenu* menu = sidebar->contextMenu(notebook->id());
-        QCOMPARE(actionTexts(menu), QStringList({"Pin", "Move to Folder", "-", "Duplicate", "Save as Template", "-", "Delete"}));
+        QCOMPARE(actionTexts(menu),
+            QStringList({"Pin", "Move to Folder", "-", "Duplicate", "Save as Template", "-", "Delete"}));
         QCOMPARE(actionTexts(actionNamed(menu, "Move to Folder")->menu()), items);
 
         actionNamed(menu, "R&&D")->trigger();
@@ -216,8 +223,9 @@ private slots:
         QCOMPARE(actionTexts(deletedMenu), QStringList({"Put Back", "Delete Now…"}));
         for (QAction* action : deletedMenu->actions())
             action->trigger();
-        QCOMPARE(m_calls, QStringList({"duplicate:Live", "template:Live", "newFolder:Live", "delete:Live",
-                              "restore:Gone", "deleteForever:Gone"}));
+        QCOMPARE(m_calls,
+            QStringList({"duplicate:Live", "template:Live", "newFolder:Live", "delete:Live", "restore:Gone",
+                "deleteForever:Gone"}));
     }
 
     void aMenuWhoseNotebookWentElsewhereDoesNothing()
