@@ -8,6 +8,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 #include <glib.h>
+#include <jsc/jsc.h>
 #include <unicode/ustring.h>
 
 #include <charconv>
@@ -188,6 +189,16 @@ private:
     GMainContext* m_context;
 };
 
+// The time limit stops a call through a trap. By default a trap reaches running script code through a signal, which
+// at times never lands, and the call runs on; traps that the code polls for always land, at no cost that shows.
+// Options hold only when set before the process's first context exists (setting one later crashes), so this runs
+// before every engine makes its context.
+void usePollingTraps()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { jsc_options_set_boolean("usePollingTraps", TRUE); });
+}
+
 // Said once per process, at the first engine: the notebook still works, but a runaway line can hold it up.
 void warnNoTimeLimit()
 {
@@ -230,6 +241,7 @@ MathJSEngine::~MathJSEngine()
 
 void MathJSEngine::load(const ResourceBundle& bundle)
 {
+    usePollingTraps();
     {
         QuietTimers quiet;
         m_group.reset(JSContextGroupCreate());

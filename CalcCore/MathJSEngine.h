@@ -24,7 +24,8 @@ struct OpaqueJSValue;
 // owners call collectGarbage().
 //
 // Every call is stopped once it has run for callTimeLimitSeconds, so one runaway line cannot hold up the lines
-// after it; the scripts keep answering afterwards.
+// after it; the scripts keep answering afterwards. For that the first engine sets options of the library, which
+// only the process's first context may do: a program that makes contexts of its own makes an engine first.
 class MathJSEngine final : public Engine {
 public:
     // What one call may take: far above any ordinary line (the first unit line of a new engine builds the library's
