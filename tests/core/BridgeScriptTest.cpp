@@ -567,6 +567,9 @@ TEST_F(BridgeScript, RefusesToBuildPastTheBudget)
         {"zeros(1000, 101)", tooLong},
         {"size(zeros(1000, 100))", text("[1000, 100]")},
         {"sum(list * 2)", number("3600060000")},
+        // Handed to another function, a counted one is called as the library's own: with the value, its index and
+        // the list.
+        {"map([1, 2, 3], add)", text("[[3, 4, 5], [5, 6, 7], [7, 8, 9]]")},
     });
 }
 

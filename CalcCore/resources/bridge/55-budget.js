@@ -146,17 +146,32 @@
     ['add', 'subtract', 'dotMultiply', 'dotDivide', 'dotPow', 'mod', 'equal', 'unequal', 'smaller', 'larger',
         'smallerEq', 'largerEq', 'compare'].forEach(function (name) { buildCounts[name] = broadcastCount; });
 
-    // Arguments the count cannot read are the library's to refuse.
-    function builtCount(count, args) {
+    // Refuses a call that would build more than the budget allows; arguments the count cannot read are the
+    // library's to refuse.
+    function checkBuild(count, args) {
+        var built;
         try {
-            return count(args);
+            built = count(args);
         } catch (error) {
-            return 0;
+            built = 0;
         }
+        if (!(built <= maxItems))
+            fail(overBudgetMessage);
     }
 
-    // Puts the count before a library function, in a namespace whose functions are made on first use; the check is
-    // made on first use too. A function that takes its arguments unevaluated is left as it is.
+    // The wrapper with what the library reads off a function it is handed (its length, its typed signatures), so
+    // that it is called as the original would be: map(list, add) passes add as many values as it takes.
+    function carrying(original, wrapper) {
+        Object.getOwnPropertyNames(original).forEach(function (property) {
+            if (property !== 'prototype' && property !== 'caller' && property !== 'arguments')
+                Object.defineProperty(wrapper, property, Object.getOwnPropertyDescriptor(original, property));
+        });
+        return wrapper;
+    }
+
+    // Puts the count before a function of the namespace that parsed expressions call, whose functions are made on
+    // first use; so is the check. The library's own functions are left alone: they are handed each other, and
+    // rely on what the originals carry. A function that takes its arguments unevaluated is left as it is.
     function limitBuilder(namespace, name, count) {
         var original = Object.getOwnPropertyDescriptor(namespace, name);
         if (!original)
@@ -166,11 +181,10 @@
             get: function () {
                 if (limited === null) {
                     var fn = original.get ? original.get.call(namespace) : original.value;
-                    limited = typeof fn !== 'function' || fn.rawArgs ? fn : function () {
-                        if (!(builtCount(count, arguments) <= maxItems))
-                            fail(overBudgetMessage);
+                    limited = typeof fn !== 'function' || fn.rawArgs ? fn : carrying(fn, function () {
+                        checkBuild(count, arguments);
                         return fn.apply(this, arguments);
-                    };
+                    });
                 }
                 return limited;
             },
@@ -183,10 +197,8 @@
         });
     }
 
-    // The bridge calls the library's namespace; parsed expressions call the one that holds the parser's own forms
-    // of some functions (range with its end included, for one).
+    // The namespace that holds the parser's own forms of some functions (range with its end included, for one).
     Object.keys(buildCounts).forEach(function (name) {
-        limitBuilder(math, name, buildCounts[name]);
         limitBuilder(math.expression.mathWithTransform, name, buildCounts[name]);
     });
 
