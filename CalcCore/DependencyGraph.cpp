@@ -114,12 +114,12 @@ void DependencyGraph::findComponents()
     }
 }
 
-std::vector<size_t> DependencyGraph::chain(size_t line) const
+std::vector<size_t> DependencyGraph::chain(size_t line, size_t maxLength) const
 {
     std::vector<size_t> path {line};
     std::unordered_set<size_t> seen {line};
     size_t current = line;
-    while (true) {
+    while (path.size() < maxLength) {
         const auto& dependencies = m_dependencies[current];
         auto next = std::find_if(dependencies.begin(), dependencies.end(),
             [&](size_t dependency) { return m_component[dependency] == m_component[line]; });

@@ -20,8 +20,8 @@ public:
     // line that reads itself.
     bool isCircular(size_t line) const { return m_circular[line]; }
     // For a circular line: the path that starts at it and follows, each time, the first dependency inside its
-    // component, ending at the first line met twice.
-    std::vector<size_t> chain(size_t line) const;
+    // component, ending at the first line met twice, or once it holds `maxLength` lines.
+    std::vector<size_t> chain(size_t line, size_t maxLength) const;
 
     // The dirty lines, each after the dirty lines it reads; a circular line does not wait for its dependencies.
     std::vector<size_t> evaluationOrder(const std::vector<bool>& dirty) const;

@@ -1,17 +1,20 @@
 #include "CalcCore/MathJSEngine.h"
 
 #include "CalcCore/CurrencyRates.h"
+#include "CalcCore/JavaScriptCorePrivate.h"
 #include "CalcCore/Json.h"
 #include "CalcCore/ResourceBundle.h"
 #include "CalcCore/TextUtil.h"
 
 #include <JavaScriptCore/JavaScript.h>
-#include <dlfcn.h>
 #include <glib.h>
+#include <jsc/jsc.h>
 #include <unicode/ustring.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,9 +97,39 @@ std::string textOf(JSContextRef context, JSValueRef value)
     return string.utf8();
 }
 
+// Arguments on their way to a script call. The collector finds script values on the stack but not in a C++
+// container, where making the next value, or looking the method up, could collect the ones made before it: each is
+// protected until the call is over.
+class Arguments {
+public:
+    explicit Arguments(JSContextRef context)
+        : m_context(context)
+    {
+    }
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+    ~Arguments()
+    {
+        for (JSValueRef value : m_values)
+            JSValueUnprotect(m_context, value);
+    }
+
+    void add(JSValueRef value)
+    {
+        JSValueProtect(m_context, value);
+        m_values.push_back(value);
+    }
+    const std::vector<JSValueRef>& values() const { return m_values; }
+
+private:
+    JSContextRef m_context;
+    std::vector<JSValueRef> m_values;
+};
+
 // Calls calc[method](values...); nothing when there is no such method or it threw.
-JSValueRef invoke(JSContextRef context, JSObjectRef calc, const char* method, const std::vector<JSValueRef>& values)
+JSValueRef invoke(JSContextRef context, JSObjectRef calc, const char* method, const Arguments& arguments)
 {
+    const std::vector<JSValueRef>& values = arguments.values();
     JSValueRef property = JSObjectGetProperty(context, calc, name(method).get(), nullptr);
     if (!property || !JSValueIsObject(context, property))
         return nullptr;
@@ -156,14 +189,23 @@ private:
     GMainContext* m_context;
 };
 
-using SynchronousCollect = void (*)(JSContextRef);
-
-// Exported by the library, though its header is not installed; absent, collection is left to allocation.
-SynchronousCollect synchronousCollect()
+// The time limit stops a call through a trap. By default a trap reaches running script code through a signal, which
+// at times never lands, and the call runs on; traps that the code polls for always land, at no cost that shows.
+// Options hold only when set before the process's first context exists (setting one later crashes), so this runs
+// before every engine makes its context.
+void usePollingTraps()
 {
-    static const auto function
-        = reinterpret_cast<SynchronousCollect>(dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
-    return function;
+    static std::once_flag once;
+    std::call_once(once, [] { jsc_options_set_boolean("usePollingTraps", TRUE); });
+}
+
+// Said once per process, at the first engine: the notebook still works, but a runaway line can hold it up.
+void warnNoTimeLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::fputs("numbrook: this JavaScriptCore cannot stop long calculations; only size limits apply\n", stderr);
+    });
 }
 
 } // namespace
@@ -192,13 +234,25 @@ MathJSEngine::~MathJSEngine()
 {
     if (m_calc)
         JSValueUnprotect(m_context.get(), m_calc);
+    // Nothing may call back into this object once it is gone.
+    if (m_limitsTime)
+        JavaScriptCorePrivate::functions().clearExecutionTimeLimit(m_group.get());
 }
 
 void MathJSEngine::load(const ResourceBundle& bundle)
 {
+    usePollingTraps();
     {
         QuietTimers quiet;
         m_group.reset(JSContextGroupCreate());
+    }
+    // Before any script runs, or the code compiled for it could not be stopped.
+    if (m_group && JavaScriptCorePrivate::functions().canLimitTime()) {
+        JavaScriptCorePrivate::functions().setExecutionTimeLimit(
+            m_group.get(), callTimeLimitSeconds, &MathJSEngine::shouldStop, this);
+        m_limitsTime = true;
+    } else if (m_group) {
+        warnNoTimeLimit();
     }
     if (m_group)
         m_context.reset(JSGlobalContextCreateInGroup(m_group.get(), nullptr));
@@ -232,20 +286,40 @@ void MathJSEngine::load(const ResourceBundle& bundle)
     m_calc = JSValueToObject(context, calc, nullptr);
     JSValueProtect(context, m_calc);
     // From here on an exception inside a call is dropped and shows only as a missing answer.
+
+    // The bridge words the message for a line over budget, whether its own limits or the time limit stopped it.
+    JSValueRef message = JSObjectGetProperty(context, m_calc, name("overBudgetMessage").get(), nullptr);
+    m_overBudgetMessage
+        = message && JSValueIsString(context, message) ? textOf(context, message) : std::string(unreadableReply);
+    m_loaded = true;
+}
+
+bool MathJSEngine::shouldStop(const OpaqueJSContext*, void* engine)
+{
+    auto* self = static_cast<MathJSEngine*>(engine);
+    if (!self->m_loaded)
+        return false;
+    self->m_stopped = true;
+    return true;
+}
+
+EngineResult MathJSEngine::stopped()
+{
+    // What the line built before it was stopped is garbage now; a runaway line may have built a lot of it.
+    collectGarbage();
+    return EngineResult::failure(m_overBudgetMessage);
 }
 
 std::optional<std::string> MathJSEngine::call(const char* method, std::initializer_list<std::string_view> arguments)
 {
+    m_stopped = false;
     JSGlobalContextRef context = m_context.get();
-    std::vector<ScriptString> strings;
-    std::vector<JSValueRef> values;
-    strings.reserve(arguments.size());
+    Arguments values(context);
     for (std::string_view argument : arguments) {
         auto string = ScriptString::from(argument, InvalidUtf8::replace);
         if (!string)
             return std::nullopt;
-        strings.push_back(std::move(*string));
-        values.push_back(JSValueMakeString(context, strings.back().get()));
+        values.add(JSValueMakeString(context, string->get()));
     }
     JSValueRef answer = invoke(context, m_calc, method, values);
     if (!answer || !JSValueIsString(context, answer))
@@ -255,12 +329,18 @@ std::optional<std::string> MathJSEngine::call(const char* method, std::initializ
 
 EngineResult MathJSEngine::evaluate(const std::string& expression)
 {
-    return decodeReply(call("evaluate", {expression}));
+    auto reply = call("evaluate", {expression});
+    return m_stopped ? stopped() : decodeReply(reply);
 }
 
 EngineResult MathJSEngine::assign(const std::string& name, const std::string& expression)
 {
-    return decodeReply(call("assign", {name, expression}));
+    auto reply = call("assign", {name, expression});
+    if (!m_stopped)
+        return decodeReply(reply);
+    // A stopped call runs none of the bridge's own clean-up: the name may still hold its value from before.
+    call("remove", {name});
+    return stopped();
 }
 
 void MathJSEngine::remove(const std::string& name)
@@ -275,7 +355,12 @@ void MathJSEngine::reset()
 
 std::optional<std::set<std::string>> MathJSEngine::refs(const std::string& expression)
 {
-    return decodeRefs(call("refs", {expression}));
+    auto answer = call("refs", {expression});
+    if (m_stopped) {
+        stopped();
+        return std::nullopt;
+    }
+    return decodeRefs(answer);
 }
 
 void MathJSEngine::setRates(const CurrencyRates& rates)
@@ -291,22 +376,26 @@ void MathJSEngine::setClock(std::optional<Instant> instant, std::optional<std::s
 {
     JSGlobalContextRef context = m_context.get();
     auto zoneString = zone ? ScriptString::from(*zone, InvalidUtf8::replace) : std::nullopt;
-    std::vector<JSValueRef> values = {
-        instant ? JSValueMakeNumber(context, clockMilliseconds(*instant)) : JSValueMakeNull(context),
-        zoneString ? JSValueMakeString(context, zoneString->get()) : JSValueMakeNull(context),
-    };
+    Arguments values(context);
+    values.add(instant ? JSValueMakeNumber(context, clockMilliseconds(*instant)) : JSValueMakeNull(context));
+    values.add(zoneString ? JSValueMakeString(context, zoneString->get()) : JSValueMakeNull(context));
     invoke(context, m_calc, "setClock", values);
 }
 
 void MathJSEngine::collectGarbage()
 {
-    if (auto collect = synchronousCollect())
+    if (auto collect = JavaScriptCorePrivate::functions().synchronousCollect)
         collect(m_context.get());
 }
 
 bool MathJSEngine::canCollectGarbage()
 {
-    return synchronousCollect() != nullptr;
+    return JavaScriptCorePrivate::functions().synchronousCollect != nullptr;
+}
+
+bool MathJSEngine::canLimitTime()
+{
+    return JavaScriptCorePrivate::functions().canLimitTime();
 }
 
 EngineResult MathJSEngine::decodeReply(const std::optional<std::string>& reply)

@@ -22,8 +22,16 @@ struct OpaqueJSValue;
 // its own context group, so engines share no script heap. The library's own collection timers never run (they
 // need a run loop that only WebKit's embedders have), so an event loop on the engine's thread is safe and idle
 // owners call collectGarbage().
+//
+// Every call is stopped once it has run for callTimeLimitSeconds, so one runaway line cannot hold up the lines
+// after it; the scripts keep answering afterwards. For that the first engine sets options of the library, which
+// only the process's first context may do: a program that makes contexts of its own makes an engine first.
 class MathJSEngine final : public Engine {
 public:
+    // What one call may take: far above any ordinary line (the first unit line of a new engine builds the library's
+    // unit system in a few hundred milliseconds), short enough that a runaway line barely holds up the notebook.
+    static constexpr double callTimeLimitSeconds = 2.0;
+
     // Loads the scripts of the application's resource bundle; throws MathJSEngineError.
     MathJSEngine();
     explicit MathJSEngine(const ResourceBundle& bundle);
@@ -43,6 +51,9 @@ public:
     void collectGarbage() override;
     // Whether collectGarbage() collects with the library at hand.
     static bool canCollectGarbage();
+    // Whether calls are stopped after callTimeLimitSeconds with the library at hand. Without, only the scripts' own
+    // caps on what a line builds hold a runaway line back.
+    static bool canLimitTime();
 
     // Turns the JSON reply of "evaluate" or "assign" into a result; no answer or an unreadable one is the
     // failure "Couldn't calculate this line".
@@ -63,11 +74,22 @@ private:
     };
 
     void load(const ResourceBundle& bundle);
-    // Calls a method of `calc` with string arguments; the answer when it is a string.
+    // Calls a method of `calc` with string arguments; the answer when it is a string. Sets m_stopped when the call
+    // ran out of time.
     std::optional<std::string> call(const char* method, std::initializer_list<std::string_view> arguments);
+    // The answer of a call that ran out of time; frees what it built.
+    EngineResult stopped();
+    // Called by the library once a call has run for the time limit.
+    static bool shouldStop(const OpaqueJSContext* context, void* engine);
 
     std::unique_ptr<const OpaqueJSContextGroup, ContextGroupRelease> m_group;
     std::unique_ptr<OpaqueJSContext, ContextRelease> m_context;
     // Protected from collection for the engine's life.
     OpaqueJSValue* m_calc = nullptr;
+    // Loading the scripts is never stopped.
+    bool m_loaded = false;
+    bool m_stopped = false;
+    bool m_limitsTime = false;
+    // The bridge's words for a line over its budget.
+    std::string m_overBudgetMessage;
 };

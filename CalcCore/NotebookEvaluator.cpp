@@ -294,10 +294,12 @@ NotebookOutput NotebookEvaluator::recompute(
         std::optional<std::vector<std::string>> chain;
         if (graph.isCircular(line)) {
             chain.emplace();
-            for (size_t member : graph.chain(line)) {
+            for (size_t member : graph.chain(line, maxChainLabels + 1)) {
                 auto* name = assignedName(m_states[member].parsed);
                 chain->push_back(name ? displayName(*name) : "line " + std::to_string(member + 1));
             }
+            if (chain->size() > maxChainLabels)
+                chain->back() = "\xE2\x80\xA6"; // "…"
         }
         LineResult result = evaluateLine(line, definers, chain, graph.dependencies(line), implicits[line]);
         m_states[line].result = std::move(result);

@@ -23,6 +23,9 @@
 class NotebookEvaluator {
 public:
     using EngineFactory = std::function<std::unique_ptr<Engine>()>;
+    // A circular reference names at most this many lines, then "…": each line of a long cycle carries its own
+    // message, so a whole chain in each would cost the square of the cycle's length.
+    static constexpr size_t maxChainLabels = 12;
     // Each name's definer: the first line from the top that assigns exactly that name.
     using Definers = std::unordered_map<std::string, size_t>;
 

@@ -56,6 +56,8 @@ BENCHMARK_CAPTURE(firstAnswer, currencyLine, "100 USD to INR")->Unit(benchmark::
 // math.js alone in a bare context, to tell the library's share of creation from the bridge's.
 void mathScriptLoad(benchmark::State& state)
 {
+    // Before any context of the process: it sets the library's options.
+    MathJSEngine first;
     std::string text = *ResourceBundle::engine().read("math", "js");
     JSStringRef script = JSStringCreateWithUTF8CString(text.c_str());
     for (auto _ : state) {
@@ -118,5 +120,15 @@ void assignMixedLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(assignMixedLines)->Unit(benchmark::kMillisecond);
+
+// A line past its budget: how long the notebook waits before the next line, in an engine whose library is built.
+void refuseLongRange(benchmark::State& state)
+{
+    MathJSEngine engine;
+    engine.assign("_L1", "5 km");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.assign("_L2", "sum(1:3000000)"));
+}
+BENCHMARK(refuseLongRange)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "CalcCore/MathJSEngine.h"
 #include "tests/core/EngineResults.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -551,4 +552,108 @@ TEST_F(BridgeScript, EvaluatesRewrittenLines)
         {"median(_L1, _L2)", money("77.17", "USD")},
         {"clock(9, 0, \"\") to clock(17, 0, \"\")", failure("Can't use a date in a conversion")},
     });
+}
+
+// What a line would build is counted before it is built; past the budget it is refused at once.
+TEST_F(BridgeScript, RefusesToBuildPastTheBudget)
+{
+    engine.assign("list", "1:60000");
+    const EngineResult tooLong = failure(tooLongMessage);
+    expectAll({
+        {"sum(1:3000000)", tooLong},
+        {"1:1e8", tooLong},
+        {"range(1, 1e9)", tooLong},
+        {"range(\"1:1e9\")", tooLong},
+        {"zeros(20000, 20000)", tooLong},
+        {"ones([1000, 1000])", tooLong},
+        {"identity(1e5)", tooLong},
+        {"random([1e6])", tooLong},
+        {"concat(list, list)", tooLong},
+        {"kron(list, list)", tooLong},
+        {"transpose([list]) * [list]", tooLong},
+        {"transpose([list]) + [list]", tooLong},
+        {"zeros(1000, 101)", tooLong},
+        {"size(zeros(1000, 100))", text("[1000, 100]")},
+        {"sum(list * 2)", number("3600060000")},
+        // Handed to another function, a counted one is called as the library's own: with the value, its index and
+        // the list.
+        {"map([1, 2, 3], add)", text("[[3, 4, 5], [5, 6, 7], [7, 8, 9]]")},
+    });
+}
+
+// A line that runs out of time is stopped; the engine answers the next line as ever, and the stopped line leaves
+// no value behind.
+TEST_F(BridgeScript, StopsRunawayLinesAndAnswersTheNext)
+{
+    engine.assign("_L1", "g(n) = g(n + 1)");
+    engine.assign("_L2", "f(x) = f(x)");
+    // Unending recursion either runs out of time or, where calls are not in tail position, out of stack.
+    EXPECT_THAT(engine.assign("_L3", "g(1)"), testing::AnyOf(failure(tooLongMessage), failure(tooDeepMessage)));
+    EXPECT_THAT(engine.assign("_L3", "f(1)"), testing::AnyOf(failure(tooLongMessage), failure(tooDeepMessage)));
+    EXPECT_EQ(engine.assign("x", "5"), number("5"));
+    EXPECT_EQ(engine.assign("x", "factorial(1e9)"), failure(tooLongMessage));
+    EXPECT_EQ(engine.evaluate("x"), failure("Unknown name 'x'"));
+    EXPECT_EQ(engine.evaluate("isPrime(10^30 + 57)"), failure(tooLongMessage));
+    EXPECT_EQ(engine.assign("x", "2 + 3"), number("5"));
+    EXPECT_EQ(engine.evaluate("x * 2 km"), quantity("10", "km"));
+}
+
+TEST_F(BridgeScript, HeavyLinesEndWithinTheBudget)
+{
+    const std::string nested = std::string(10000, '(') + "1" + std::string(10000, ')');
+    const std::string nestedQuantity = std::string(10000, '(') + "1 km" + std::string(10000, ')');
+    std::string megabyte;
+    while (megabyte.size() < 1000000)
+        megabyte += "1+";
+    megabyte += "1";
+    expectAll({
+        {"factorial(100000)", number("2.824229407960347874293421578024535518477494926091224850578918087e+456573")},
+        {"10^1000000", number("1e+1000000")},
+        {"2^2^2^2^2^2", failure("The answer is too large")},
+        {nested, failure(tooDeepMessage)},
+        {nestedQuantity, failure(tooDeepMessage)},
+        {megabyte, failure(tooLongMessage)},
+    });
+    EXPECT_EQ(engine.refs(megabyte), std::nullopt);
+}
+
+// However long, a sum is worked out in a loop: a total over thousands of lines is one long sum of their symbols.
+TEST_F(BridgeScript, AddsLongSumsWithoutDeepCalls)
+{
+    constexpr int termCount = 20001;
+    std::string plain = "1";
+    std::string quantities = "1 km";
+    std::string symbols = "(_L0";
+    engine.assign("_L0", "1 km");
+    for (int i = 1; i < termCount; ++i) {
+        plain += " + 1";
+        quantities += i % 2 ? " - 1 km" : " + 1 km";
+        symbols += " + _L" + std::to_string(i);
+        engine.assign("_L" + std::to_string(i), "1000 m");
+    }
+    symbols += ")";
+    expectAll({
+        {plain, number("20001")},
+        {quantities, quantity("1", "km")},
+        {symbols, quantity("20001", "km")},
+    });
+    EXPECT_EQ(engine.refs(symbols)->size(), size_t(termCount));
+}
+
+TEST_F(BridgeScript, CutsLongAnswersButKeepsTheWholeValue)
+{
+    EngineResult list = engine.assign("list", "1:20000");
+    auto* value = list.as<EngineValue>();
+    ASSERT_TRUE(value && value->as<EngineValue::Text>());
+    const std::string& shown = value->as<EngineValue::Text>()->text;
+    EXPECT_TRUE(shown.starts_with("[1, 2, 3, 4, ")) << shown.substr(0, 20);
+    EXPECT_TRUE(shown.ends_with("\xE2\x80\xA6")); // "…"
+    EXPECT_EQ(shown.size(), 10003u);
+    EXPECT_EQ(engine.evaluate("sum(list)"), number("200010000"));
+    EXPECT_EQ(engine.evaluate("[[1, 2], [3, 4]]"), text("[[1, 2], [3, 4]]"));
+
+    EngineResult unknown = engine.evaluate(std::string(20000, 'a') + " + 1");
+    auto* message = unknown.as<EngineResult::Failure>();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->message, "Unknown name '" + std::string(9986, 'a') + "\xE2\x80\xA6");
 }

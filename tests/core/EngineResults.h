@@ -39,6 +39,10 @@ inline EngineResult failure(std::string message)
     return EngineResult::failure(std::move(message));
 }
 
+// What a line past its budget shows: one that would take too long, or too much, and one nested past the stack.
+inline const std::string tooLongMessage = "This line takes too long to calculate";
+inline const std::string tooDeepMessage = "This line is nested too deeply to calculate";
+
 } // namespace EngineResults
 
 // Readable failures in test output.

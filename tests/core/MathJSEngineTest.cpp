@@ -74,6 +74,31 @@ var calc = {
 };
 )JS";
 
+// A bridge whose calls on "spin" never end; "assign" first gives the name a value the stop must not leave behind.
+const char* const spinningBridge = R"JS(
+var values = {};
+function spin() { for (;;) {} }
+function text(value) { return JSON.stringify({ ok: { kind: 'text', value: value } }); }
+var calc = {
+    overBudgetMessage: 'Over budget',
+    evaluate: function (expression) {
+        if (expression === 'spin') spin();
+        return text(expression in values ? values[expression] : 'unset');
+    },
+    assign: function (name, expression) {
+        values[name] = 'stale';
+        if (expression === 'spin') spin();
+        values[name] = expression;
+        return text(expression);
+    },
+    remove: function (name) { delete values[name]; },
+    reset: function () {},
+    refs: function (expression) { if (expression === 'spin') spin(); return '[]'; },
+    setRates: function () {},
+    setClock: function () {}
+};
+)JS";
+
 } // namespace
 
 TEST(MathJSEngine, DecodesRepliesInTheDocumentedOrder)
@@ -300,4 +325,32 @@ TEST(MathJSEngine, LivesOnAThreadWhoseEventLoopRuns)
         g_main_context_unref(loop);
     }).join();
     EXPECT_EQ(answer, number("5"));
+}
+
+TEST(MathJSEngine, StopsACallThatRunsTooLongAndAnswersAfterwards)
+{
+    ASSERT_TRUE(MathJSEngine::canLimitTime());
+    TempBundle folder;
+    folder.write("math.js", "var math = {};").write("bridge.js", spinningBridge);
+    MathJSEngine engine(folder.bundle());
+
+    EXPECT_EQ(engine.assign("x", "1"), text("1"));
+    EXPECT_EQ(engine.assign("x", "spin"), EngineResult::failure("Over budget"));
+    EXPECT_EQ(engine.evaluate("x"), text("unset"));
+    EXPECT_EQ(engine.assign("y", "2"), text("2"));
+    EXPECT_EQ(engine.refs("spin"), std::nullopt);
+    EXPECT_EQ(engine.refs("y"), std::set<std::string> {});
+    EXPECT_EQ(engine.evaluate("spin"), EngineResult::failure("Over budget"));
+    EXPECT_EQ(engine.evaluate("y"), text("2"));
+}
+
+TEST(MathJSEngine, StoppedCallOfABridgeWithoutItsOwnWordsIsUnreadable)
+{
+    std::string bridge = spinningBridge;
+    bridge.replace(bridge.find("overBudgetMessage"), std::string("overBudgetMessage").size(), "otherMessage");
+    TempBundle folder;
+    folder.write("math.js", "var math = {};").write("bridge.js", bridge);
+    MathJSEngine engine(folder.bundle());
+    EXPECT_EQ(engine.evaluate("spin"), unreadable);
+    EXPECT_EQ(engine.evaluate("spin too"), text("unset"));
 }

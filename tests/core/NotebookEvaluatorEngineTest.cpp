@@ -1,6 +1,7 @@
 #include "CalcCore/MathJSEngine.h"
 #include "CalcCore/NotebookEvaluator.h"
 #include "CalcCore/ResultFormatter.h"
+#include "tests/core/EngineResults.h"
 
 #include <gtest/gtest.h>
 
@@ -198,4 +199,23 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersTheSeriesOfFinanceLines)
         SCOPED_TRACE(line);
         EXPECT_EQ(evaluator.series(line), std::nullopt);
     }
+}
+
+// Every line has a budget: a line past it says so and the lines after it are answered as ever.
+TEST_F(NotebookEvaluatorEngineTest, GivesEveryLineABudget)
+{
+    const std::string tooLong = "! " + EngineResults::tooLongMessage;
+    expectNotebooks({
+        {"x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2",
+            {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}},
+    });
+}
+
+TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "1\n";
+    Lines shownLines = shown(evaluator.reload(text + "total\naverage\nmax"));
+    EXPECT_EQ(Lines(shownLines.end() - 3, shownLines.end()), (Lines {"20000", "1", "1"}));
 }

@@ -152,6 +152,40 @@ TEST_F(NotebookEvaluatorTest, ReportsCircularReferences)
         }));
 }
 
+// Each line of a cycle names the cycle from itself on, up to a dozen names and then "…", so that every line of a
+// long cycle costs no more than a line of a short one.
+TEST(NotebookEvaluator, ShortensTheChainsOfLongCycles)
+{
+    // The message of line `from` in a cycle of `length` lines, each reading the next.
+    auto message = [](int from, int length) {
+        std::vector<std::string> labels;
+        for (int step = 0; step <= length && labels.size() <= NotebookEvaluator::maxChainLabels; ++step)
+            labels.push_back("a" + std::to_string((from + step) % length));
+        if (labels.size() > NotebookEvaluator::maxChainLabels)
+            labels.back() = "\xE2\x80\xA6"; // "…"
+        std::string text = "! Circular reference: " + labels[0];
+        for (size_t i = 1; i < labels.size(); ++i)
+            text += " \xE2\x86\x92 " + labels[i]; // " → "
+        return text;
+    };
+    ASSERT_EQ(NotebookEvaluator::maxChainLabels, 12u);
+    EXPECT_EQ(message(1, 2), "! Circular reference: a1 \xE2\x86\x92 a0 \xE2\x86\x92 a1");
+    for (int length : {1, 11, 12, 10000}) {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text += "a" + std::to_string(i) + " = a" + std::to_string((i + 1) % length) + " + 1\n";
+        FakeEngine* engine = nullptr;
+        NotebookEvaluator evaluator(FakeEngine::factory(engine));
+        engine->logsCalls = false;
+        auto lines = shown(evaluator.update(text));
+        EXPECT_EQ(lines[0], message(0, length));
+        EXPECT_EQ(lines[size_t(length) - 1], message(length - 1, length));
+    }
+    // With twelve lines, the thirteenth name would close the cycle; it is cut all the same.
+    EXPECT_TRUE(message(0, 12).ends_with("a11 \xE2\x86\x92 \xE2\x80\xA6"));
+}
+
 TEST_F(NotebookEvaluatorTest, ReportsLinesThatCannotBeEvaluated)
 {
     engine->answers.emplace("oops", EngineResult::failure("Bad input"));

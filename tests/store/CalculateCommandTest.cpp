@@ -1,15 +1,17 @@
 #include "store/CalculateIntent.h"
 
 #include "CalcCore/CurrencyRates.h"
+#include "tests/core/EngineResults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <tuple>
-
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 // The built `numbrook calculate` as the user runs it: its own process, with a home of its own so that the rate
 // caches are the test's.
@@ -155,4 +157,66 @@ TEST_F(CalculateCommandTest, PrintsThePlainFormInAnyLocale)
     Finished result = run({"1234567.5 * 1"}, {}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(result.output, "1234567.5\n");
+}
+
+// Runaway lines end within their budget with a message, and heavy ones that fit in it answer.
+TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
+{
+    using EngineResults::tooDeepMessage;
+    using EngineResults::tooLongMessage;
+    std::string megabyte;
+    while (megabyte.size() < 1000000)
+        megabyte += "1+";
+    std::string block;
+    std::string cycle;
+    for (int i = 0; i < 20000; ++i)
+        block += "1\n";
+    for (int i = 0; i < 10000; ++i)
+        cycle += "a" + std::to_string(i) + " = a" + std::to_string((i + 1) % 10000) + " + 1\n";
+    std::string cycleEnd = "Circular reference: a9999";
+    for (int i = 0; i <= 10; ++i)
+        cycleEnd += " \xE2\x86\x92 a" + std::to_string(i);
+    cycleEnd += " \xE2\x86\x92 \xE2\x80\xA6"; // " → …"
+    std::string terms = "1";
+    for (int i = 0; i < 20000; ++i)
+        terms += " + 1";
+
+    struct Case {
+        std::string text;
+        std::string output;
+        // Any of these; unending recursion runs out of time or, where calls are not in tail position, out of stack.
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases {
+        {"g(n) = g(n + 1)\ng(1)", "", {tooLongMessage, tooDeepMessage}},
+        {"f(x) = f(x)\nf(1)", "", {tooLongMessage, tooDeepMessage}},
+        {"factorial(1e9)", "", {tooLongMessage}},
+        {"isPrime(10^30 + 57)", "", {tooLongMessage}},
+        {"zeros(20000, 20000)", "", {tooLongMessage}},
+        {"1:1e8", "", {tooLongMessage}},
+        {"range(1, 1e9)", "", {tooLongMessage}},
+        {"sum(1:3000000)", "", {tooLongMessage}},
+        {megabyte + "1", "", {tooLongMessage}},
+        {std::string(10000, '(') + "1" + std::string(10000, ')'), "", {tooDeepMessage}},
+        {"2^2^2^2^2^2", "", {"The answer is too large"}},
+        {"factorial(100000)", "2.824229407960347874293421578024535518477494926091224850578918087e+456573\n", {}},
+        {"10^1000000", "1e+1000000\n", {}},
+        {cycle, "", {cycleEnd}},
+        {block + "total", "20000\n", {}},
+        {terms, "20001\n", {}},
+    };
+    for (const auto& [text, output, errors] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        Finished result = run({"-"}, QByteArray::fromStdString(text));
+        EXPECT_EQ(result.output, output);
+        if (errors.empty()) {
+            EXPECT_EQ(result.status, 0) << result.errors;
+            continue;
+        }
+        EXPECT_EQ(result.status, 1);
+        std::vector<std::string> lines;
+        for (const auto& error : errors)
+            lines.push_back(error + "\n");
+        EXPECT_THAT(lines, testing::Contains(result.errors));
+    }
 }

@@ -1,6 +1,7 @@
 #include "store/LineDisplay.h"
 #include "store/NotebookSession.h"
 
+#include "tests/core/EngineResults.h"
 #include "tests/store/EngineProbe.h"
 
 #include <QDir>
@@ -351,6 +352,73 @@ private slots:
         QVERIFY(changed.wait(30000));
         QCOMPARE(session.output()->lines.size(), size_t(1));
         QCOMPARE(session.output()->lines[0].result, LineResult(EngineValue(EngineValue::Number {"5"})));
+    }
+
+    // Lines past their budget end with a message; the lines after them, and the next job, are answered at once.
+    void runawayLinesEndWithinTheirBudget()
+    {
+        const QString tooLong = QStringLiteral("! ") + QString::fromStdString(EngineResults::tooLongMessage);
+        const QString tooDeep = QStringLiteral("! ") + QString::fromStdString(EngineResults::tooDeepMessage);
+        QString megabyte;
+        while (megabyte.size() < 1000000)
+            megabyte += QStringLiteral("1+");
+        const QStringList lines {
+            "x = 5",
+            "g(n) = g(n + 1)",
+            "g(1)",
+            "f(x) = f(x)",
+            "f(1)",
+            "factorial(1e9)",
+            "isPrime(10^30 + 57)",
+            "zeros(20000, 20000)",
+            "1:1e8",
+            "range(1, 1e9)",
+            "sum(1:3000000)",
+            megabyte + "1",
+            QString(10000, '(') + "1" + QString(10000, ')'),
+            "2^2^2^2^2^2",
+            "10^1000000",
+            "y = x + 1",
+        };
+        NotebookSession session;
+        QSignalSpy changed(&session, &NotebookSession::outputChanged);
+        session.reload(lines.join('\n'));
+        QVERIFY(changed.wait(60000));
+        QStringList answers = shown(session);
+        // Unending recursion runs out of time or, where calls are not in tail position, out of stack.
+        for (int line : {2, 4}) {
+            QVERIFY2(answers[line] == tooLong || answers[line] == tooDeep, qPrintable(answers[line]));
+            answers[line] = tooLong;
+        }
+        const QString function = QStringLiteral("! '%1' is a function: give it values in parentheses");
+        QCOMPARE(answers,
+            (QStringList {"5", function.arg('g'), tooLong, function.arg('f'), tooLong, tooLong, tooLong, tooLong,
+                tooLong, tooLong, tooLong, tooLong, tooDeep, "! The answer is too large", "1e+1000000", "6"}));
+
+        // Only the new line runs; the stopped lines keep their messages.
+        session.textChanged(lines.join('\n') + QStringLiteral("\nz = y * 2"));
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(shown(session).last(), QStringLiteral("12"));
+        QCOMPARE(session.output()->evaluatedCount, 1);
+    }
+
+    // A circular reference of many names and a total of many lines cost time in proportion to the notebook.
+    void longCyclesAndBlocksAreAnswered()
+    {
+        QStringList lines;
+        for (int i = 0; i < 10000; ++i)
+            lines.append(QStringLiteral("a%1 = a%2 + 1").arg(i).arg((i + 1) % 10000));
+        lines.append(QString());
+        for (int i = 0; i < 20000; ++i)
+            lines.append(QStringLiteral("1"));
+        lines.append(QStringLiteral("total"));
+        NotebookSession session;
+        QSignalSpy changed(&session, &NotebookSession::outputChanged);
+        session.reload(lines.join('\n'));
+        QVERIFY(changed.wait(60000));
+        const QStringList answers = shown(session);
+        QVERIFY2(answers[0].endsWith(QStringLiteral("a11 \u2192 \u2026")), qPrintable(answers[0]));
+        QCOMPARE(answers.last(), QStringLiteral("20000"));
     }
 };
 

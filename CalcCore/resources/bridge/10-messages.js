@@ -68,6 +68,7 @@
         [/^Units do not match/, function () { return "The units don't match"; }],
         [/^Unit in function \w+ is no angle/, function () { return 'This needs an angle or a plain number'; }],
         [/^Cannot convert "([^"]*)" to/, function (m) { return "Can't use the text '" + m[1] + "' as a number"; }],
+        [/^Maximum call stack size exceeded/, function () { return 'This line is nested too deeply to calculate'; }],
     ];
 
     var libraryWords = /BigNumber|DenseMatrix|SparseMatrix|Fraction|Complex|typed|signature|\bUnit\b|\bNode\b|char \d/;

@@ -38,6 +38,7 @@
             if (date)
                 return date;
             checkSameKind(left, right);
+            checkBuild(broadcastCount, [left, right]);
             return math.add(left, right);
         },
         calcSubtract: function (left, right) {
@@ -45,6 +46,7 @@
             if (date)
                 return date;
             checkSameKind(left, right);
+            checkBuild(broadcastCount, [left, right]);
             return math.subtract(left, right);
         },
         calcDivide: function (left, right) {

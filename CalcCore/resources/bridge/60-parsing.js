@@ -11,6 +11,7 @@
     // not.
     function classifySymbols(root) {
         var variables = [];
+        var variableNodes = new Set();
         var units = new Set();
 
         function visit(node, unitPlace, bound) {
@@ -18,16 +19,20 @@
             case 'SymbolNode':
                 if (bound.has(node.name))
                     return;
-                if (unitPlace && (isUnitName(node.name) || knownCurrencyCodes.has(node.name)))
+                if (unitPlace && (isUnitName(node.name) || knownCurrencyCodes.has(node.name))) {
                     units.add(node);
-                else
+                } else {
                     variables.push(node.name);
+                    variableNodes.add(node);
+                }
                 return;
             case 'ParenthesisNode':
                 visit(node.content, unitPlace, bound);
                 return;
             case 'OperatorNode':
-                if (node.fn === 'multiply' && node.implicit) {
+                if (isSumLink(node)) {
+                    sumChain(node).operands.forEach(function (operand) { visit(operand, false, bound); });
+                } else if (node.fn === 'multiply' && node.implicit) {
                     visit(node.args[0], unitPlace, bound);
                     visit(node.args[1], true, bound);
                 } else if (node.fn === 'to') {
@@ -71,7 +76,35 @@
         }
 
         visit(root, false, new Set());
-        return { variables: variables, units: units };
+        return { variables: variables, variableNodes: variableNodes, units: units };
+    }
+
+    // One link of a chain of additions and subtractions ("a + b - c"), which the parser builds as a tree as deep as
+    // the chain is long; the chain is walked in a loop instead, so that a total over thousands of lines fits.
+    function isSumLink(node) {
+        return node.type === 'OperatorNode' && (node.fn === 'add' || node.fn === 'subtract') && node.args.length === 2;
+    }
+
+    // The operands of a chain, first to last, and the operator between each two.
+    function sumChain(node) {
+        var operands = [];
+        var fns = [];
+        for (; isSumLink(node); node = node.args[0]) {
+            operands.push(node.args[1]);
+            fns.push(node.fn);
+        }
+        operands.push(node);
+        return { operands: operands.reverse(), fns: fns.reverse() };
+    }
+
+    // Works a chain out from left to right, as the nested operators would.
+    function chainFunction(fns) {
+        return function () {
+            var value = arguments[0];
+            for (var i = 1; i < arguments.length; i++)
+                value = operators[operatorFunctions[fns[i - 1]]](value, arguments[i]);
+            return value;
+        };
     }
 
     var typesRegistered = false;
@@ -92,15 +125,32 @@
         return new math.FunctionNode(new math.ConstantNode(fn), args);
     }
 
+    // Reads a variable of the scope, as the library would. The library would first ask, for every symbol it
+    // compiles, whether the name is a unit, which takes long enough to matter in a total over thousands of lines.
+    function scopeReader(scope, name) {
+        return function () {
+            if (!scope.has(name))
+                throw new Error('Undefined symbol ' + name);
+            return scope.get(name);
+        };
+    }
+
     // The tree that is evaluated: symbols in a unit's place become that unit even where a variable shares its
-    // name, the operators whose library messages are unhelpful go through the checks above, and the notebook's
-    // functions are bound.
-    function prepare(expression) {
+    // name, variables the scope holds are read from it, the operators whose library messages are unhelpful go
+    // through the checks above, and the notebook's functions are bound.
+    function prepare(expression, scope) {
         defineCurrenciesFor(expression);
         var root = parse(expression);
-        var units = classifySymbols(root).units;
+        var symbols = classifySymbols(root);
+        var units = symbols.units;
 
         function rewrite(node) {
+            if (node.type === 'SymbolNode' && symbols.variableNodes.has(node) && scope.has(node.name))
+                return callNode(scopeReader(scope, node.name), []);
+            if (isSumLink(node)) {
+                var chain = sumChain(node);
+                return callNode(chainFunction(chain.fns), chain.operands.map(rewrite));
+            }
             if (node.type === 'SymbolNode' && units.has(node) && isUnitName(node.name))
                 return new math.ConstantNode(math.unit(node.name));
             var copy = node.map(function (child) { return rewrite(child); });

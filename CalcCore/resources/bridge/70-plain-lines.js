@@ -102,14 +102,42 @@
         }
     }
 
-    function plainNames(tree, names) {
-        if (tree.name !== undefined && names.indexOf(tree.name) === -1)
-            names.push(tree.name);
-        (tree.args || []).forEach(function (arg) { plainNames(arg, names); });
-        return names;
+    // The names a plain tree reads, first to last, each once. This and the value below keep stacks of their own:
+    // a long sum (a total over thousands of lines) is a tree as deep as it is long.
+    function plainNames(root) {
+        var names = new Set();
+        var work = [root];
+        while (work.length) {
+            var tree = work.pop();
+            if (tree.name !== undefined)
+                names.add(tree.name);
+            for (var i = (tree.args || []).length - 1; i >= 0; i--)
+                work.push(tree.args[i]);
+        }
+        return Array.from(names);
     }
 
-    function plainValue(tree, scope) {
+    // Every node after its arguments, left to right.
+    function plainValue(root, scope) {
+        var values = [];
+        var work = [{ tree: root }];
+        while (work.length) {
+            var step = work.pop();
+            var tree = step.tree;
+            if (tree.args && !step.argumentsDone) {
+                work.push({ tree: tree, argumentsDone: true });
+                for (var i = tree.args.length - 1; i >= 0; i--)
+                    work.push({ tree: tree.args[i] });
+                continue;
+            }
+            var args = tree.args ? values.splice(values.length - tree.args.length) : [];
+            values.push(plainStep(tree, args, scope));
+        }
+        return values[0];
+    }
+
+    // One node's value from its arguments' values.
+    function plainStep(tree, args, scope) {
         if (tree.value !== undefined)
             return tree.value;
         if (tree.name !== undefined) {
@@ -118,13 +146,13 @@
             return scope.get(tree.name);
         }
         if (tree.call)
-            return tree.call.apply(null, tree.args.map(function (arg) { return plainValue(arg, scope); }));
-        var left = plainNumber(tree.args[0], scope);
+            return tree.call.apply(null, args);
+        var left = plainNumber(args[0]);
         if (tree.op === 'negate')
             return left.neg();
         if (tree.op === 'keep')
             return left;
-        var right = plainNumber(tree.args[1], scope);
+        var right = plainNumber(args[1]);
         switch (tree.op) {
         case '+':
             return left.plus(right);
@@ -144,8 +172,7 @@
         }
     }
 
-    function plainNumber(tree, scope) {
-        var value = plainValue(tree, scope);
+    function plainNumber(value) {
         if (!math.isBigNumber(value))
             throw notPlain;
         return value;
@@ -153,7 +180,7 @@
 
     // The value of a line, worked out here when it is plain.
     function run(expression, scope) {
-        var tree = plainTree(expression);
+        var tree = plainTree(checkLength(expression));
         if (tree) {
             try {
                 return plainValue(tree, scope);
@@ -161,5 +188,5 @@
                 // Left to the library.
             }
         }
-        return prepare(expression).evaluate(scope);
+        return prepare(expression, scope).evaluate(scope);
     }

@@ -73,8 +73,10 @@
         if (typeof value === 'function')
             fail("'" + (value.name || 'This') + "' is a function: give it values in parentheses");
         if (typeof value === 'string')
-            return { kind: 'text', value: value };
-        return { kind: 'text', value: math.format(value, { precision: 14 }) };
+            return { kind: 'text', value: cutText(value) };
+        if (Array.isArray(value) || math.isDenseMatrix(value))
+            return { kind: 'text', value: listText(value, { precision: 14 }) };
+        return { kind: 'text', value: cutText(math.format(value, { precision: 14 })) };
     }
 
     function reply(answer) {
@@ -82,7 +84,7 @@
     }
 
     function errorReply(error) {
-        return JSON.stringify({ error: humanMessage(error) });
+        return JSON.stringify({ error: cutText(humanMessage(error)) });
     }
 
     // Whether assigning a line may have left text from its quotes in a variable: in the value, or through an

@@ -3,6 +3,9 @@
     // ---------------------------------------------------------------- the bridge
 
     return {
+        // Read once by the engine, which shows it for a call it had to stop.
+        overBudgetMessage: overBudgetMessage,
+
         evaluate: function (expression) {
             try {
                 // A copy, so that an assignment inside the expression stores nothing.
@@ -45,10 +48,10 @@
 
         refs: function (expression) {
             try {
-                expression = String(expression);
+                expression = checkLength(String(expression));
                 var tree = plainTree(expression);
-                var names = tree ? plainNames(tree, []) : classifySymbols(parse(expression)).variables;
-                return JSON.stringify(names.filter(function (name, index) { return names.indexOf(name) === index; }));
+                var names = tree ? plainNames(tree) : classifySymbols(parse(expression)).variables;
+                return JSON.stringify(Array.from(new Set(names)));
             } catch (error) {
                 return 'null';
             }

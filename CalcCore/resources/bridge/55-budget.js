@@ -1,0 +1,238 @@
+// Budget: what one line may build. The engine stops any call that runs too long; these limits refuse, before it is
+// built, what would take too long or too much memory to build at all ("1:1e8" holds a notebook's memory long before
+// its time is up).
+
+    // ---------------------------------------------------------------- budget
+
+    // The engine shows this, too, for a call it had to stop.
+    var overBudgetMessage = 'This line takes too long to calculate';
+    // The most values one list or matrix may hold, and the most characters of a text a line builds.
+    var maxItems = 100000;
+    // The longest expression read at all: a total over 20,000 lines is some 200,000 characters.
+    var maxExpressionLength = 500000;
+    // Answers longer than this are cut and end in "…"; the whole value stays in its variable.
+    var maxAnswerLength = 10000;
+
+    function checkLength(expression) {
+        if (expression.length > maxExpressionLength)
+            fail(overBudgetMessage);
+        return expression;
+    }
+
+    // The lengths of a list's dimensions; null for anything else.
+    function dimensions(value) {
+        if (math.isMatrix(value))
+            return value.size();
+        if (!Array.isArray(value))
+            return null;
+        var sizes = [];
+        for (var level = value; Array.isArray(level); level = level[0])
+            sizes.push(level.length);
+        return sizes;
+    }
+
+    function product(numbers) {
+        return numbers.reduce(function (result, number) { return result * number; }, 1);
+    }
+
+    // How many values a list holds, how many characters a text; 1 for anything else.
+    function itemCount(value) {
+        if (typeof value === 'string')
+            return value.length;
+        var sizes = dimensions(value);
+        return sizes ? product(sizes) : 1;
+    }
+
+    // A plain number, a number written as text, or a quantity's value in its base unit, as a float; NaN for anything
+    // else. Sizes and bounds are only compared with the limits, so floats do.
+    function roughNumber(value) {
+        if (typeof value === 'string')
+            return value.trim() === '' ? NaN : Number(value);
+        if (math.isUnit(value))
+            return value.value === null ? NaN : roughNumber(value.value);
+        if (isPlainNumber(value))
+            return Number(value.valueOf());
+        return NaN;
+    }
+
+    // Sizes given as numbers ("zeros(3, 4)") or as one list ("zeros([3, 4])"); a trailing storage word is no size.
+    function sizesOf(args) {
+        var first = args[0];
+        if (math.isMatrix(first) || Array.isArray(first))
+            return math.flatten(math.isMatrix(first) ? first.valueOf() : first).map(roughNumber);
+        var sizes = [];
+        for (var i = 0; i < args.length && typeof args[i] !== 'string'; i++)
+            sizes.push(roughNumber(args[i]));
+        return sizes;
+    }
+
+    function rangeCount(start, end, step) {
+        var steps = (roughNumber(end) - roughNumber(start)) / roughNumber(step);
+        // Bounds that are not numbers and a zero step are the library's to refuse.
+        if (isNaN(steps) || roughNumber(step) === 0)
+            return 0;
+        return steps < 0 ? 0 : Math.floor(steps) + 1;
+    }
+
+    // The dimensions of a matrix product, or null when either side is no list.
+    function productDimensions(left, right) {
+        if (!left || !right)
+            return left || right;
+        var rows = left.length > 1 ? [left[0]] : [];
+        var columns = right.length > 1 ? [right[right.length - 1]] : [];
+        return rows.concat(columns);
+    }
+
+    // Element by element, lists of different shapes are broadcast: the result takes the larger length of each
+    // dimension, counted from the last.
+    function broadcastCount(args) {
+        var sizes = Array.prototype.map.call(args, dimensions).filter(function (size) { return size; });
+        var longest = Math.max.apply(null, sizes.map(function (size) { return size.length; }).concat([0]));
+        var result = [];
+        for (var back = 1; back <= longest; back++) {
+            result.push(Math.max.apply(null, sizes.map(function (size) {
+                return size.length >= back ? size[size.length - back] : 1;
+            })));
+        }
+        return product(result);
+    }
+
+    // For each library function that can build much more than it is given: how many values a call would build.
+    var buildCounts = {
+        range: function (args) {
+            if (typeof args[0] === 'string') {
+                var parts = args[0].split(':');
+                return rangeCount(parts[0], parts[parts.length - 1], parts.length === 3 ? parts[1] : 1);
+            }
+            var stepGiven = args.length > 2 && typeof args[2] !== 'boolean';
+            return rangeCount(args[0], args[1], stepGiven ? args[2] : 1);
+        },
+        zeros: function (args) { return product(sizesOf(args)); },
+        ones: function (args) { return product(sizesOf(args)); },
+        identity: function (args) {
+            var sizes = sizesOf(args);
+            return sizes.length === 1 ? sizes[0] * sizes[0] : product(sizes);
+        },
+        // Only a list of sizes asks for a list of random numbers.
+        random: function (args) { return dimensions(args[0]) ? product(sizesOf(args)) : 1; },
+        randomInt: function (args) { return dimensions(args[0]) ? product(sizesOf(args)) : 1; },
+        resize: function (args) { return product(sizesOf([args[1]])); },
+        matrixFromFunction: function (args) { return product(sizesOf([args[0]])); },
+        diag: function (args) {
+            var sizes = dimensions(args[0]);
+            if (!sizes || sizes.length !== 1)
+                return itemCount(args[0]);
+            var side = sizes[0] + Math.abs(roughNumber(args[1]) || 0);
+            return side * side;
+        },
+        kron: function (args) { return itemCount(args[0]) * itemCount(args[1]); },
+        concat: function (args) {
+            return Array.prototype.reduce.call(args, function (count, arg) {
+                return count + (typeof arg === 'string' || dimensions(arg) ? itemCount(arg) : 0);
+            }, 0);
+        },
+        setCartesian: function (args) { return itemCount(args[0]) * itemCount(args[1]); },
+        setPowerset: function (args) { return Math.pow(2, itemCount(args[0])); },
+        multiply: function (args) {
+            var sizes = dimensions(args[0]);
+            var most = sizes ? product(sizes) : 1;
+            for (var i = 1; i < args.length; i++) {
+                sizes = productDimensions(sizes, dimensions(args[i]));
+                most = Math.max(most, sizes ? product(sizes) : 1);
+            }
+            return most;
+        },
+    };
+    ['add', 'subtract', 'dotMultiply', 'dotDivide', 'dotPow', 'mod', 'equal', 'unequal', 'smaller', 'larger',
+        'smallerEq', 'largerEq', 'compare'].forEach(function (name) { buildCounts[name] = broadcastCount; });
+
+    // Refuses a call that would build more than the budget allows; arguments the count cannot read are the
+    // library's to refuse.
+    function checkBuild(count, args) {
+        var built;
+        try {
+            built = count(args);
+        } catch (error) {
+            built = 0;
+        }
+        if (!(built <= maxItems))
+            fail(overBudgetMessage);
+    }
+
+    // The wrapper with what the library reads off a function it is handed (its length, its typed signatures), so
+    // that it is called as the original would be: map(list, add) passes add as many values as it takes.
+    function carrying(original, wrapper) {
+        Object.getOwnPropertyNames(original).forEach(function (property) {
+            if (property !== 'prototype' && property !== 'caller' && property !== 'arguments')
+                Object.defineProperty(wrapper, property, Object.getOwnPropertyDescriptor(original, property));
+        });
+        return wrapper;
+    }
+
+    // Puts the count before a function of the namespace that parsed expressions call, whose functions are made on
+    // first use; so is the check. The library's own functions are left alone: they are handed each other, and
+    // rely on what the originals carry. A function that takes its arguments unevaluated is left as it is.
+    function limitBuilder(namespace, name, count) {
+        var original = Object.getOwnPropertyDescriptor(namespace, name);
+        if (!original)
+            return;
+        var limited = null;
+        Object.defineProperty(namespace, name, {
+            get: function () {
+                if (limited === null) {
+                    var fn = original.get ? original.get.call(namespace) : original.value;
+                    limited = typeof fn !== 'function' || fn.rawArgs ? fn : carrying(fn, function () {
+                        checkBuild(count, arguments);
+                        return fn.apply(this, arguments);
+                    });
+                }
+                return limited;
+            },
+            set: function (value) {
+                original = { value: value };
+                limited = null;
+            },
+            configurable: true,
+            enumerable: true,
+        });
+    }
+
+    // The namespace that holds the parser's own forms of some functions (range with its end included, for one).
+    Object.keys(buildCounts).forEach(function (name) {
+        limitBuilder(math.expression.mathWithTransform, name, buildCounts[name]);
+    });
+
+    // A text cut to the longest answer, never inside a character.
+    function cutText(text) {
+        if (text.length <= maxAnswerLength)
+            return text;
+        var end = maxAnswerLength;
+        var last = text.charCodeAt(end - 1);
+        if (last >= 0xD800 && last <= 0xDBFF)
+            end--;
+        return text.slice(0, end) + '\u2026';
+    }
+
+    // A dense list as the library writes it ("[[1, 2], [3, 4]]"), written only as far as the longest answer.
+    function listText(value, options) {
+        var text = '[';
+        var stack = [{ items: math.isMatrix(value) ? value.valueOf() : value, next: 0 }];
+        while (stack.length && text.length <= maxAnswerLength) {
+            var top = stack[stack.length - 1];
+            if (top.next === top.items.length) {
+                stack.pop();
+                text += ']';
+                continue;
+            }
+            var item = top.items[top.next++];
+            if (top.next > 1)
+                text += ', ';
+            if (Array.isArray(item)) {
+                stack.push({ items: item, next: 0 });
+                text += '[';
+            } else {
+                text += math.format(item, options);
+            }
+        }
+        return cutText(text);
+    }
