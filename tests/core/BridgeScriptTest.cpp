@@ -610,10 +610,15 @@ TEST_F(BridgeScript, HeavyLinesEndWithinTheBudget)
         {"factorial(100000)", number("2.824229407960347874293421578024535518477494926091224850578918087e+456573")},
         {"10^1000000", number("1e+1000000")},
         {"2^2^2^2^2^2", failure("The answer is too large")},
-        {nested, failure(tooDeepMessage)},
-        {nestedQuantity, failure(tooDeepMessage)},
         {megabyte, failure(tooLongMessage)},
     });
+    // Deep nesting fits the stack once the parser has been compiled to machine code, which happens at a time of the
+    // engine's choosing: then the line answers.
+    const std::pair<std::string, EngineResult> deep[] = {{nested, number("1")}, {nestedQuantity, quantity("1", "km")}};
+    for (const auto& [expression, answer] : deep) {
+        EngineResult result = engine.evaluate(expression);
+        EXPECT_TRUE(result == failure(tooDeepMessage) || result == answer) << expression.substr(9990, 20);
+    }
     EXPECT_EQ(engine.refs(megabyte), std::nullopt);
 }
 

@@ -186,6 +186,9 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
         std::string output;
         // Any of these; unending recursion runs out of time or, where calls are not in tail position, out of stack.
         std::vector<std::string> errors;
+        // Deep nesting fits the stack once the parser has been compiled to machine code, which happens at a time of
+        // the engine's choosing: then the line answers.
+        std::string orOutput = {};
     };
     const std::vector<Case> cases {
         {"g(n) = g(n + 1)\ng(1)", "", {tooLongMessage, tooDeepMessage}},
@@ -197,7 +200,7 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
         {"range(1, 1e9)", "", {tooLongMessage}},
         {"sum(1:3000000)", "", {tooLongMessage}},
         {megabyte + "1", "", {tooLongMessage}},
-        {std::string(10000, '(') + "1" + std::string(10000, ')'), "", {tooDeepMessage}},
+        {std::string(10000, '(') + "1" + std::string(10000, ')'), "", {tooDeepMessage}, "1\n"},
         {"2^2^2^2^2^2", "", {"The answer is too large"}},
         {"factorial(100000)", "2.824229407960347874293421578024535518477494926091224850578918087e+456573\n", {}},
         {"10^1000000", "1e+1000000\n", {}},
@@ -205,9 +208,13 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
         {block + "total", "20000\n", {}},
         {terms, "20001\n", {}},
     };
-    for (const auto& [text, output, errors] : cases) {
+    for (const auto& [text, output, errors, orOutput] : cases) {
         SCOPED_TRACE(text.substr(0, 40));
         Finished result = run({"-"}, QByteArray::fromStdString(text));
+        if (!orOutput.empty() && result.status == 0) {
+            EXPECT_EQ(result.output, orOutput);
+            continue;
+        }
         EXPECT_EQ(result.output, output);
         if (errors.empty()) {
             EXPECT_EQ(result.status, 0) << result.errors;

@@ -390,6 +390,10 @@ private slots:
             QVERIFY2(answers[line] == tooLong || answers[line] == tooDeep, qPrintable(answers[line]));
             answers[line] = tooLong;
         }
+        // Deep nesting fits the stack once the parser has been compiled to machine code, at a time of the engine's
+        // choosing: then the line answers.
+        QVERIFY2(answers[12] == tooDeep || answers[12] == QStringLiteral("1"), qPrintable(answers[12]));
+        answers[12] = tooDeep;
         const QString function = QStringLiteral("! '%1' is a function: give it values in parentheses");
         QCOMPARE(answers,
             (QStringList {"5", function.arg('g'), tooLong, function.arg('f'), tooLong, tooLong, tooLong, tooLong,
