@@ -28,7 +28,21 @@ enum class Command {
     NextNotebook,
     PreviousNotebook,
     DeleteNotebook,
+    // What a window adds on this desktop beside the notebook commands.
+    Find,
+    Settings,
+    CloseWindow,
+    Quit,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    // The desktop-wide key of the quick calculator; it never reaches a window.
+    QuickCalculator,
 };
+
 
 // Every key sequence that runs the command, the one to show first; empty for a command without keys.
 QList<QKeySequence> sequences(Command command);
