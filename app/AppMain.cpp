@@ -1,5 +1,7 @@
 #include "screen/Tour.h"
-#include "shell/NotebookWindow.h"
+#include "shell/FileChooser.h"
+#include "shell/NotebookApp.h"
+#include "shell/ShellSymbols.h"
 #include "shell/SingleInstance.h"
 #include "store/AppEnvironment.h"
 #include "store/AppPaths.h"
@@ -20,11 +22,16 @@ int main(int argc, char* argv[])
     AppPaths::applyNames();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Numbrook"));
+    QApplication::setDesktopFileName(QStringLiteral("numbrook"));
+    QApplication::setWindowIcon(ShellSymbols::applicationIcon());
+    // The application decides when to end: closing the last window may leave the tray running.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // One copy per user: a second launch hands its request to the first and ends. Test runs keep to themselves,
     // with their own store, so they neither block nor are blocked by the user's copy.
+    const LaunchFlags& flags = LaunchFlags::current();
     SingleInstance instance;
-    if (!LaunchFlags::current().isUITesting() && !instance.claim()) {
+    if (!flags.isUITesting() && !instance.claim()) {
         if (instance.send(SingleInstance::Message::OpenWindow))
             return 0;
         std::cerr << "Numbrook is already running but does not answer.\n";
@@ -38,18 +45,16 @@ int main(int argc, char* argv[])
     });
     NotebookStore& store = AppEnvironment::sharedStore();
 
-    // The one rate service of the app, loaded from the caches or the seeds at once; it never fetches in
-    // interface-testing runs.
+    // The one rate service, loaded from the caches or the seeds at once; offline in interface-testing runs.
     RateService::Dependencies rateDependencies;
     rateDependencies.http = &NetworkHttpClient::shared();
     rateDependencies.dataDirectory = AppPaths::dataDirectory();
-    RateService rates(RateService::modeFor(LaunchFlags::current()), std::move(rateDependencies));
+    RateService rates(RateService::modeFor(flags), std::move(rateDependencies));
 
-    NotebookWindow window({store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()});
-    QObject::connect(&instance, &SingleInstance::messageReceived, &window, [&window](SingleInstance::Message message) {
-        if (message == SingleInstance::Message::OpenWindow)
-            window.bringForward();
-    });
-    window.show();
+    DialogFileChooser files;
+    NotebookApp notebookApp({{store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()}, flags, files,
+        {}, [] { QApplication::quit(); }});
+    QObject::connect(&instance, &SingleInstance::messageReceived, &notebookApp, &NotebookApp::handleMessage);
+    notebookApp.start();
     return QApplication::exec();
 }

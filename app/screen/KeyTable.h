@@ -43,7 +43,6 @@ enum class Command {
     QuickCalculator,
 };
 
-
 // Every key sequence that runs the command, the one to show first; empty for a command without keys.
 QList<QKeySequence> sequences(Command command);
 

@@ -1,0 +1,567 @@
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "screen/CalcTextView.h"
+#include "screen/ChartPanel.h"
+#include "screen/EditorController.h"
+#include "screen/KeyTable.h"
+#include "screen/Tour.h"
+#include "shell/DeletedBanner.h"
+#include "shell/EmptyNotebookView.h"
+#include "shell/FileChooser.h"
+#include "shell/NewFolderDialog.h"
+#include "shell/NotebookImporter.h"
+#include "shell/PlainMessageBox.h"
+#include "shell/ShellSymbols.h"
+#include "shell/SidebarView.h"
+#include "store/AppSettings.h"
+#include "store/LaunchFlags.h"
+#include "store/Notebook.h"
+#include "store/NotebookSession.h"
+#include "store/NotebookStore.h"
+#include "store/RateService.h"
+
+namespace {
+
+using Command = KeyTable::Command;
+
+// The keys a Linux application adds itself, beside the notebook commands of the key table.
+const QKeySequence settingsKeys(Qt::CTRL | Qt::Key_Comma);
+const QKeySequence closeKeys(Qt::CTRL | Qt::Key_W);
+const QKeySequence quitKeys(Qt::CTRL | Qt::Key_Q);
+
+QDateTime now()
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
+} // namespace
+
+QString MainWindow::starterText()
+{
+    static const QStringList lines {
+        QStringLiteral("// One sum per line. Name a line, use it below."),
+        QStringLiteral("rent = 25000"),
+        QStringLiteral("utilities = 3200"),
+        QStringLiteral("groceries = 6000"),
+        QStringLiteral("monthly = total"),
+        QStringLiteral("yearly = monthly * 12"),
+        QString(),
+        QStringLiteral("// Point at 25000 and drag the handle."),
+        QStringLiteral("20% of monthly"),
+        QStringLiteral("prev + 18%"),
+        QString(),
+        QStringLiteral("# Loans and savings"),
+        QStringLiteral("loan 500000 at 8% for 5 years"),
+        QStringLiteral("save 100000 in 3 years"),
+        QString(),
+        QStringLiteral("# Dates and time"),
+        QStringLiteral("days until 25 Dec"),
+        QStringLiteral("3pm IST in London"),
+        QString(),
+        QStringLiteral("# Units and money"),
+        QStringLiteral("5 km to mi"),
+        QStringLiteral("100 USD to INR"),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+MainWindow::MainWindow(Services services, QWidget* parent)
+    : QMainWindow(parent)
+    , m_store(services.view.store)
+    , m_settings(services.view.settings)
+    , m_rates(services.view.rates)
+    , m_tour(services.view.tour)
+    , m_flags(services.flags)
+    , m_files(services.files)
+    , m_openSettings(std::move(services.openSettings))
+    , m_quit(std::move(services.quit))
+    , m_session(new NotebookSession(this))
+    , m_controller(new EditorController(this))
+{
+    setWindowTitle(windowTitleText);
+    setWindowIcon(ShellSymbols::applicationIcon());
+    resize(defaultSize);
+    setMinimumSize(minimumWindowSize);
+    setAcceptDrops(true);
+    setUnifiedTitleAndToolBarOnMac(true);
+
+    SidebarActions actions {
+        [this](Notebook* notebook) { duplicate(notebook); },
+        [this](Notebook* notebook) { saveAsTemplate(notebook); },
+        [this](Notebook* notebook) { moveToNewFolder(notebook); },
+        [this](Notebook* notebook) { deleteNotebook(notebook); },
+        [this](Notebook* notebook) { restore(notebook); },
+        [this](Notebook* notebook) { deleteForever(notebook); },
+    };
+    m_sidebar = new SidebarView(m_store, std::move(actions), KeyTable::shortcutText(Command::NewNotebook));
+    connect(m_sidebar, &SidebarView::selectionChosen, this, [this](qint64 id) { setSelection(m_store.notebook(id)); });
+
+    m_empty = new EmptyNotebookView([this] { createNotebook(); }, KeyTable::shortcutText(Command::CommandPalette));
+    m_notebookPage = new QWidget;
+    m_banner = new DeletedBanner(m_notebookPage);
+    connect(m_banner, &DeletedBanner::putBackClicked, this, [this] {
+        if (Notebook* notebook = selection())
+            restore(notebook);
+    });
+    m_view = new NotebookView(nullptr, m_session, m_controller, std::move(services.view), m_notebookPage);
+    auto* pageLayout = new QVBoxLayout(m_notebookPage);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pageLayout->addWidget(m_banner);
+    pageLayout->addWidget(m_view, 1);
+
+    m_detail = new QStackedWidget;
+    m_detail->addWidget(m_empty);
+    m_detail->addWidget(m_notebookPage);
+
+    m_chart = new ChartPanel(nullptr, m_session, m_controller, m_settings);
+    m_chart->setObjectName(QStringLiteral("chart-panel"));
+    m_chart->setMinimumWidth(chartMinimumWidth);
+    m_chart->setMaximumWidth(chartMaximumWidth);
+    m_chart->hide();
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_detail);
+    m_splitter->addWidget(m_chart);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(2, 0);
+    m_splitter->setSizes({SidebarView::idealColumnWidth, defaultSize.width() - SidebarView::idealColumnWidth, 0});
+    setCentralWidget(m_splitter);
+
+    buildToolbar();
+    buildMenus();
+
+    connect(&m_store, &NotebookStore::notebookRemoved, this, &MainWindow::notebookRemoved);
+    connect(&m_store, &NotebookStore::notebooksChanged, this, &MainWindow::updateDetailChrome);
+    connect(&m_rates, &RateService::currentChanged, this, &MainWindow::ratesChanged);
+    // Dropped files are the window's, wherever they land: the editor and the title field would otherwise take a
+    // file's location as typed text.
+    qApp->installEventFilter(this);
+
+    updateDetailChrome();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildToolbar()
+{
+    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar->setIconSize(QSize(20, 20));
+    toolbar->toggleViewAction()->setVisible(false);
+
+    m_newNotebook = new QAction(
+        ShellSymbols::icon(QStringLiteral("square.and.pencil"), palette()), QStringLiteral("New Notebook"), this);
+    m_newNotebook->setShortcuts(KeyTable::sequences(Command::NewNotebook));
+    m_newNotebook->setToolTip(QStringLiteral("New Notebook (%1)").arg(KeyTable::shortcutText(Command::NewNotebook)));
+    connect(m_newNotebook, &QAction::triggered, this, &MainWindow::createNotebook);
+    toolbar->addAction(m_newNotebook);
+    toolbar->widgetForAction(m_newNotebook)->setObjectName(QStringLiteral("new-notebook-button"));
+
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+
+    m_examplesAction = new QAction(
+        ShellSymbols::icon(QStringLiteral("questionmark.circle"), palette()), QStringLiteral("Examples"), this);
+    m_examplesAction->setCheckable(true);
+    m_examplesAction->setShortcuts(KeyTable::sequences(Command::Examples));
+    m_examplesAction->setToolTip(
+        QStringLiteral("What a line can do (%1)").arg(KeyTable::shortcutText(Command::Examples)));
+    connect(m_examplesAction, &QAction::triggered, this, [this](bool checked) { setShowExamples(checked); });
+    toolbar->addAction(m_examplesAction);
+    toolbar->widgetForAction(m_examplesAction)->setObjectName(QStringLiteral("examples-button"));
+
+    m_chartAction
+        = new QAction(ShellSymbols::icon(QStringLiteral("chart.bar.xaxis"), palette()), QStringLiteral("Chart"), this);
+    m_chartAction->setCheckable(true);
+    m_chartAction->setShortcuts(KeyTable::sequences(Command::ToggleChart));
+    m_chartAction->setToolTip(
+        QStringLiteral("Chart this section (%1)").arg(KeyTable::shortcutText(Command::ToggleChart)));
+    connect(m_chartAction, &QAction::triggered, this, [this](bool checked) { setShowChart(checked); });
+    toolbar->addAction(m_chartAction);
+    toolbar->widgetForAction(m_chartAction)->setObjectName(QStringLiteral("chart-button"));
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(m_newNotebook);
+    m_importAction = file->addAction(QStringLiteral("Import…"), this, &MainWindow::startImport);
+    m_importAction->setShortcuts(KeyTable::sequences(Command::Import));
+    file->addSeparator();
+    QAction* settings = file->addAction(QStringLiteral("Settings…"), this, [this] {
+        if (m_openSettings)
+            m_openSettings();
+    });
+    settings->setShortcut(settingsKeys);
+    settings->setMenuRole(QAction::PreferencesRole);
+    file->addSeparator();
+    file->addAction(QStringLiteral("Close Window"), this, &QWidget::close)->setShortcut(closeKeys);
+    QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] {
+        if (m_quit)
+            m_quit();
+    });
+    quit->setShortcut(quitKeys);
+    quit->setMenuRole(QAction::QuitRole);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    setUp();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+void MainWindow::setUp()
+{
+    if (m_didSetUp)
+        return;
+    m_didSetUp = true;
+
+    purgeDeletedNotebooks(m_store, now());
+    if (m_store.notebooks().isEmpty() && (!m_flags.isUITesting() || m_flags.uiTestStoreName())) {
+        // Left to the store's own saving, like any edit.
+        Notebook* starter = m_store.insert(std::make_unique<Notebook>(starterTitle, starterText(), now()));
+        setSelection(starter);
+        m_tour.startIfFirstRun();
+    } else {
+        const QList<Notebook*> order = sidebarOrder();
+        setSelection(order.isEmpty() ? nullptr : order.first());
+    }
+    if (m_newNotebookPending) {
+        m_newNotebookPending = false;
+        createNotebook();
+    }
+}
+
+void MainWindow::purgeDeletedNotebooks(NotebookStore& store, const QDateTime& now)
+{
+    for (Notebook* notebook : store.deletedBefore(now.addSecs(-purgeAgeSeconds)))
+        store.remove(notebook);
+}
+
+void MainWindow::requestNewNotebook()
+{
+    if (m_didSetUp)
+        createNotebook();
+    else
+        m_newNotebookPending = true;
+}
+
+void MainWindow::bringForward()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+Notebook* MainWindow::selection() const
+{
+    return m_selection ? m_store.notebook(m_selection) : nullptr;
+}
+
+void MainWindow::setSelection(Notebook* notebook)
+{
+    const qint64 id = notebook ? notebook->id() : 0;
+    if (id == m_selection)
+        return;
+    m_selection = id;
+    m_sidebar->setSelection(id);
+    selectionChanged();
+}
+
+void MainWindow::selectionChanged()
+{
+    Notebook* notebook = selection();
+    m_view->setNotebook(notebook);
+    m_chart->setNotebook(notebook);
+    // Without a notebook the session keeps its last output: nothing shows it.
+    if (notebook)
+        m_session->reload(notebook->text(), m_rates.current());
+    updateDetailChrome();
+}
+
+void MainWindow::ratesChanged()
+{
+    const auto& rates = m_rates.current();
+    if (rates && m_session->ratesChanged(*rates))
+        m_session->setRates(*rates);
+}
+
+void MainWindow::notebookRemoved(Notebook* notebook)
+{
+    if (notebook->id() == m_selection)
+        setSelection(nullptr);
+}
+
+void MainWindow::updateDetailChrome()
+{
+    const Notebook* notebook = selection();
+    m_detail->setCurrentWidget(notebook ? m_notebookPage : static_cast<QWidget*>(m_empty));
+    m_banner->setVisible(notebook && notebook->isDeleted());
+    m_examplesAction->setVisible(notebook);
+    m_chartAction->setVisible(notebook);
+    m_chart->setVisible(notebook && m_showChart);
+}
+
+void MainWindow::setShowChart(bool shows)
+{
+    m_showChart = shows;
+    m_chartAction->setChecked(shows);
+    const bool wasVisible = m_chart->isVisible();
+    updateDetailChrome();
+    if (m_chart->isVisible() && !wasVisible) {
+        // The chart takes its ideal width from the notebook, never from the sidebar.
+        QList<int> sizes = m_splitter->sizes();
+        const int total = sizes[1] + sizes[2];
+        sizes[2] = chartIdealWidth;
+        sizes[1] = std::max(0, total - chartIdealWidth);
+        m_splitter->setSizes(sizes);
+    }
+}
+
+void MainWindow::setShowExamples(bool shows)
+{
+    m_showExamples = shows;
+    m_examplesAction->setChecked(shows);
+}
+
+QList<Notebook*> MainWindow::sidebarOrder() const
+{
+    return SidebarView::visibleOrder(SidebarView::sections(m_store.notebooks(), QString()));
+}
+
+Notebook* MainWindow::insertNotebook(const QString& title, const QString& text)
+{
+    return m_store.insert(std::make_unique<Notebook>(title, text, now()));
+}
+
+void MainWindow::save()
+{
+    // A failure stays pending in the store, which tries again and reports it.
+    m_store.save();
+}
+
+void MainWindow::createNotebook()
+{
+    Notebook* notebook = insertNotebook(QString(), QString());
+    save();
+    setSelection(notebook);
+    // One turn later, once the new notebook is on screen.
+    QTimer::singleShot(0, this, &MainWindow::requestRename);
+}
+
+void MainWindow::requestRename()
+{
+    if (selection())
+        m_view->requestRename();
+    emit renameRequested();
+}
+
+void MainWindow::startImport()
+{
+    QPointer<MainWindow> self(this);
+    m_files.chooseImportFile(this, [self](const QString& path) {
+        if (self)
+            self->importFiles({path});
+    });
+}
+
+void MainWindow::importFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    NotebookImporter::readFiles(paths, this, [this](const QList<NotebookImporter::Outcome>& outcomes) {
+        Notebook* last = nullptr;
+        QString refusal;
+        for (const auto& outcome : outcomes) {
+            if (outcome.notebook) {
+                last = insertNotebook(
+                    QString::fromStdString(outcome.notebook->title), QString::fromStdString(outcome.notebook->text));
+            } else {
+                refusal = NotebookImporter::refusalMessage(outcome.fileName);
+            }
+        }
+        if (last) {
+            save();
+            setSelection(last);
+        }
+        if (!refusal.isEmpty())
+            showImportError(refusal);
+    });
+}
+
+bool MainWindow::dropUrls(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return false;
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    importFiles(paths);
+    return true;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!widget || widget->window() != this || !drop->mimeData() || !drop->mimeData()->hasUrls())
+        return QMainWindow::eventFilter(watched, event);
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop)
+        dropUrls(drop->mimeData()->urls());
+    return true;
+}
+
+QMessageBox* MainWindow::importErrorBox() const
+{
+    return m_importError;
+}
+
+NewFolderDialog* MainWindow::newFolderDialog() const
+{
+    return m_newFolder;
+}
+
+QMessageBox* MainWindow::deleteDialog() const
+{
+    return m_deleteDialog;
+}
+
+void MainWindow::showImportError(const QString& message)
+{
+    // One alert at a time: a refusal while it shows replaces its message.
+    if (m_importError) {
+        m_importError->setInformativeText(message);
+        return;
+    }
+    m_importError
+        = PlainMessageBox::make(QMessageBox::Warning, QStringLiteral("Couldn't import that file"), message, this);
+    m_importError->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    m_importError->open();
+}
+
+void MainWindow::duplicate(Notebook* notebook)
+{
+    Notebook* copy = insertNotebook(notebook->displayTitle() + QStringLiteral(" copy"), notebook->text());
+    copy->setFolder(notebook->folder());
+    save();
+    setSelection(copy);
+}
+
+void MainWindow::saveAsTemplate(Notebook* notebook)
+{
+    Notebook* made = insertNotebook(notebook->displayTitle(), notebook->text());
+    made->setTemplate(true);
+    save();
+}
+
+void MainWindow::moveToNewFolder(Notebook* notebook)
+{
+    if (m_newFolder)
+        m_newFolder->close();
+    m_newFolder = new NewFolderDialog(this);
+    m_newFolder->setAttribute(Qt::WA_DeleteOnClose);
+    const qint64 id = notebook->id();
+    NewFolderDialog* dialog = m_newFolder;
+    connect(dialog, &QDialog::accepted, this, [this, id, dialog] { moveToFolder(id, dialog->folderName()); });
+    dialog->open();
+}
+
+void MainWindow::moveToFolder(qint64 id, const QString& name)
+{
+    // No check for an empty name: a blank one takes the notebook out of its folder.
+    if (Notebook* notebook = m_store.notebook(id))
+        notebook->setFolder(Notebook::trimSpacesAndTabs(name));
+}
+
+void MainWindow::deleteNotebook(Notebook* notebook)
+{
+    if (notebook->isDeleted()) {
+        deleteForever(notebook);
+        return;
+    }
+    selectAfterRemoving(notebook);
+    notebook->setDeletedAt(now());
+    save();
+}
+
+void MainWindow::restore(Notebook* notebook)
+{
+    notebook->setDeletedAt(std::nullopt);
+    save();
+    setSelection(notebook);
+}
+
+void MainWindow::deleteForever(Notebook* notebook)
+{
+    if (m_deleteDialog)
+        m_deleteDialog->close();
+    m_deleteDialog = PlainMessageBox::make(QMessageBox::Warning,
+        QStringLiteral("Delete \u201C%1\u201D?").arg(notebook->displayTitle()), QStringLiteral("This can't be undone."),
+        this);
+    QPushButton* confirm = m_deleteDialog->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = m_deleteDialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    m_deleteDialog->setDefaultButton(cancel);
+    const qint64 id = notebook->id();
+    connect(confirm, &QPushButton::clicked, this, [this, id] { deleteForeverConfirmed(id); });
+    m_deleteDialog->open();
+}
+
+void MainWindow::deleteForeverConfirmed(qint64 id)
+{
+    Notebook* notebook = m_store.notebook(id);
+    if (!notebook)
+        return;
+    selectAfterRemoving(notebook);
+    m_store.remove(notebook);
+    save();
+}
+
+void MainWindow::selectAfterRemoving(Notebook* removed)
+{
+    if (m_selection == 0 || m_selection != removed->id())
+        return;
+    QList<Notebook*> order = sidebarOrder();
+    const qsizetype index = order.indexOf(removed);
+    order.removeAll(removed);
+    Notebook* next = nullptr;
+    if (!order.isEmpty())
+        next = index < 0 ? order.first() : order.at(std::min(index, order.size() - 1));
+    setSelection(next);
+}

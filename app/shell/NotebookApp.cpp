@@ -1,0 +1,170 @@
+#include "shell/NotebookApp.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QScreen>
+#include <QTimer>
+
+#include "shell/MainWindow.h"
+#include "shell/SettingsWindow.h"
+#include "shell/TrayController.h"
+#include "store/Notebook.h"
+#include "store/NotebookStore.h"
+#include "store/RateService.h"
+
+NotebookApp::NotebookApp(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_view(std::move(dependencies.view))
+    , m_flags(dependencies.flags)
+    , m_files(dependencies.files)
+    , m_makeTray(std::move(dependencies.makeTray))
+    , m_quit(std::move(dependencies.quit))
+{
+}
+
+NotebookApp::~NotebookApp()
+{
+    m_quitting = true;
+    // Windows first: their sessions and views hold on to the services this object was given.
+    const QList<MainWindow*> windows = m_windows;
+    for (MainWindow* window : windows)
+        delete window;
+    delete m_settingsWindow;
+    m_tray.reset();
+}
+
+void NotebookApp::start()
+{
+    openWindow();
+    QTimer::singleShot(windowCheckDelayMs, this, &NotebookApp::ensureMainWindow);
+}
+
+MainWindow* NotebookApp::openWindow()
+{
+    auto* window = new MainWindow({m_view, m_flags, m_files, [this] { openSettings(); }, [this] { quit(); }});
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_windows.append(window);
+    connect(window, &MainWindow::closed, this, [this, window] { windowClosed(window); });
+    placeNewWindow(window);
+    window->show();
+    startUp(window);
+    return window;
+}
+
+void NotebookApp::placeNewWindow(MainWindow* window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QSize size = MainWindow::defaultSize.boundedTo(available.size()).expandedTo(MainWindow::minimumWindowSize);
+    window->resize(size);
+    QPoint topLeft = available.center() - QPoint(size.width() / 2, size.height() / 2);
+    const int others = int(m_windows.size()) - 1;
+    topLeft += QPoint(cascadeOffset, cascadeOffset) * (others % 8);
+    window->move(topLeft);
+}
+
+void NotebookApp::startUp(MainWindow*)
+{
+    // The tray is made once, by the first window that starts; every window asks for the rates that are due.
+    if (!m_tray && m_makeTray)
+        m_tray = m_makeTray(*this);
+    m_view.rates.refresh(RateService::Force::No);
+}
+
+void NotebookApp::ensureMainWindow()
+{
+    if (!frontWindow())
+        openWindow();
+}
+
+MainWindow* NotebookApp::frontWindow() const
+{
+    if (auto* active = qobject_cast<MainWindow*>(QApplication::activeWindow()); active && m_windows.contains(active))
+        return active;
+    for (auto it = m_windows.crbegin(); it != m_windows.crend(); ++it) {
+        if ((*it)->isVisible())
+            return *it;
+    }
+    return nullptr;
+}
+
+void NotebookApp::openSettings()
+{
+    if (!m_settingsWindow) {
+        m_settingsWindow = new SettingsWindow(m_view.settings);
+        m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_settingsWindow, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, &NotebookApp::quitWhenNothingIsLeft); });
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+SettingsWindow* NotebookApp::settingsWindow() const
+{
+    return m_settingsWindow;
+}
+
+void NotebookApp::newNotebookFromOutside()
+{
+    if (MainWindow* window = frontWindow()) {
+        window->bringForward();
+        window->requestNewNotebook();
+        return;
+    }
+    openWindow()->requestNewNotebook();
+}
+
+bool NotebookApp::keepAsNotebook(const QString& text)
+{
+    m_view.store.insert(std::make_unique<Notebook>(keptTitle, text, QDateTime::currentDateTimeUtc()));
+    const bool saved = m_view.store.save();
+    if (MainWindow* window = frontWindow())
+        window->bringForward();
+    else
+        openWindow();
+    return saved;
+}
+
+void NotebookApp::handleMessage(SingleInstance::Message message)
+{
+    switch (message) {
+    case SingleInstance::Message::OpenWindow:
+        if (MainWindow* window = frontWindow())
+            window->bringForward();
+        else
+            openWindow();
+        break;
+    case SingleInstance::Message::ToggleQuickCalculator:
+        if (m_tray)
+            m_tray->toggleQuickCalculator();
+        break;
+    }
+}
+
+void NotebookApp::windowClosed(MainWindow* window)
+{
+    m_windows.removeAll(window);
+    quitWhenNothingIsLeft();
+}
+
+void NotebookApp::quitWhenNothingIsLeft()
+{
+    if (m_quitting || !m_windows.isEmpty() || (m_settingsWindow && m_settingsWindow->isVisible()))
+        return;
+    if (m_tray && m_tray->canBringBack())
+        return;
+    quit();
+}
+
+void NotebookApp::quit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    if (m_quit)
+        m_quit();
+}

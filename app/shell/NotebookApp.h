@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "screen/NotebookView.h"
+#include "shell/SingleInstance.h"
+
+class AppSettings;
+class FileChooser;
+class LaunchFlags;
+class MainWindow;
+class NotebookStore;
+class RateService;
+class SettingsWindow;
+class TrayController;
+
+// The running application: the notebook windows over the one store, rate service and settings, the one settings
+// window, the tray controller once the first window has started, and what comes from outside a window (a second
+// launch, the tray's Keep, New Notebook with no notebook window in front). It quits when the last window closes
+// unless the tray icon or the hot key can bring it back.
+class NotebookApp : public QObject {
+    Q_OBJECT
+
+public:
+    // How long after launch a notebook window must exist.
+    static constexpr int windowCheckDelayMs = 500;
+    // Each further window opens this far down and right of the one before, so none hides another exactly.
+    static constexpr int cascadeOffset = 28;
+    inline static const QString keptTitle = QStringLiteral("From the tray");
+
+    using TrayFactory = std::function<std::unique_ptr<TrayController>(NotebookApp& app)>;
+
+    struct Dependencies {
+        // The store, settings, rates, update check and tour every notebook view works with.
+        NotebookView::Services view;
+        const LaunchFlags& flags;
+        FileChooser& files;
+        // Makes the tray controller; none leaves the application without one.
+        TrayFactory makeTray;
+        // Ends the event loop.
+        std::function<void()> quit;
+    };
+
+    explicit NotebookApp(Dependencies dependencies, QObject* parent = nullptr);
+    ~NotebookApp() override;
+
+    // Opens the first notebook window and arms the check that one exists shortly after launch.
+    void start();
+    // A new notebook window, shown and started.
+    MainWindow* openWindow();
+    // Opens a notebook window unless one is visible.
+    void ensureMainWindow();
+
+    // The notebook windows, oldest first; the settings window is not one.
+    const QList<MainWindow*>& windows() const { return m_windows; }
+    // The notebook window in front: the active one, else the last opened that is visible; null when none is.
+    MainWindow* frontWindow() const;
+
+    void openSettings();
+    SettingsWindow* settingsWindow() const;
+    TrayController* tray() const { return m_tray.get(); }
+
+    // New Notebook from outside a notebook window: made in the window in front, or in a new one.
+    void newNotebookFromOutside();
+    // Keeps the quick calculator's text as a notebook and brings a notebook window forward, opening one when none
+    // is visible. Whether the store saved it at once (it keeps trying when not).
+    bool keepAsNotebook(const QString& text);
+    // A request from a later launch of the application.
+    void handleMessage(SingleInstance::Message message);
+    void quit();
+
+private:
+    void startUp(MainWindow* window);
+    void windowClosed(MainWindow* window);
+    void quitWhenNothingIsLeft();
+    void placeNewWindow(MainWindow* window);
+
+    NotebookView::Services m_view;
+    const LaunchFlags& m_flags;
+    FileChooser& m_files;
+    TrayFactory m_makeTray;
+    std::function<void()> m_quit;
+
+    QList<MainWindow*> m_windows;
+    QPointer<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<TrayController> m_tray;
+    bool m_quitting = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "CalcCore/NotebookImport.h"
+
+// Reads notebooks back from files the user picked or dropped: regular files only, up to a size no export comes
+// near, read off the GUI thread so a slow disk never freezes a window.
+namespace NotebookImporter {
+
+inline constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+
+struct Outcome {
+    // The file's name with its extension, as the user knows it.
+    QString fileName;
+    // None when the file could not be read or is not an export.
+    std::optional<NotebookImport::Result> notebook;
+};
+
+// The notebook in the file at `path`; none for anything but a readable regular file of at most maxFileBytes
+// holding an export. Never blocks on a pipe or a device.
+std::optional<NotebookImport::Result> readFile(const QString& path);
+
+// Reads the files in order on a worker thread and hands their outcomes, in the same order, to `done` on the
+// thread of `context`, unless `context` is gone by then.
+void readFiles(const QStringList& paths, QObject* context, std::function<void(QList<Outcome>)> done);
+
+// What the window says of a file it could not import.
+QString refusalMessage(const QString& fileName);
+
+} // namespace NotebookImporter

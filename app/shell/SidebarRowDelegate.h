@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Paints the sidebar's items: a section header in small bold grey letters (with a chevron when it folds), or a
+// notebook as its title over a grey preview line. Everything is drawn as plain text.
+class SidebarRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole,
+        PreviewRole,
+        HeaderRole,
+        CollapsibleRole,
+    };
+
+    static constexpr int lineSpacing = 2;
+    static constexpr int verticalInset = 5;
+    static constexpr int horizontalInset = 10;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static QFont headerFont(const QFont& base);
+    static QFont captionFont(const QFont& base);
+    static QColor secondaryColor(const QPalette& palette);
+
+private:
+    void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+};

@@ -1,0 +1,520 @@
+#include "shell/MainWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "screen/CalcEditor.h"
+#include "screen/CalcTextView.h"
+#include "screen/ChartPanel.h"
+#include "screen/NotebookView.h"
+#include "screen/ResultChip.h"
+#include "screen/Tour.h"
+#include "shell/DeletedBanner.h"
+#include "shell/EmptyNotebookView.h"
+#include "shell/NewFolderDialog.h"
+#include "shell/NotebookImporter.h"
+#include "shell/SidebarView.h"
+#include "store/NotebookSession.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QClipboard>
+
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+namespace {
+
+// JavaScriptCore reads its options from the environment once, when the process's first engine starts. This one
+// makes the collector's timer fall due within a second of a burst of allocation instead of after minutes.
+const bool collectorTimerSoon = ::setenv("JSC_percentCPUPerMBForFullTimer", "1000", 1) == 0;
+
+// The text of line `line`'s chip once the evaluation has come back.
+QString shownResult(MainWindow& window, int line)
+{
+    ResultChip* chip = window.notebookView()->editor()->textView()->chipForLine(line);
+    return chip ? chip->display().text : QString();
+}
+
+const QByteArray plainExport = "Trip\n====\n\nfuel = 120  = 120\nfuel * 3  = 360\n";
+const QByteArray markdownExport = "# Rent\n\n| Calculation | Result |\n| --- | ---: |\n| `rent = 1200` | 1,200 |\n";
+
+QStringList titlesOf(const QList<Notebook*>& notebooks)
+{
+    QStringList titles;
+    for (const Notebook* notebook : notebooks)
+        titles.append(notebook->title());
+    return titles;
+}
+
+// Sends a drag of `urls` over `target` and drops it there, as a file manager would.
+bool dropOn(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint point = target->rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ShellFixture> m_fixture;
+
+    QString writeFile(const QString& name, const QByteArray& contents)
+    {
+        QFile file(m_fixture->home.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(contents);
+        return file.fileName();
+    }
+
+    // Waits for the worker's reading and the window's answer to it.
+    static bool importSettled(MainWindow& window, qsizetype notebooks, NotebookStore& store)
+    {
+        return QTest::qWaitFor([&] { return store.count() == notebooks || window.importErrorBox(); }, 5000)
+            && (QTest::qWait(20), true);
+    }
+
+private slots:
+    void init() { m_fixture = std::make_unique<ShellFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void starterTextIsTheWelcomeNotebook()
+    {
+        const QString text = MainWindow::starterText();
+        QCOMPARE(text.split('\n').size(), 22);
+        QCOMPARE(text.toUtf8().size(), 371);
+        QVERIFY(!text.endsWith('\n'));
+    }
+
+    void firstRunMakesWelcomeSelectsItAndStartsTheTour()
+    {
+        auto window = m_fixture->openWindow();
+        QCOMPARE(window->windowTitle(), "Numbrook: Calculation Notebook");
+        QCOMPARE(titlesOf(m_fixture->store->notebooks()), QStringList({"Welcome"}));
+        QCOMPARE(window->selection()->text(), MainWindow::starterText());
+        QCOMPARE(m_fixture->view.tour->current(), std::optional<int>(0));
+        QCOMPARE(window->notebookView()->editor()->text(), MainWindow::starterText());
+        QVERIFY(QTest::qWaitFor([&] { return window->session()->output().has_value(); }, 10000));
+        QCOMPARE(window->session()->output()->lines.size(), size_t(22));
+    }
+
+    void starterNotebook_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("a normal run") << QStringList {"numbrook"} << true;
+        QTest::newRow("a testing run") << QStringList {"numbrook", "-uitesting"} << false;
+        QTest::newRow("a testing run with a named store")
+            << QStringList {"numbrook", "-uitesting", "-uitesting-store", "s"} << true;
+    }
+
+    void starterNotebook()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, made);
+        m_fixture->flags = LaunchFlags(arguments);
+        auto window = m_fixture->openWindow();
+        QCOMPARE(m_fixture->store->count(), made ? 1 : 0);
+        QCOMPARE(window->selection() != nullptr, made);
+        QCOMPARE(m_fixture->view.tour->current(), made ? std::optional<int>(0) : std::nullopt);
+        if (!made) {
+            QVERIFY(window->emptyView()->isVisible());
+            QVERIFY(!window->chartAction()->isVisible());
+        }
+    }
+
+    void aStoreWithOnlyTemplatesOrDeletedOpensWithNothing()
+    {
+        m_fixture->add("Template")->setTemplate(true);
+        m_fixture->add("Gone")->setDeletedAt(QDateTime::currentDateTimeUtc());
+        auto window = m_fixture->openWindow();
+        QCOMPARE(m_fixture->store->count(), 2);
+        QCOMPARE(window->selection(), nullptr);
+        QCOMPARE(m_fixture->view.tour->current(), std::nullopt);
+    }
+
+    void firstSelectionFollowsTheSidebarOrder()
+    {
+        m_fixture->add("B", "", 3);
+        Notebook* a = m_fixture->add("A", "", 1);
+        auto window = m_fixture->openWindow();
+        QCOMPARE(window->selection(), a);
+
+        ShellFixture pinned;
+        pinned.add("B", "", 3);
+        pinned.add("A", "", 1);
+        Notebook* p = pinned.add("P", "", 5);
+        p->setPinned(true);
+        auto other = pinned.openWindow();
+        QCOMPARE(other->selection(), p);
+    }
+
+    void purgeBoundary_data()
+    {
+        QTest::addColumn<qint64>("deletedSecondsAgo");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("deleted exactly 30 days ago") << MainWindow::purgeAgeSeconds << true;
+        QTest::newRow("one second more") << MainWindow::purgeAgeSeconds + 1 << false;
+        QTest::newRow("a year ago") << qint64(365 * 86400) << false;
+        QTest::newRow("yesterday") << qint64(86400) << true;
+    }
+
+    void purgeBoundary()
+    {
+        QFETCH(qint64, deletedSecondsAgo);
+        QFETCH(bool, kept);
+        const QDateTime now(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
+        Notebook* old = m_fixture->store->insert(std::make_unique<Notebook>("Old", "", now.addYears(-2)));
+        m_fixture->add("Deleted")->setDeletedAt(now.addSecs(-deletedSecondsAgo));
+        MainWindow::purgeDeletedNotebooks(*m_fixture->store, now);
+        QCOMPARE(
+            titlesOf(m_fixture->store->notebooks()), kept ? QStringList({"Deleted", "Old"}) : QStringList({"Old"}));
+        QVERIFY(!old->isDeleted());
+    }
+
+    void aNewNotebookIsSelectedAndAsksForItsTitleOneTurnLater()
+    {
+        m_fixture->add("Old");
+        auto window = m_fixture->openWindow();
+        QSignalSpy rename(window.get(), &MainWindow::renameRequested);
+        window->newNotebookAction()->trigger();
+        Notebook* made = window->selection();
+        QCOMPARE(made->title(), "");
+        QCOMPARE(made->text(), "");
+        QCOMPARE(window->sidebar()->selection(), made->id());
+        QCOMPARE(rename.count(), 0);
+        QVERIFY(rename.wait(1000));
+        QVERIFY(!m_fixture->store->hasUnsavedChanges());
+    }
+
+    void aNewNotebookAskedForBeforeTheSetUpIsMadeAfterIt()
+    {
+        m_fixture->add("Old");
+        MainWindow window(m_fixture->services());
+        window.requestNewNotebook();
+        QCOMPARE(m_fixture->store->count(), 1);
+        window.show();
+        QCOMPARE(m_fixture->store->count(), 2);
+        QCOMPARE(window.selection()->title(), "");
+    }
+
+    void deletingSelectsTheNextAndPutBackReturnsIt()
+    {
+        Notebook* a = m_fixture->add("A", "", 3);
+        Notebook* b = m_fixture->add("B", "", 2);
+        Notebook* c = m_fixture->add("C", "", 1);
+        // Newest first: C, B, A.
+        auto window = m_fixture->openWindow();
+        window->setSelection(b);
+        window->deleteNotebook(b);
+        QCOMPARE(window->selection(), a);
+        QVERIFY(b->isDeleted());
+
+        window->deleteNotebook(c); // not the selection: it stays
+        QCOMPARE(window->selection(), a);
+
+        window->setSelection(b);
+        QVERIFY(window->deletedBanner()->isVisible());
+        window->deletedBanner()->putBackButton()->click();
+        QVERIFY(!b->isDeleted());
+        QCOMPARE(window->selection(), b);
+        QVERIFY(!window->deletedBanner()->isVisible());
+
+        window->deleteNotebook(a);
+        window->deleteNotebook(b);
+        QCOMPARE(window->selection(), nullptr);
+        QVERIFY(window->emptyView()->isVisible());
+    }
+
+    void deletingForGoodAsksFirstAndNamesTheNotebook()
+    {
+        Notebook* live = m_fixture->add("Live", "", 2);
+        Notebook* blank = m_fixture->add("", "", 1);
+        blank->setDeletedAt(QDateTime::currentDateTimeUtc());
+        auto window = m_fixture->openWindow();
+        window->setSelection(blank);
+        window->deleteNotebook(blank);
+        QMessageBox* dialog = window->deleteDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->text(), "Delete \u201CUntitled\u201D?");
+        QCOMPARE(dialog->informativeText(), "This can't be undone.");
+        QVERIFY(!dialog->isModal() || dialog->windowModality() == Qt::WindowModal);
+
+        const qint64 id = blank->id();
+        for (QAbstractButton* button : dialog->buttons()) {
+            if (button->text() == "Delete")
+                button->click();
+        }
+        QCOMPARE(m_fixture->store->notebook(id), nullptr);
+        QCOMPARE(window->selection(), live);
+    }
+
+    void anotherWindowRemovingTheSelectionClearsIt()
+    {
+        Notebook* shared = m_fixture->add("Shared", "", 2);
+        Notebook* other = m_fixture->add("Other", "", 1);
+        auto first = m_fixture->openWindow();
+        auto second = m_fixture->openWindow();
+        first->setSelection(shared);
+        second->setSelection(other);
+
+        // The second window asks to delete the first one's notebook, and it goes before the answer.
+        second->deleteForever(shared);
+        const qint64 id = shared->id();
+        first->deleteForever(shared);
+        QMessageBox* dialog = second->deleteDialog();
+        m_fixture->store->remove(shared);
+        QCOMPARE(first->selection(), nullptr);
+        QVERIFY(first->emptyView()->isVisible());
+        QCOMPARE(second->selection(), other);
+        for (QAbstractButton* button : dialog->buttons()) {
+            if (button->text() == "Delete")
+                button->click();
+        }
+        QCOMPARE(m_fixture->store->count(), 1);
+        QCOMPARE(m_fixture->store->notebook(id), nullptr);
+        first->deleteDialog()->close();
+    }
+
+    void duplicateAndTemplate()
+    {
+        Notebook* rent = m_fixture->add("Rent", "rent = 1200");
+        rent->setFolder("Home");
+        rent->setPinned(true);
+        auto window = m_fixture->openWindow();
+        window->duplicate(rent);
+        Notebook* copy = window->selection();
+        QCOMPARE(copy->title(), "Rent copy");
+        QCOMPARE(copy->folder(), "Home");
+        QVERIFY(!copy->isPinned());
+
+        window->saveAsTemplate(rent);
+        QCOMPARE(window->selection(), copy);
+        const QList<Notebook*> templates = m_fixture->store->savedTemplates();
+        QCOMPARE(titlesOf(templates), QStringList({"Rent"}));
+        QVERIFY(!window->sidebar()->shownIds().contains(templates.first()->id()));
+    }
+
+    void newFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("trimmed") << "  Work\t"
+                                 << "Work";
+        QTest::newRow("blank leaves the folder") << "   "
+                                                 << "";
+    }
+
+    void newFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        Notebook* notebook = m_fixture->add("N");
+        notebook->setFolder("Old");
+        auto window = m_fixture->openWindow();
+        window->moveToNewFolder(notebook);
+        NewFolderDialog* dialog = window->newFolderDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->nameField()->placeholderText(), "Name");
+        QCOMPARE(dialog->nameField()->text(), "");
+        dialog->nameField()->setText(typed);
+        dialog->accept();
+        QCOMPARE(notebook->folder(), folder);
+    }
+
+    void importFromThePanel()
+    {
+        auto window = m_fixture->openWindow();
+        m_fixture->files.answer = writeFile("trip.txt", plainExport);
+        window->startImport();
+        QVERIFY(importSettled(*window, 2, *m_fixture->store));
+        QCOMPARE(window->selection()->title(), "Trip");
+        QCOMPARE(window->selection()->text(), "fuel = 120\nfuel * 3");
+        QVERIFY(!m_fixture->store->hasUnsavedChanges());
+    }
+
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not an export") << "prose";
+        QTest::newRow("not UTF-8") << "latin1";
+        QTest::newRow("too big") << "big";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a pipe") << "fifo";
+        QTest::newRow("missing") << "missing";
+    }
+
+    void refusedFiles()
+    {
+        QFETCH(QString, kind);
+        const QString name = "Budget.md";
+        const QString path = m_fixture->home.filePath(name);
+        if (kind == "prose")
+            writeFile(name, "Rent is due on the first.\n");
+        else if (kind == "latin1")
+            writeFile(name, "Caf\xE9\n===\n\nx  = 5\n");
+        else if (kind == "big")
+            writeFile(name, plainExport + QByteArray(NotebookImporter::maxFileBytes, '\n'));
+        else if (kind == "folder")
+            QDir(m_fixture->home.path()).mkdir(name);
+        else if (kind == "fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        auto window = m_fixture->openWindow();
+        window->importFiles({path});
+        QVERIFY(importSettled(*window, 2, *m_fixture->store));
+        QCOMPARE(m_fixture->store->count(), 1);
+        QMessageBox* alert = window->importErrorBox();
+        QVERIFY(alert && alert->isVisible());
+        QCOMPARE(alert->text(), "Couldn't import that file");
+        QCOMPARE(alert->informativeText(),
+            "\u201C"
+            "Budget.md\u201D isn't a notebook exported from Numbrook as Markdown or plain text.");
+        alert->close();
+    }
+
+    void aFileNameWithMarkupShowsAsWritten()
+    {
+        const QString path = writeFile("<b>R&D<i>.md", "nothing to see");
+        auto window = m_fixture->openWindow();
+        window->importFiles({path});
+        QVERIFY(importSettled(*window, 2, *m_fixture->store));
+        const auto labels = window->importErrorBox()->findChildren<QLabel*>();
+        bool shownPlain = false;
+        for (const QLabel* label : labels) {
+            if (label->text().contains("<b>R&D<i>.md")) {
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                shownPlain = true;
+            }
+        }
+        QVERIFY(shownPlain);
+        window->importErrorBox()->close();
+    }
+
+    void aDropImportsInOrderAndAlertsOnce()
+    {
+        auto window = m_fixture->openWindow();
+        Notebook* welcome = window->selection();
+        const QList<QUrl> urls {QUrl::fromLocalFile(writeFile("trip.txt", plainExport)),
+            QUrl::fromLocalFile(writeFile("notes.md", "just notes")),
+            QUrl::fromLocalFile(writeFile("rent.md", markdownExport)),
+            QUrl::fromLocalFile(writeFile("more.md", "more notes"))};
+        // Dropped on the editor: the window takes it, the editor does not paste the paths.
+        QVERIFY(dropOn(window->notebookView()->editor()->textView()->viewport(), urls));
+        QVERIFY(importSettled(*window, 3, *m_fixture->store));
+        QCOMPARE(titlesOf(m_fixture->store->notebooks(NotebookStore::Filter(), NotebookStore::Order::OldestFirst)),
+            QStringList({"Welcome", "Trip", "Rent"}));
+        QCOMPARE(window->selection()->title(), "Rent");
+        QCOMPARE(window->findChildren<QMessageBox*>().size(), 1);
+        QVERIFY(window->importErrorBox()->informativeText().startsWith("\u201Cmore.md\u201D"));
+        QCOMPARE(window->notebookView()->editor()->text(), "rent = 1200");
+        QCOMPARE(welcome->text(), MainWindow::starterText());
+        window->importErrorBox()->close();
+    }
+
+    void aDropOfWebLinksIsTakenAndIgnored()
+    {
+        auto window = m_fixture->openWindow();
+        QVERIFY(dropOn(window->notebookView()->titleField(), {QUrl("https://example.com/budget.md")}));
+        QTest::qWait(50);
+        QCOMPARE(m_fixture->store->count(), 1);
+        QCOMPARE(window->importErrorBox(), nullptr);
+        QCOMPARE(window->selection()->title(), "Welcome");
+    }
+
+    void theChartColumnShowsBesideANotebookOnly()
+    {
+        auto window = m_fixture->openWindow();
+        window->resize(MainWindow::defaultSize);
+        QVERIFY(!window->chartPanel()->isVisible());
+        window->chartAction()->trigger();
+        QVERIFY(window->showsChart());
+        QVERIFY(window->chartPanel()->isVisible());
+        QVERIFY(window->chartPanel()->width() >= MainWindow::chartMinimumWidth);
+        QVERIFY(window->chartPanel()->width() <= MainWindow::chartMaximumWidth);
+        window->deleteForever(window->selection());
+        m_fixture->store->remove(window->selection());
+        QVERIFY(!window->chartPanel()->isVisible());
+        QVERIFY(!window->chartAction()->isVisible());
+        window->deleteDialog()->close();
+    }
+
+    void openingIsNotTypingButTypingIs()
+    {
+        const QDateTime written(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC);
+        Notebook* older = m_fixture->store->insert(std::make_unique<Notebook>("Older", "1", written.addDays(-1)));
+        Notebook* notebook = m_fixture->store->insert(std::make_unique<Notebook>("Budget", "a = 2\na * 3", written));
+        auto window = m_fixture->openWindow();
+        QCOMPARE(window->selection(), notebook);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("6"), 20000);
+        QCOMPARE(notebook->updatedAt(), written);
+        QCOMPARE(notebook->text(), QStringLiteral("a = 2\na * 3"));
+
+        CalcTextView* view = window->notebookView()->editor()->textView();
+        QTextCursor end = view->textCursor();
+        end.movePosition(QTextCursor::End);
+        view->setTextCursor(end);
+        QTest::keyClicks(view, QStringLiteral("0"));
+        QCOMPARE(notebook->text(), QStringLiteral("a = 2\na * 30"));
+        QVERIFY(notebook->updatedAt() > written);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("60"), 20000);
+
+        // Switching notebooks is loading too: nothing is stamped, the other one is evaluated afresh.
+        window->setSelection(older);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 0), QStringLiteral("1"), 20000);
+        QCOMPARE(older->updatedAt(), written.addDays(-1));
+        QCOMPARE(older->text(), QStringLiteral("1"));
+    }
+
+    void aPastedNotebookKeepsAnsweringWhileIdle()
+    {
+        QVERIFY(collectorTimerSoon);
+        auto window = m_fixture->openWindow();
+        window->createNotebook();
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines.append(QStringLiteral("v%1 = (%1 + 0.5) km * 12 / 7").arg(i));
+        lines.append(QStringLiteral("v299 * 7 to m"));
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+        CalcTextView* view = window->notebookView()->editor()->textView();
+        view->setFocus();
+        QTest::keySequence(view, QKeySequence::Paste);
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 300), QStringLiteral("3,594,000 m"), 30000);
+        // Several times the timer's period, idle.
+        QTest::qWait(4000);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("v299 * 70 to m"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 301), QStringLiteral("35,940,000 m"), 20000);
+    }
+
+    void theEmptyViewMakesANotebook()
+    {
+        m_fixture->flags = LaunchFlags(QStringList {"numbrook", "-uitesting"});
+        auto window = m_fixture->openWindow();
+        window->emptyView()->newNotebookButton()->click();
+        QCOMPARE(m_fixture->store->count(), 1);
+        QVERIFY(window->selection());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real application under Xvfb, driven by real X key events: first launch shows "Welcome", Ctrl+N and typing
+# make a notebook, Ctrl+Q quits, the next launch finds it, and a second copy hands over to the first.
+# Usage: end-to-end.sh BIN_DIR. Exits 77 (skipped) where Xvfb, xdotool or xclip is missing.
+set -euo pipefail
+bin=$1
+for tool in Xvfb xdotool xclip; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is not installed (tools/install-deps.sh installs it)"
+        exit 77
+    fi
+done
+
+home=$(mktemp -d)
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+xvfb=
+app=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number to the descriptor it is given.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 10 number <&3 || { echo "FAILED: Xvfb did not start"; exit 1; }
+export DISPLAY=:$number
+
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+# Starts the app and waits for its window; sets app and window.
+launch() {
+    "$bin/numbrook" >>"$home/app.log" 2>&1 &
+    app=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name "Numbrook" | head -n 1) \
+        || fail "no window appeared"
+    xdotool windowfocus --sync "$window"
+    sleep 0.5
+}
+
+# The text of the shown notebook, read through the clipboard: a click in the editor, select all, copy.
+shown_text() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + WIDTH - 120)) $((Y + HEIGHT - 60)) click 1
+    xdotool key ctrl+a ctrl+c
+    sleep 0.3
+    xclip -selection clipboard -o 2>/dev/null || true
+}
+
+quit_app() {
+    xdotool key ctrl+q
+    for _ in $(seq 50); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$app" 2>/dev/null; then fail "Ctrl+Q did not quit"; fi
+    wait "$app" || fail "the app exited with an error"
+    app=
+}
+
+launch
+text=$(shown_text)
+[ "$(printf '%s' "$text" | head -n 1)" = "// One sum per line. Name a line, use it below." ] \
+    || fail "Welcome is not shown first: $(printf '%s' "$text" | head -n 1)"
+
+xdotool key ctrl+n
+sleep 0.4
+xdotool type --delay 20 "Trip"
+xdotool key Return
+xdotool type --delay 20 "fuel = 120"
+xdotool key Return
+xdotool type --delay 20 "fuel * 3"
+sleep 0.5
+quit_app
+
+launch
+expected=$'fuel = 120\nfuel * 3'
+text=$(shown_text)
+[ "$text" = "$expected" ] || fail "the new notebook did not come back: '$text'"
+
+# A second copy hands over to the first and ends.
+timeout 10 "$bin/numbrook" >>"$home/app.log" 2>&1 || fail "the second copy did not hand over"
+kill -0 "$app" 2>/dev/null || fail "the first copy is gone"
+quit_app
+echo "1 passed, 0 failed"
