@@ -103,7 +103,8 @@ void CalcEditor::selectionDidChange()
     const bool hasSuggestion = m_view->suggestion().has_value();
     // Observers hear of it one turn of the event loop later, never in the middle of an update of their own.
     QMetaObject::invokeMethod(
-        m_controller, [controller = m_controller, line, hasSuggestion] {
+        m_controller,
+        [controller = m_controller, line, hasSuggestion] {
             if (controller)
                 controller->publishCaret(line, hasSuggestion);
         },

@@ -5,25 +5,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
 
+#include "screen/CalcTextView.h"
 #include "screen/ChartStyle.h"
+#include "screen/FieldKeys.h"
 
 namespace {
 
 constexpr int barInsetX = 12;
 constexpr int barInsetY = 6;
 constexpr int fieldWidth = 220;
-
-QString withLineFeeds(QString text)
-{
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
-}
 
 QToolButton* barButton(const QString& text, const QString& tip, QWidget* parent)
 {
@@ -38,7 +34,7 @@ QToolButton* barButton(const QString& text, const QString& tip, QWidget* parent)
 
 } // namespace
 
-FindBar::FindBar(QTextEdit* editor, QWidget* parent)
+FindBar::FindBar(CalcTextView* editor, QWidget* parent)
     : QWidget(parent)
     , m_editor(editor)
     , m_field(new QLineEdit(this))
@@ -57,7 +53,7 @@ FindBar::FindBar(QTextEdit* editor, QWidget* parent)
     m_field->setPlaceholderText(promptText);
     m_field->setClearButtonEnabled(true);
     m_field->setFixedWidth(fieldWidth);
-    m_field->installEventFilter(this);
+    new FieldKeys(m_field, {Qt::Key_Escape}, [this](const QKeyEvent& key) { return fieldKey(key); });
     m_count->setForegroundRole(ChartStyle::secondaryRole);
     m_matchCase->setCheckable(true);
 
@@ -109,15 +105,10 @@ QList<qsizetype> FindBar::matchesIn(const QString& text, const QString& needle, 
     return found;
 }
 
-QString FindBar::editorText() const
-{
-    return m_editor ? withLineFeeds(m_editor->document()->toRawText()) : QString();
-}
-
 const QList<qsizetype>& FindBar::matches()
 {
     if (!m_matchesValid) {
-        m_matches = matchesIn(editorText(), m_field->text(),
+        m_matches = matchesIn(m_editor ? m_editor->rawText() : QString(), m_field->text(),
             m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
         m_matchesValid = true;
     }
@@ -204,28 +195,15 @@ void FindBar::showCount(qsizetype index)
         m_count->setText(QStringLiteral("%1 of %2").arg(index + 1).arg(m_matches.size()));
 }
 
-bool FindBar::eventFilter(QObject* watched, QEvent* event)
+bool FindBar::fieldKey(const QKeyEvent& key)
 {
-    if (watched != m_field)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            event->accept();
-            return true;
-        }
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
+    switch (key.key()) {
     case Qt::Key_Escape:
         close();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (key->modifiers() & Qt::ShiftModifier)
+        if (key.modifiers() & Qt::ShiftModifier)
             findPrevious();
         else
             findNext();
@@ -239,4 +217,13 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+void FindBar::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // A hairline between the bar and the text under it.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
 }

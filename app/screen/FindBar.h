@@ -4,9 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class CalcTextView;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QTextEdit;
 class QToolButton;
 
 // The editor's find bar: as the user types, the first match at or after where the search began is selected;
@@ -19,7 +20,7 @@ public:
     inline static const QString promptText = QStringLiteral("Find");
     inline static const QString notFoundText = QStringLiteral("Not found");
 
-    explicit FindBar(QTextEdit* editor, QWidget* parent = nullptr);
+    explicit FindBar(CalcTextView* editor, QWidget* parent = nullptr);
 
     // Where `needle` starts in `text`, left to right, matches not overlapping; none for an empty needle.
     static QList<qsizetype> matchesIn(const QString& text, const QString& needle, Qt::CaseSensitivity sensitivity);
@@ -39,15 +40,15 @@ public:
     const QList<qsizetype>& matches();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void queryChanged();
     void selectMatch(qsizetype index);
     void showCount(qsizetype index);
-    QString editorText() const;
+    bool fieldKey(const QKeyEvent& key);
 
-    QPointer<QTextEdit> m_editor;
+    QPointer<CalcTextView> m_editor;
     QLineEdit* m_field;
     QLabel* m_count;
     QToolButton* m_previous;

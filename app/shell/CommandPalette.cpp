@@ -14,6 +14,7 @@
 
 #include "screen/ChartStyle.h"
 #include "screen/EditorFonts.h"
+#include "screen/FieldKeys.h"
 #include "screen/SymbolIcon.h"
 #include "shell/PaletteRows.h"
 #include "shell/PaletteSearch.h"
@@ -26,8 +27,6 @@ constexpr int fieldFontSize = 16;
 constexpr int searchSymbolSize = 16;
 constexpr int listInset = 6;
 constexpr int rowGap = 2;
-// Translucent material is not something a widget can show over its siblings; nearly opaque reads the same.
-constexpr qreal panelAlpha = 0.97;
 constexpr qreal shadowAlpha = 0.2;
 
 } // namespace
@@ -36,6 +35,7 @@ CommandPalette::CommandPalette(QList<PaletteCommand> commands, QWidget* host)
     : QWidget(host)
     , m_commands(std::move(commands))
     , m_host(host)
+    , m_area(host)
     , m_panel(new QWidget(this))
     , m_field(new QLineEdit(m_panel))
     , m_list(new QListView(m_panel))
@@ -59,7 +59,26 @@ CommandPalette::CommandPalette(QList<PaletteCommand> commands, QWidget* host)
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
-    m_field->installEventFilter(this);
+    // The palette's keys are its own while it is open, whatever the window binds them to.
+    new FieldKeys(m_field, {Qt::Key_Escape, Qt::Key_Up, Qt::Key_Down}, [this](const QKeyEvent& key) {
+        switch (key.key()) {
+        case Qt::Key_Down:
+            moveHighlight(+1);
+            return true;
+        case Qt::Key_Up:
+            moveHighlight(-1);
+            return true;
+        case Qt::Key_Escape:
+            dismiss();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            runHighlighted();
+            return true;
+        default:
+            return false;
+        }
+    });
     searchRow->addWidget(m_field, 1);
 
     auto* divider = new QFrame(m_panel);
@@ -73,8 +92,6 @@ CommandPalette::CommandPalette(QList<PaletteCommand> commands, QWidget* host)
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSpacing(rowGap / 2);
-    m_list->setContentsMargins(listInset - rowGap / 2, listInset - rowGap / 2, listInset - rowGap / 2,
-        listInset - rowGap / 2);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -95,7 +112,12 @@ CommandPalette::CommandPalette(QList<PaletteCommand> commands, QWidget* host)
     panelLayout->setSpacing(0);
     panelLayout->addLayout(searchRow);
     panelLayout->addWidget(divider);
-    panelLayout->addWidget(m_list);
+    // The list's inset, short of the half gap its rows keep on every side.
+    auto* listBox = new QVBoxLayout;
+    const int inset = listInset - rowGap / 2;
+    listBox->setContentsMargins(inset, inset, inset, inset);
+    listBox->addWidget(m_list);
+    panelLayout->addLayout(listBox);
     panelLayout->addWidget(m_noMatches);
 
     auto* layout = new QVBoxLayout(this);
@@ -113,6 +135,16 @@ CommandPalette::CommandPalette(QList<PaletteCommand> commands, QWidget* host)
 }
 
 CommandPalette::~CommandPalette() = default;
+
+void CommandPalette::setArea(QWidget* area)
+{
+    if (m_area && m_area != m_host)
+        m_area->removeEventFilter(this);
+    m_area = area ? area : m_host.data();
+    if (m_area && m_area != m_host)
+        m_area->installEventFilter(this);
+    placeOverHost();
+}
 
 void CommandPalette::present()
 {
@@ -180,57 +212,25 @@ void CommandPalette::dismiss()
 
 bool CommandPalette::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize) {
+    if ((watched == m_host || watched == m_area)
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         placeOverHost();
         return false;
     }
-    if (watched != m_field)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::ShortcutOverride) {
-        // The palette's keys are its own while it is open, whatever the window binds them to.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier
-            && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-            event->accept();
-            return true;
-        }
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-    case Qt::Key_Down:
-        moveHighlight(+1);
-        return true;
-    case Qt::Key_Up:
-        moveHighlight(-1);
-        return true;
-    case Qt::Key_Escape:
-        dismiss();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        runHighlighted();
-        return true;
-    default:
-        return false;
-    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CommandPalette::updateHeight()
 {
+    // As tall as the rows, up to the list's most; the list's own inset is outside it.
+    const int most = maximumListHeight - 2 * (listInset - rowGap / 2);
     int listHeight = 0;
-    if (!m_filtered.isEmpty()) {
-        listHeight = 2 * listInset - rowGap;
-        for (qsizetype position : std::as_const(m_filtered)) {
-            listHeight += PaletteRowDelegate::rowHeight(m_commands[position].subtitle.has_value()) + rowGap;
-            if (listHeight >= maximumListHeight)
-                break;
-        }
-        listHeight = std::min(listHeight, maximumListHeight);
+    for (qsizetype position : std::as_const(m_filtered)) {
+        listHeight += PaletteRowDelegate::rowHeight(m_commands[position].subtitle.has_value()) + rowGap;
+        if (listHeight >= most)
+            break;
     }
-    m_list->setFixedHeight(listHeight);
+    m_list->setFixedHeight(std::min(listHeight, most));
     m_panel->setFixedWidth(panelWidth);
     adjustSize();
     placeOverHost();
@@ -238,11 +238,12 @@ void CommandPalette::updateHeight()
 
 void CommandPalette::placeOverHost()
 {
-    if (!m_host)
+    if (!m_host || !m_area)
         return;
+    const QRect area = m_area == m_host ? m_host->rect() : QRect(m_area->mapTo(m_host, QPoint(0, 0)), m_area->size());
     const QSize size = sizeHint();
-    setGeometry((m_host->width() - size.width()) / 2, topOffset - (shadowMargin - shadowOffsetY), size.width(),
-        size.height());
+    setGeometry(area.left() + (area.width() - size.width()) / 2,
+        area.top() + topOffset - (shadowMargin - shadowOffsetY), size.width(), size.height());
 }
 
 void CommandPalette::paintEvent(QPaintEvent*)
@@ -263,9 +264,8 @@ void CommandPalette::paintEvent(QPaintEvent*)
 
     QPainterPath shape;
     shape.addRoundedRect(panel, cornerRadius, cornerRadius);
-    QColor background = palette().color(QPalette::Window);
-    background.setAlphaF(panelAlpha);
-    painter.fillPath(shape, background);
+    // Opaque: a child widget cannot blur what lies under it, and any see-through shows the lines beneath as noise.
+    painter.fillPath(shape, palette().color(QPalette::Window));
     painter.setPen(QPen(palette().color(QPalette::Mid), 1));
     QPainterPath outline;
     outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);

@@ -36,6 +36,8 @@ public:
     CommandPalette(QList<PaletteCommand> commands, QWidget* host);
     ~CommandPalette() override;
 
+    // The part of the host the palette centres over, from whose top it keeps topOffset; the whole host unless set.
+    void setArea(QWidget* area);
     // Shows the palette over its host; its field takes the focus one turn later.
     void present();
 
@@ -77,6 +79,7 @@ private:
     int m_highlighted = 0;
     bool m_dismissed = false;
     QPointer<QWidget> m_host;
+    QPointer<QWidget> m_area;
     // Where the keyboard focus was before the palette took it; it goes back there on closing.
     QPointer<QWidget> m_previousFocus;
 

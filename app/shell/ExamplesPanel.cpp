@@ -47,8 +47,8 @@ public:
 
     QSize sizeHint() const override
     {
-        const int height = QFontMetrics(lineFont()).height() + rowTextGap
-            + QFontMetrics(TextStyle::caption()).height() + 2 * rowInsetY;
+        const int height = QFontMetrics(lineFont()).height() + rowTextGap + QFontMetrics(TextStyle::caption()).height()
+            + 2 * rowInsetY;
         return {QFontMetrics(lineFont()).horizontalAdvance(m_example.line), height};
     }
 

@@ -56,8 +56,7 @@ bool isTextField(QWidget* widget)
 
 } // namespace
 
-template <typename Member, typename... Args>
-std::function<void()> NotebookCommands::call(Member member, Args... args)
+template <typename Member, typename... Args> std::function<void()> NotebookCommands::call(Member member, Args... args)
 {
     return [this, member, args...] {
         // The record as it is when the item fires, never one captured when the menu was built.
@@ -101,7 +100,8 @@ NotebookCommands::NotebookCommands(
     addItem(file, QStringLiteral("Copy Notebook as Markdown"), Command::CopyAsMarkdown, EnableRule::Notebook,
         call(&NotebookActions::copyAsMarkdown));
     file->addSeparator();
-    addItem(file, QStringLiteral("Print…"), Command::Print, EnableRule::Notebook, call(&NotebookActions::printNotebook));
+    addItem(
+        file, QStringLiteral("Print…"), Command::Print, EnableRule::Notebook, call(&NotebookActions::printNotebook));
     file->addSeparator();
     QAction* settingsItem
         = addItem(file, QStringLiteral("Settings…"), Command::Settings, EnableRule::Always, runs(m_items.openSettings));

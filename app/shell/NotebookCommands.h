@@ -60,8 +60,7 @@ private:
     QAction* addItem(QMenu* menu, const QString& title, std::optional<KeyTable::Command> command, EnableRule rule,
         std::function<void()> run);
     // An item that calls one closure of the record, when there is one.
-    template <typename Member, typename... Args>
-    std::function<void()> call(Member member, Args... args);
+    template <typename Member, typename... Args> std::function<void()> call(Member member, Args... args);
     void addEditItems(QMenu* menu);
     void updateEnabled();
     void updateEditItems();

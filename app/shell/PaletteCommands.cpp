@@ -14,19 +14,17 @@ std::optional<QString> keys(Command command)
 
 } // namespace
 
-QList<PaletteCommand> paletteCommands(const NotebookActions& actions, const QList<Notebook*>& order,
-    qint64 selection, const std::function<void(qint64 id)>& open, const std::function<void()>& showTour)
+QList<PaletteCommand> paletteCommands(const NotebookActions& actions, const QList<Notebook*>& order, qint64 selection,
+    const std::function<void(qint64 id)>& open, const std::function<void()>& showTour)
 {
     QList<PaletteCommand> commands;
     commands.reserve(17 + order.size());
-    auto add = [&commands](const char* id, const QString& title, const char* symbol,
-                   std::optional<QString> shortcut, std::function<void()> run) {
-        commands.append({QString::fromLatin1(id), title, std::nullopt, QString::fromLatin1(symbol),
-            std::move(shortcut), std::move(run)});
+    auto add = [&commands](const char* id, const QString& title, const char* symbol, std::optional<QString> shortcut,
+                   std::function<void()> run) {
+        commands.append({QString::fromLatin1(id), title, std::nullopt, QString::fromLatin1(symbol), std::move(shortcut),
+            std::move(run)});
     };
-    auto exportAs = [&actions](ExportFormat format) {
-        return [run = actions.exportAs, format] { run(format); };
-    };
+    auto exportAs = [&actions](ExportFormat format) { return [run = actions.exportAs, format] { run(format); }; };
 
     add("new", QStringLiteral("New Notebook"), "plus", keys(Command::NewNotebook), actions.newNotebook);
     add("import", QStringLiteral("Import…"), "square.and.arrow.down", keys(Command::Import), actions.importFile);

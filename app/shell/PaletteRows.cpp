@@ -130,8 +130,8 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         const qreal width = QFontMetricsF(font).horizontalAdvance(text);
         painter->setFont(font);
         painter->setPen(highlighted ? withAlpha(Qt::white, shortcutAlpha) : secondary);
-        painter->drawText(QRectF(right - width, content.top(), width, content.height()),
-            Qt::AlignVCenter | Qt::AlignRight, text);
+        painter->drawText(
+            QRectF(right - width, content.top(), width, content.height()), Qt::AlignVCenter | Qt::AlignRight, text);
         right -= width + spacing;
     }
 
@@ -142,8 +142,7 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QVariant subtitle = index.data(PaletteListModel::SubtitleRole);
     qreal top = textArea.top();
     if (subtitle.isValid()) {
-        const qreal height
-            = titleMetrics.height() + subtitleGap + QFontMetricsF(TextStyle::caption()).height();
+        const qreal height = titleMetrics.height() + subtitleGap + QFontMetricsF(TextStyle::caption()).height();
         top = textArea.center().y() - height / 2;
     } else {
         top = textArea.center().y() - titleMetrics.height() / 2;

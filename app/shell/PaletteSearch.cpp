@@ -16,9 +16,9 @@ bool isOneUnitPerCharacter(QStringView text)
 {
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || c.isSurrogate() || c.isMark()
-            || c.category() == QChar::Other_Format || (u >= 0x1100 && u <= 0x11ff) || (u >= 0xa960 && u <= 0xa97f)
-            || (u >= 0xd7b0 && u <= 0xd7ff) || u == 0x0e33 || u == 0x0eb3)
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format
+            || (u >= 0x1100 && u <= 0x11ff) || (u >= 0xa960 && u <= 0xa97f) || (u >= 0xd7b0 && u <= 0xd7ff)
+            || u == 0x0e33 || u == 0x0eb3)
             return false;
     }
     return true;

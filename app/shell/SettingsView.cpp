@@ -92,8 +92,8 @@ QString GeneralSettingsView::currencyLabel(const QString& code)
     UErrorCode status = U_ZERO_ERROR;
     UBool isChoiceFormat = false;
     int32_t length = 0;
-    const UChar* name = ucurr_getName(reinterpret_cast<const UChar*>(isoCode.c_str()), icu::Locale::getDefault().getName(),
-        UCURR_LONG_NAME, &isChoiceFormat, &length, &status);
+    const UChar* name = ucurr_getName(reinterpret_cast<const UChar*>(isoCode.c_str()),
+        icu::Locale::getDefault().getName(), UCURR_LONG_NAME, &isChoiceFormat, &length, &status);
     // ICU answers with the code itself when the language has no name for it.
     const QString shown = U_SUCCESS(status) && name ? QString(reinterpret_cast<const QChar*>(name), length) : code;
     return QStringLiteral("%1 (%2)").arg(shown, code);
@@ -168,8 +168,8 @@ QWidget* GeneralSettingsView::traySection()
     m_showsTray = new QCheckBox(QStringLiteral("Show the calculator in the tray"));
     m_showsTray->setObjectName(QStringLiteral("tray-toggle"));
     connect(m_showsTray, &QCheckBox::toggled, this, [this](bool on) { m_settings.setShowsMenuBar(on); });
-    m_usesHotKey = new QCheckBox(QStringLiteral("Open it from any app with %1")
-                                     .arg(KeyTable::shortcutText(KeyTable::Command::QuickCalculator)));
+    m_usesHotKey = new QCheckBox(
+        QStringLiteral("Open it from any app with %1").arg(KeyTable::shortcutText(KeyTable::Command::QuickCalculator)));
     m_usesHotKey->setObjectName(QStringLiteral("hot-key-toggle"));
     connect(m_usesHotKey, &QCheckBox::toggled, this, [this](bool on) { m_settings.setUsesHotKey(on); });
 

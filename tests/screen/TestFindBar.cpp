@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "screen/FindBar.h"
 #include "EditorWindow.h"
+#include "screen/FindBar.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ void PrintTo(const ScoreCase& c, std::ostream* out)
     *out << '"' << c.query << "\" in \"" << c.title << '"';
 }
 
-class PaletteScore : public testing::TestWithParam<ScoreCase> {};
+class PaletteScore : public testing::TestWithParam<ScoreCase> { };
 
 TEST_P(PaletteScore, WeighsWordStartsRunsAndLength)
 {

@@ -37,8 +37,8 @@ private slots:
             examples += section.examples.size();
         }
         QCOMPARE(titles,
-            (QStringList {"Percentages", "Names and totals", "Loans and savings", "Money", "Dates and times", "Units",
-                "Notes"}));
+            (QStringList {
+                "Percentages", "Names and totals", "Loans and savings", "Money", "Dates and times", "Units", "Notes"}));
         QCOMPARE(examples, 25);
         QCOMPARE(ExamplesPanel::filteredSections(QString()), sections);
     }

@@ -85,8 +85,9 @@ private slots:
         for (QMenu* menu : m_commands->menus())
             titles.append(menu->title());
         QCOMPARE(titles, (QStringList {"&File", "&Edit", "&View", "&Notebook", "&Help"}));
-        QCOMPARE(m_commands->action(QStringLiteral("Copy Notebook as Markdown"))->shortcut().toString(
-                     QKeySequence::NativeText),
+        QCOMPARE(m_commands->action(QStringLiteral("Copy Notebook as Markdown"))
+                     ->shortcut()
+                     .toString(QKeySequence::NativeText),
             QStringLiteral("Ctrl+Alt+Shift+C"));
     }
 

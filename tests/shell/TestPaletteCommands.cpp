@@ -106,8 +106,8 @@ private slots:
     {
         qint64 opened = 0;
         int tours = 0;
-        const auto commands = paletteCommands(recordingActions(true, m_calls), m_order, 0,
-            [&opened](qint64 id) { opened = id; }, [&tours] { ++tours; });
+        const auto commands = paletteCommands(
+            recordingActions(true, m_calls), m_order, 0, [&opened](qint64 id) { opened = id; }, [&tours] { ++tours; });
         QStringList ran;
         for (const PaletteCommand& command : commands) {
             m_calls.clear();
@@ -119,9 +119,9 @@ private slots:
                 "print: printNotebook", QStringLiteral("export-pdf: export %1").arg(int(ExportFormat::Pdf)),
                 QStringLiteral("export-csv: export %1").arg(int(ExportFormat::Csv)),
                 QStringLiteral("export-md: export %1").arg(int(ExportFormat::Markdown)),
-                QStringLiteral("export-txt: export %1").arg(int(ExportFormat::PlainText)),
-                "copy-md: copyAsMarkdown", "copy-line: copyLineResult", "rename: rename", "rates: refreshRates",
-                "duplicate: duplicate", "template: saveAsTemplate", "tour: ", "delete: deleteNotebook"}));
+                QStringLiteral("export-txt: export %1").arg(int(ExportFormat::PlainText)), "copy-md: copyAsMarkdown",
+                "copy-line: copyLineResult", "rename: rename", "rates: refreshRates", "duplicate: duplicate",
+                "template: saveAsTemplate", "tour: ", "delete: deleteNotebook"}));
         QCOMPARE(tours, 1);
         // By id, not by title.
         commands[18].run();

@@ -14,10 +14,7 @@ class TestSettingsView : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_file = m_home.filePath(QStringLiteral("settings-%1.json").arg(++m_files));
-    }
+    void init() { m_file = m_home.filePath(QStringLiteral("settings-%1.json").arg(++m_files)); }
 
     void storedValuesOutsideTheChoicesShowNoChoice_data()
     {
@@ -37,12 +34,11 @@ private slots:
                                    << "As needed"
                                    << "US Dollar (USD)"
                                    << "None (1000000)";
-        QTest::newRow("above the offered decimals, an unlisted currency")
-            << QVariant(7) << "XYZ"
-            << "Thousands"
-            << ""
-            << ""
-            << "Same as this computer";
+        QTest::newRow("above the offered decimals, an unlisted currency") << QVariant(7) << "XYZ"
+                                                                          << "Thousands"
+                                                                          << ""
+                                                                          << ""
+                                                                          << "Same as this computer";
     }
 
     void storedValuesOutsideTheChoicesShowNoChoice()
