@@ -24,6 +24,11 @@ bool isOneUnitPerCharacter(QStringView text)
     return true;
 }
 
+bool isPrintableAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
 // The text in lower case (the same in every locale) and composed, so canonically equal characters are equal units.
 QString folded(const QString& text)
 {
@@ -48,6 +53,29 @@ template <typename Visit> void forEachCharacter(const QString& text, Visit visit
     }
 }
 
+// The same walk as score() for a title of printable ASCII, where every unit is a character and lower case needs no
+// tables: most titles, and the cost of a keystroke over thousands of notebooks.
+std::optional<int> asciiScore(const QString& units, QStringView title)
+{
+    qsizetype matched = 0;
+    int total = 0;
+    qsizetype previousHit = -2;
+    for (qsizetype position = 0; position < title.size() && matched < units.size(); ++position) {
+        char16_t c = title[position].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (c != units[matched].unicode())
+            continue;
+        total += (position == 0 || title[position - 1] == u' ') ? 2 : 0;
+        total += position == previousHit + 1 ? 3 : 1;
+        previousHit = position;
+        ++matched;
+    }
+    if (matched < units.size())
+        return std::nullopt;
+    return total - int(title.size() / 10);
+}
+
 } // namespace
 
 namespace PaletteSearch {
@@ -59,10 +87,16 @@ Needle::Needle(const QString& query)
             m_characters.append(character.toString());
         return true;
     });
+    if (std::all_of(m_characters.begin(), m_characters.end(), [](const QString& c) { return c.size() == 1; })) {
+        for (const QString& character : std::as_const(m_characters))
+            m_units.append(character);
+    }
 }
 
 std::optional<int> score(const Needle& needle, const QString& title)
 {
+    if (!needle.units().isEmpty() && isPrintableAscii(title))
+        return asciiScore(needle.units(), title);
     const QStringList& wanted = needle.characters();
     const QString haystack = folded(title);
     qsizetype matched = 0;

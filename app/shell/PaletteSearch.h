@@ -17,9 +17,12 @@ public:
     explicit Needle(const QString& query);
     bool isEmpty() const { return m_characters.isEmpty(); }
     const QStringList& characters() const { return m_characters; }
+    // The characters as one unit each, when every one of them is a single UTF-16 unit; empty otherwise.
+    const QString& units() const { return m_units; }
 
 private:
     QStringList m_characters;
+    QString m_units;
 };
 
 // The title's score for the query, or none when the query's characters do not all occur in the title in order.

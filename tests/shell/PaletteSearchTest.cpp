@@ -42,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(Table, PaletteScore,
         // Characters as the user sees them: composed and decomposed letters are equal, an emoji with its skin
         // tone is one character, and upper and lower case are the same everywhere.
         ScoreCase {"cafe\u0301", "Café", 2 + 1 + 3 + 3 + 3}, ScoreCase {"é", "Cafe\u0301", 1},
-        ScoreCase {"n", "👍🏽 Notes", 3}, ScoreCase {"İ", "i̇stanbul", 3}));
+        ScoreCase {"n", "👍🏽 Notes", 3}, ScoreCase {"İ", "i̇stanbul", 3},
+        // Plain ASCII titles take a quicker road to the same scores.
+        ScoreCase {"NN", "New Notebook.", 5}, ScoreCase {"NN", "New Notebook…", 5},
+        ScoreCase {"ab c", "xAB Cab", 1 + 3 + 3 + 0}, ScoreCase {"ab c", "xAB Cab…", 1 + 3 + 3 + 0}));
 
 QList<PaletteCommand> commandsTitled(const QStringList& titles)
 {
