@@ -11,6 +11,7 @@
 #include "screen/ChartStyle.h"
 #include "screen/EditorFonts.h"
 #include "screen/TextStyle.h"
+#include "shell/LocalizedText.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr qreal hoverAlpha = 0.08;
 
 bool contains(const QString& text, const QString& query)
 {
-    return text.contains(query, Qt::CaseInsensitive);
+    return LocalizedText::caseInsensitiveContains(text, query);
 }
 
 // One example: its line in the fixed-pitch body font over what it does in small grey type; the whole row clicks.
