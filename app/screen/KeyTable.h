@@ -43,7 +43,8 @@ enum class Command {
     QuickCalculator,
 };
 
-// Every key sequence that runs the command, the one to show first; empty for a command without keys.
+// Every key sequence that runs the command, the one to show first; empty for a command without keys. The editing
+// commands (Undo to Select All) take the desktop's own keys, which need the running application.
 QList<QKeySequence> sequences(Command command);
 
 // The first sequence as this desktop writes it ("Ctrl+N"); empty for a command without keys.
