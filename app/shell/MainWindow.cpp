@@ -166,8 +166,8 @@ void MainWindow::buildToolbar()
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar->setIconSize(QSize(20, 20));
     toolbar->toggleViewAction()->setVisible(false);
-    // The keys belong to the menu items; the buttons only name them, so no key is bound twice.
 
+    // The keys belong to the menu items; the buttons only name them in their tooltips, so no key is bound twice.
     m_newNotebook = new QAction(
         ShellSymbols::icon(QStringLiteral("square.and.pencil"), palette()), QStringLiteral("New Notebook"), this);
     m_newNotebook->setToolTip(QStringLiteral("New Notebook (%1)").arg(KeyTable::shortcutText(Command::NewNotebook)));
@@ -350,8 +350,13 @@ void MainWindow::setShowExamples(bool shows)
             m_examples->close();
         return;
     }
-    if (m_examples || !selection())
+    if (m_examples)
         return;
+    if (!selection()) {
+        m_showExamples = false;
+        m_examplesAction->setChecked(false);
+        return;
+    }
     // A fresh panel each time, with an empty search; a click on an example leaves it open.
     m_examples = new ExamplesPopover(
         [controller = QPointer<EditorController>(m_controller)](const QString& line) {
