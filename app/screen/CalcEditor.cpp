@@ -4,13 +4,17 @@
 
 #include "screen/CalcTextView.h"
 #include "screen/EditorController.h"
+#include "screen/FindBar.h"
 
 CalcEditor::CalcEditor(QWidget* parent)
     : QWidget(parent)
     , m_view(new CalcTextView(this))
+    , m_findBar(new FindBar(m_view, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_findBar);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
 
@@ -21,6 +25,11 @@ CalcEditor::CalcEditor(QWidget* parent)
         if (m_controller)
             QMetaObject::invokeMethod(m_controller, &EditorController::bumpLayoutTick, Qt::QueuedConnection);
     });
+}
+
+void CalcEditor::openFindBar()
+{
+    m_findBar->open();
 }
 
 void CalcEditor::setText(const QString& text)
@@ -94,7 +103,8 @@ void CalcEditor::selectionDidChange()
     const bool hasSuggestion = m_view->suggestion().has_value();
     // Observers hear of it one turn of the event loop later, never in the middle of an update of their own.
     QMetaObject::invokeMethod(
-        m_controller, [controller = m_controller, line, hasSuggestion] {
+        m_controller,
+        [controller = m_controller, line, hasSuggestion] {
             if (controller)
                 controller->publishCaret(line, hasSuggestion);
         },

@@ -9,6 +9,7 @@
 
 class CalcTextView;
 class EditorController;
+class FindBar;
 
 // The notebook editor as the notebook view and the quick calculator place it: the text view in step with its
 // inputs (text, rows of results, names, font size, editability), every edit handed back through textEdited, and
@@ -24,6 +25,9 @@ public:
     explicit CalcEditor(QWidget* parent = nullptr);
 
     CalcTextView* textView() const { return m_view; }
+    // The find bar above the text, hidden until openFindBar().
+    FindBar* findBar() const { return m_findBar; }
+    void openFindBar();
 
     const QString& text() const { return m_text; }
     void setText(const QString& text);
@@ -44,6 +48,7 @@ private:
     void selectionDidChange();
 
     CalcTextView* m_view;
+    FindBar* m_findBar;
     QPointer<EditorController> m_controller;
     // The text as given or last reported, and as the view reads it back: text the view cannot hold as given
     // ("\r\n" becomes one line break) differs in the two, and neither difference is an edit.

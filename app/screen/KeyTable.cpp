@@ -47,6 +47,29 @@ QList<QKeySequence> sequences(Command command)
         return {Seq(Qt::CTRL | Qt::ALT | Qt::Key_Up), Seq(Qt::CTRL | Qt::Key_PageUp)};
     case Command::DeleteNotebook:
         return {Seq(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)};
+    case Command::Find:
+        return {Seq(Qt::CTRL | Qt::Key_F)};
+    case Command::Settings:
+        return {Seq(Qt::CTRL | Qt::Key_Comma)};
+    case Command::CloseWindow:
+        return {Seq(Qt::CTRL | Qt::Key_W)};
+    case Command::Quit:
+        return {Seq(Qt::CTRL | Qt::Key_Q)};
+    // The editing keys follow the desktop's own conventions.
+    case Command::Undo:
+        return Seq::keyBindings(Seq::Undo);
+    case Command::Redo:
+        return Seq::keyBindings(Seq::Redo);
+    case Command::Cut:
+        return Seq::keyBindings(Seq::Cut);
+    case Command::Copy:
+        return Seq::keyBindings(Seq::Copy);
+    case Command::Paste:
+        return Seq::keyBindings(Seq::Paste);
+    case Command::SelectAll:
+        return Seq::keyBindings(Seq::SelectAll);
+    case Command::QuickCalculator:
+        return {Seq(Qt::CTRL | Qt::ALT | Qt::Key_Equal)};
     }
     return {};
 }

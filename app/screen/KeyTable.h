@@ -28,9 +28,23 @@ enum class Command {
     NextNotebook,
     PreviousNotebook,
     DeleteNotebook,
+    // What a window adds on this desktop beside the notebook commands.
+    Find,
+    Settings,
+    CloseWindow,
+    Quit,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    // The desktop-wide key of the quick calculator; it never reaches a window.
+    QuickCalculator,
 };
 
-// Every key sequence that runs the command, the one to show first; empty for a command without keys.
+// Every key sequence that runs the command, the one to show first; empty for a command without keys. The editing
+// commands (Undo to Select All) take the desktop's own keys, which need the running application.
 QList<QKeySequence> sequences(Command command);
 
 // The first sequence as this desktop writes it ("Ctrl+N"); empty for a command without keys.

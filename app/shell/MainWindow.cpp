@@ -21,8 +21,10 @@
 #include "screen/Tour.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
+#include "shell/ExamplesPopover.h"
 #include "shell/FileChooser.h"
 #include "shell/NewFolderDialog.h"
+#include "shell/NotebookCommands.h"
 #include "shell/NotebookImporter.h"
 #include "shell/PlainMessageBox.h"
 #include "shell/ShellSymbols.h"
@@ -37,11 +39,6 @@
 namespace {
 
 using Command = KeyTable::Command;
-
-// The keys a Linux application adds itself, beside the notebook commands of the key table.
-const QKeySequence settingsKeys(Qt::CTRL | Qt::Key_Comma);
-const QKeySequence closeKeys(Qt::CTRL | Qt::Key_W);
-const QKeySequence quitKeys(Qt::CTRL | Qt::Key_Q);
 
 QDateTime now()
 {
@@ -162,7 +159,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildToolbar()
 {
-    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
+    QToolBar* toolbar = m_toolbar = addToolBar(QStringLiteral("Toolbar"));
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
@@ -170,9 +167,9 @@ void MainWindow::buildToolbar()
     toolbar->setIconSize(QSize(20, 20));
     toolbar->toggleViewAction()->setVisible(false);
 
+    // The keys belong to the menu items; the buttons only name them in their tooltips, so no key is bound twice.
     m_newNotebook = new QAction(
         ShellSymbols::icon(QStringLiteral("square.and.pencil"), palette()), QStringLiteral("New Notebook"), this);
-    m_newNotebook->setShortcuts(KeyTable::sequences(Command::NewNotebook));
     m_newNotebook->setToolTip(QStringLiteral("New Notebook (%1)").arg(KeyTable::shortcutText(Command::NewNotebook)));
     connect(m_newNotebook, &QAction::triggered, this, &MainWindow::createNotebook);
     toolbar->addAction(m_newNotebook);
@@ -185,7 +182,6 @@ void MainWindow::buildToolbar()
     m_examplesAction = new QAction(
         ShellSymbols::icon(QStringLiteral("questionmark.circle"), palette()), QStringLiteral("Examples"), this);
     m_examplesAction->setCheckable(true);
-    m_examplesAction->setShortcuts(KeyTable::sequences(Command::Examples));
     m_examplesAction->setToolTip(
         QStringLiteral("What a line can do (%1)").arg(KeyTable::shortcutText(Command::Examples)));
     connect(m_examplesAction, &QAction::triggered, this, [this](bool checked) { setShowExamples(checked); });
@@ -195,7 +191,6 @@ void MainWindow::buildToolbar()
     m_chartAction
         = new QAction(ShellSymbols::icon(QStringLiteral("chart.bar.xaxis"), palette()), QStringLiteral("Chart"), this);
     m_chartAction->setCheckable(true);
-    m_chartAction->setShortcuts(KeyTable::sequences(Command::ToggleChart));
     m_chartAction->setToolTip(
         QStringLiteral("Chart this section (%1)").arg(KeyTable::shortcutText(Command::ToggleChart)));
     connect(m_chartAction, &QAction::triggered, this, [this](bool checked) { setShowChart(checked); });
@@ -205,25 +200,20 @@ void MainWindow::buildToolbar()
 
 void MainWindow::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(m_newNotebook);
-    m_importAction = file->addAction(QStringLiteral("Import…"), this, &MainWindow::startImport);
-    m_importAction->setShortcuts(KeyTable::sequences(Command::Import));
-    file->addSeparator();
-    QAction* settings = file->addAction(QStringLiteral("Settings…"), this, [this] {
-        if (m_openSettings)
-            m_openSettings();
-    });
-    settings->setShortcut(settingsKeys);
-    settings->setMenuRole(QAction::PreferencesRole);
-    file->addSeparator();
-    file->addAction(QStringLiteral("Close Window"), this, &QWidget::close)->setShortcut(closeKeys);
-    QAction* quit = file->addAction(QStringLiteral("Quit"), this, [this] {
-        if (m_quit)
-            m_quit();
-    });
-    quit->setShortcut(quitKeys);
-    quit->setMenuRole(QAction::QuitRole);
+    m_commands = new NotebookCommands(this, menuBar(), m_settings, m_tour,
+        {
+            [this] { openFindBar(); },
+            [this] {
+                if (m_openSettings)
+                    m_openSettings();
+            },
+            [this] { close(); },
+            [this] {
+                if (m_quit)
+                    m_quit();
+            },
+        });
+    connect(m_session, &NotebookSession::outputChanged, this, &MainWindow::pushActions);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -330,6 +320,9 @@ void MainWindow::updateDetailChrome()
     m_examplesAction->setVisible(notebook);
     m_chartAction->setVisible(notebook);
     m_chart->setVisible(notebook && m_showChart);
+    if (!notebook && m_examples)
+        m_examples->close();
+    pushActions();
 }
 
 void MainWindow::setShowChart(bool shows)
@@ -352,6 +345,32 @@ void MainWindow::setShowExamples(bool shows)
 {
     m_showExamples = shows;
     m_examplesAction->setChecked(shows);
+    if (!shows) {
+        if (m_examples)
+            m_examples->close();
+        return;
+    }
+    if (m_examples)
+        return;
+    if (!selection()) {
+        m_showExamples = false;
+        m_examplesAction->setChecked(false);
+        return;
+    }
+    // A fresh panel each time, with an empty search; a click on an example leaves it open.
+    m_examples = new ExamplesPopover(
+        [controller = QPointer<EditorController>(m_controller)](const QString& line) {
+            if (controller)
+                controller->insertLine(line);
+        },
+        this);
+    m_examples->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_examples, &ExamplesPopover::closed, this, [this] {
+        m_showExamples = false;
+        m_examplesAction->setChecked(false);
+    });
+    QWidget* button = m_toolbar->widgetForAction(m_examplesAction);
+    m_examples->popUp(button && button->isVisible() ? button : static_cast<QWidget*>(m_view));
 }
 
 QList<Notebook*> MainWindow::sidebarOrder() const

@@ -8,22 +8,28 @@
 #include <functional>
 
 #include "screen/NotebookView.h"
+#include "shell/NotebookActions.h"
+#include "shell/PaletteCommand.h"
 
 class AppSettings;
 class ChartPanel;
+class CommandPalette;
 class DeletedBanner;
 class EditorController;
 class EmptyNotebookView;
+class ExamplesPopover;
 class FileChooser;
 class LaunchFlags;
 class NewFolderDialog;
 class Notebook;
+class NotebookCommands;
 class NotebookSession;
 class NotebookStore;
 class QAction;
 class QMessageBox;
 class QSplitter;
 class QStackedWidget;
+class QToolBar;
 class RateService;
 class SidebarView;
 
@@ -78,6 +84,10 @@ public:
     QAction* newNotebookAction() const { return m_newNotebook; }
     QAction* chartAction() const { return m_chartAction; }
     QAction* examplesAction() const { return m_examplesAction; }
+    NotebookCommands* commands() const { return m_commands; }
+    // The palette while it is open, the examples popup while it is shown; null otherwise.
+    CommandPalette* commandPalette() const;
+    ExamplesPopover* examplesPopover() const;
 
     bool showsChart() const { return m_showChart; }
     void setShowChart(bool shows);
@@ -105,6 +115,29 @@ public:
     void restore(Notebook* notebook);
     void deleteForever(Notebook* notebook);
     void selectAfterRemoving(Notebook* removed);
+    void requestRename();
+    void showPalette();
+    void toggleChart();
+    // Opens the examples popup; it stays open when it already is.
+    void openExamples();
+    // Once the session has caught up, asks where to save the shown notebook in `format`.
+    void setExportFormat(ExportFormat format);
+    // Once the session has caught up, puts the shown notebook on the clipboard as its Markdown export.
+    void copyAsMarkdown();
+    void copyLineResult();
+    void stepNumber(int steps);
+    void focusEditor();
+    void refreshRates();
+    void printNotebook();
+    // The next (+1) or previous (-1) notebook of the sidebar's order, stopping at the ends; the first without a
+    // selection in that order.
+    void selectAdjacent(int step);
+    void openFindBar();
+
+    // The record the menus call, built from the window as it is now.
+    NotebookActions makeNotebookActions();
+    // The palette's list, built from the window as it is now.
+    QList<PaletteCommand> paletteCommands();
 
     // The open dialogs; null while none is shown.
     QMessageBox* importErrorBox() const;
@@ -131,7 +164,9 @@ private:
     void ratesChanged();
     void notebookRemoved(Notebook* notebook);
     void updateDetailChrome();
-    void requestRename();
+    // Hands the menus the record for the window as it is now.
+    void pushActions();
+    void withSelection(void (MainWindow::*operation)(Notebook*));
     void showImportError(const QString& message);
     void moveToFolder(qint64 id, const QString& name);
     void deleteForeverConfirmed(qint64 id);
@@ -165,10 +200,14 @@ private:
     ChartPanel* m_chart;
     QSplitter* m_splitter;
 
+    QToolBar* m_toolbar = nullptr;
     QAction* m_newNotebook = nullptr;
-    QAction* m_importAction = nullptr;
     QAction* m_examplesAction = nullptr;
     QAction* m_chartAction = nullptr;
+
+    NotebookCommands* m_commands = nullptr;
+    QPointer<CommandPalette> m_palette;
+    QPointer<ExamplesPopover> m_examples;
 
     QPointer<QMessageBox> m_importError;
     QPointer<NewFolderDialog> m_newFolder;

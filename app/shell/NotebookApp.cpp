@@ -93,10 +93,16 @@ MainWindow* NotebookApp::frontWindow() const
 void NotebookApp::openSettings()
 {
     if (!m_settingsWindow) {
-        m_settingsWindow = new SettingsWindow(m_view.settings);
+        m_settingsWindow
+            = new SettingsWindow(m_view.settings, {[this] { newNotebookFromOutside(); }, [this] { quit(); }});
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &QObject::destroyed, this,
             [this] { QTimer::singleShot(0, this, &NotebookApp::quitWhenNothingIsLeft); });
+        // Over the notebook window in front, where the user is looking; else wherever the desktop puts it.
+        if (const MainWindow* front = frontWindow()) {
+            m_settingsWindow->adjustSize();
+            m_settingsWindow->move(front->frameGeometry().center() - m_settingsWindow->rect().center());
+        }
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

@@ -1,18 +1,35 @@
 #include "shell/SettingsWindow.h"
 
+#include <QAction>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "screen/KeyTable.h"
+#include "shell/SettingsView.h"
 #include "shell/ShellSymbols.h"
 
-SettingsWindow::SettingsWindow(AppSettings&, QWidget* parent)
+SettingsWindow::SettingsWindow(AppSettings& settings, Keys keys, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_tabs(new QTabWidget(this))
+    , m_general(new GeneralSettingsView(settings, m_tabs))
 {
     setWindowTitle(QStringLiteral("Settings"));
     setWindowIcon(ShellSymbols::applicationIcon());
-    m_tabs->addTab(new QWidget(m_tabs), QStringLiteral("General"));
+    m_tabs->addTab(m_general, QStringLiteral("General"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    resize(420, 300);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto bind = [this](KeyTable::Command command, std::function<void()> run) {
+        auto* action = new QAction(this);
+        action->setShortcuts(KeyTable::sequences(command));
+        connect(action, &QAction::triggered, this, [run = std::move(run)] {
+            if (run)
+                run();
+        });
+        addAction(action);
+    };
+    bind(KeyTable::Command::NewNotebook, std::move(keys.newNotebook));
+    bind(KeyTable::Command::CloseWindow, [this] { close(); });
+    bind(KeyTable::Command::Quit, std::move(keys.quit));
 }

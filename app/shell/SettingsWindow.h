@@ -2,18 +2,30 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class AppSettings;
+class GeneralSettingsView;
 class QTabWidget;
 
-// The application's one settings window: a "General" tab over the shared settings.
+// The application's one settings window: a "General" tab over the shared settings. It is no notebook window, but
+// the keys that work everywhere work here too: Ctrl+N makes a notebook in a notebook window, Ctrl+W closes it,
+// Ctrl+Q quits.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsWindow(AppSettings& settings, QWidget* parent = nullptr);
+    struct Keys {
+        std::function<void()> newNotebook;
+        std::function<void()> quit;
+    };
+
+    explicit SettingsWindow(AppSettings& settings, Keys keys = {}, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
+    GeneralSettingsView* general() const { return m_general; }
 
 private:
     QTabWidget* m_tabs;
+    GeneralSettingsView* m_general;
 };

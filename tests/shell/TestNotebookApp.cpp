@@ -6,6 +6,7 @@
 
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
+#include "screen/KeyTable.h"
 #include "screen/NotebookView.h"
 #include "screen/ResultChip.h"
 #include "shell/MainWindow.h"
@@ -126,6 +127,24 @@ private slots:
         QCOMPARE(app->windows().size(), 1);
         QCOMPARE(m_fixture->store->notebooks().first()->title(), NotebookApp::keptTitle);
         QCOMPARE(m_fixture->store->notebooks().first()->text(), "2 + 2");
+    }
+
+    void theSettingsWindowTakesTheKeysThatWorkEverywhere()
+    {
+        auto app = makeApp();
+        app->start();
+        app->openSettings();
+        SettingsWindow* settings = app->settingsWindow();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QVERIFY(settings->general());
+        // New Notebook from a window that is no notebook window: made in the notebook window.
+        QTest::keySequence(settings, KeyTable::sequences(KeyTable::Command::NewNotebook).first());
+        QCOMPARE(m_fixture->store->count(), 2);
+        QCOMPARE(app->windows().size(), 1);
+        QCOMPARE(app->windows().first()->selection()->title(), "");
+        QTest::keySequence(settings, KeyTable::sequences(KeyTable::Command::CloseWindow).first());
+        QTRY_VERIFY(!app->settingsWindow() || !app->settingsWindow()->isVisible());
+        QCOMPARE(m_quits, 0);
     }
 
     void keepRaisesAnOpenWindowInsteadOfOpeningAnother()

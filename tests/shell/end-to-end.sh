@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real application under Xvfb, driven by real X key events: first launch shows "Welcome", Ctrl+N and typing
-# make a notebook, Ctrl+Q quits, the next launch finds it, and a second copy hands over to the first.
+# make a notebook, Ctrl+Q quits, the next launch finds it; the palette makes a notebook, Copy Notebook as Markdown,
+# Copy Line Result and the find bar reach the clipboard; a second copy hands over to the first.
 # Usage: end-to-end.sh BIN_DIR. Exits 77 (skipped) where Xvfb, xdotool or xclip is missing.
 set -euo pipefail
 bin=$1
@@ -55,6 +56,18 @@ shown_text() {
     xclip -selection clipboard -o 2>/dev/null || true
 }
 
+# The clipboard once it reads $1, within a few seconds (an evaluation may still be under way).
+clipboard_becomes() {
+    local got=
+    for _ in $(seq 50); do
+        got=$(xclip -selection clipboard -o 2>/dev/null || true)
+        [ "$got" = "$1" ] && return 0
+        sleep 0.2
+    done
+    echo "clipboard: '$got'"
+    return 1
+}
+
 quit_app() {
     xdotool key ctrl+q
     for _ in $(seq 50); do
@@ -85,6 +98,31 @@ launch
 expected=$'fuel = 120\nfuel * 3'
 text=$(shown_text)
 [ "$text" = "$expected" ] || fail "the new notebook did not come back: '$text'"
+
+# Ctrl+K, "new" and Return make a notebook; its title takes the typing, then its lines.
+xdotool key ctrl+k
+sleep 0.4
+xdotool type --delay 20 "new"
+xdotool key Return
+sleep 0.5
+xdotool type --delay 20 "Split"
+xdotool key Return
+xdotool type --delay 20 "dinner = 90"
+xdotool key Return
+xdotool type --delay 20 "dinner / 3"
+markdown=$'# Split\n\n| Calculation | Result |\n| --- | ---: |\n| `dinner = 90` | 90 |\n| `dinner / 3` | 30 |'
+xdotool key ctrl+alt+shift+c
+clipboard_becomes "$markdown" || fail "Copy Notebook as Markdown did not copy the palette's notebook"
+xdotool key ctrl+shift+c
+clipboard_becomes "30" || fail "Copy Line Result did not copy the caret line's answer"
+
+# Ctrl+F finds text as it is typed; Escape leaves it selected in the editor.
+xdotool key ctrl+f
+sleep 0.3
+xdotool type --delay 20 "/ 3"
+xdotool key Escape
+xdotool key ctrl+c
+clipboard_becomes "/ 3" || fail "the find bar did not select what it found"
 
 # A second copy hands over to the first and ends.
 timeout 10 "$bin/numbrook" >>"$home/app.log" 2>&1 || fail "the second copy did not hand over"

@@ -1,0 +1,257 @@
+#include "shell/ExamplesPanel.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "screen/ChartStyle.h"
+#include "screen/EditorFonts.h"
+#include "screen/TextStyle.h"
+#include "shell/LocalizedText.h"
+
+namespace {
+
+constexpr int panelInset = 12;
+constexpr int sectionSpacing = 14;
+constexpr int rowSpacing = 2;
+constexpr int headingExtraBelow = 2;
+constexpr int rowInsetY = 4;
+constexpr int rowTextGap = 1;
+constexpr int hoverRadius = 5;
+constexpr qreal hoverAlpha = 0.08;
+
+bool contains(const QString& text, const QString& query)
+{
+    return LocalizedText::caseInsensitiveContains(text, query);
+}
+
+// One example: its line in the fixed-pitch body font over what it does in small grey type; the whole row clicks.
+class ExampleRow : public QAbstractButton {
+public:
+    ExampleRow(const ExamplesPanel::Example& example, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_example(example)
+    {
+        setText(example.line);
+        setToolTip(QStringLiteral("Add this line to the notebook"));
+        setAccessibleName(example.line + QStringLiteral(". ") + example.says);
+        setAccessibleDescription(QStringLiteral("Adds this line to the notebook"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int height = QFontMetrics(lineFont()).height() + rowTextGap + QFontMetrics(TextStyle::caption()).height()
+            + 2 * rowInsetY;
+        return {QFontMetrics(lineFont()).horizontalAdvance(m_example.line), height};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            QColor tint = palette().color(QPalette::Text);
+            tint.setAlphaF(isDown() ? 2 * hoverAlpha : hoverAlpha);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tint);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(-4, 0, 4, 0), hoverRadius, hoverRadius);
+        }
+        const QFontMetrics lineMetrics(lineFont());
+        const QFontMetrics captionMetrics(TextStyle::caption());
+        QRect area = rect().adjusted(0, rowInsetY, 0, -rowInsetY);
+        painter.setFont(lineFont());
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QRect(area.left(), area.top(), area.width(), lineMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, lineMetrics.elidedText(m_example.line, Qt::ElideRight, area.width()));
+        painter.setFont(TextStyle::caption());
+        painter.setPen(ChartStyle::secondary(palette()));
+        painter.drawText(
+            QRect(area.left(), area.top() + lineMetrics.height() + rowTextGap, area.width(), captionMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(m_example.says, Qt::ElideRight, area.width()));
+    }
+
+private:
+    static QFont lineFont() { return EditorFonts::monospaced(TextStyle::callout().pixelSize()); }
+
+    ExamplesPanel::Example m_example;
+};
+
+} // namespace
+
+const QList<ExamplesPanel::Section>& ExamplesPanel::sections()
+{
+    static const QList<Section> table {
+        {QStringLiteral("Percentages"),
+            {
+                {QStringLiteral("20% of 5000"), QStringLiteral("Part of an amount")},
+                {QStringLiteral("5000 + 18%"), QStringLiteral("Add tax or a tip")},
+                {QStringLiteral("15% off 2000"), QStringLiteral("A discount")},
+            }},
+        {QStringLiteral("Names and totals"),
+            {
+                {QStringLiteral("monthly rent = 1200"), QStringLiteral("Name a line, then use the name anywhere")},
+                {QStringLiteral("total"), QStringLiteral("Add up the lines above, to a blank line")},
+                {QStringLiteral("average"), QStringLiteral("Also median, min, max and count")},
+                {QStringLiteral("prev * 2"), QStringLiteral("Use the answer above")},
+            }},
+        {QStringLiteral("Loans and savings"),
+            {
+                {QStringLiteral("loan 500000 at 8% for 5 years"), QStringLiteral("The monthly payment (EMI)")},
+                {QStringLiteral("loan interest on 500000 at 8% for 5 years"),
+                    QStringLiteral("All the interest you'd pay")},
+                {QStringLiteral("save 5000 monthly at 7% for 10 years"), QStringLiteral("What saving adds up to")},
+                {QStringLiteral("save 100000 in 3 years"), QStringLiteral("How much to put aside each month")},
+                {QStringLiteral("10000 at 7% for 5 years"), QStringLiteral("Growth with yearly interest")},
+            }},
+        {QStringLiteral("Money"),
+            {
+                {QStringLiteral("100 USD to INR"), QStringLiteral("150+ currencies and major crypto")},
+                {QStringLiteral("$20 + 15 EUR"), QStringLiteral("Mix currencies")},
+                {QStringLiteral("2.5 lakh + 5k"), QStringLiteral("k, lakh, crore, million")},
+            }},
+        {QStringLiteral("Dates and times"),
+            {
+                {QStringLiteral("days until 25 Dec"), QStringLiteral("Count the days")},
+                {QStringLiteral("today + 90 days"), QStringLiteral("A date from now")},
+                {QStringLiteral("3pm UTC in Tokyo"), QStringLiteral("Time zones")},
+                {QStringLiteral("time in New York"), QStringLiteral("The time there now")},
+            }},
+        {QStringLiteral("Units"),
+            {
+                {QStringLiteral("5 km to mi"), QStringLiteral("Length, weight, volume, speed…")},
+                {QStringLiteral("2 hours + 45 min"), QStringLiteral("Add times")},
+                {QStringLiteral("25 degC to degF"), QStringLiteral("Temperature")},
+            }},
+        {QStringLiteral("Notes"),
+            {
+                {QStringLiteral("# Heading"), QStringLiteral("A heading starts a new section")},
+                {QStringLiteral("// a note to yourself"), QStringLiteral("Comments aren't calculated")},
+                {QStringLiteral("Groceries: 4500"), QStringLiteral("A label before a sum")},
+            }},
+    };
+    return table;
+}
+
+QList<ExamplesPanel::Section> ExamplesPanel::filteredSections(const QString& query)
+{
+    QList<Section> shown;
+    for (const Section& section : sections()) {
+        Section kept {section.title, {}};
+        for (const Example& example : section.examples) {
+            if (query.isEmpty() || contains(example.line, query) || contains(example.says, query)
+                || contains(section.title, query))
+                kept.examples.append(example);
+        }
+        if (!kept.examples.isEmpty())
+            shown.append(std::move(kept));
+    }
+    return shown;
+}
+
+ExamplesPanel::ExamplesPanel(Insert onInsert, QWidget* parent)
+    : QWidget(parent)
+    , m_onInsert(std::move(onInsert))
+    , m_search(new QLineEdit(this))
+    , m_noMatch(new QLabel(noMatchText))
+{
+    setObjectName(QStringLiteral("examples-panel"));
+    setFixedSize(panelSize);
+
+    m_search->setObjectName(QStringLiteral("examples-search"));
+    m_search->setPlaceholderText(searchPrompt);
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, &ExamplesPanel::queryChanged);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(panelInset, panelInset, panelInset, panelInset);
+    contentLayout->setSpacing(sectionSpacing);
+    for (const Section& section : sections()) {
+        auto* block = new QWidget(content);
+        auto* blockLayout = new QVBoxLayout(block);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
+        blockLayout->setSpacing(rowSpacing);
+        auto* heading = new QLabel(section.title, block);
+        heading->setFont(TextStyle::headline());
+        heading->setTextFormat(Qt::PlainText);
+        heading->setContentsMargins(0, 0, 0, headingExtraBelow);
+        blockLayout->addWidget(heading);
+        QList<QAbstractButton*> rows;
+        for (const Example& example : section.examples) {
+            auto* row = new ExampleRow(example, block);
+            connect(row, &QAbstractButton::clicked, this, [this, line = example.line] {
+                if (m_onInsert)
+                    m_onInsert(line);
+            });
+            blockLayout->addWidget(row);
+            rows.append(row);
+        }
+        contentLayout->addWidget(block);
+        m_blocks.append(block);
+        m_rows.append(rows);
+    }
+    m_noMatch->setForegroundRole(ChartStyle::secondaryRole);
+    m_noMatch->hide();
+    contentLayout->addWidget(m_noMatch);
+    contentLayout->addStretch(1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("examples-list"));
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* searchRow = new QVBoxLayout;
+    searchRow->setContentsMargins(panelInset, panelInset, panelInset, panelInset);
+    searchRow->addWidget(m_search);
+    layout->addLayout(searchRow);
+    layout->addWidget(divider);
+    layout->addWidget(scroll, 1);
+}
+
+QList<QAbstractButton*> ExamplesPanel::visibleRows() const
+{
+    QList<QAbstractButton*> shown;
+    for (const auto& rows : m_rows) {
+        for (QAbstractButton* row : rows) {
+            if (!row->isHidden() && !row->parentWidget()->isHidden())
+                shown.append(row);
+        }
+    }
+    return shown;
+}
+
+void ExamplesPanel::queryChanged()
+{
+    const QString query = m_search->text();
+    const QList<Section> shown = filteredSections(query);
+    for (qsizetype s = 0; s < sections().size(); ++s) {
+        const Section& section = sections()[s];
+        const auto found = std::find_if(
+            shown.begin(), shown.end(), [&](const Section& kept) { return kept.title == section.title; });
+        m_blocks[s]->setVisible(found != shown.end());
+        for (qsizetype e = 0; e < section.examples.size(); ++e) {
+            m_rows[s][e]->setVisible(found != shown.end() && found->examples.contains(section.examples[e]));
+        }
+    }
+    m_noMatch->setVisible(shown.isEmpty());
+}
