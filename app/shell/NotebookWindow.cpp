@@ -37,8 +37,8 @@ NotebookWindow::NotebookWindow(
     connect(m_editor, &CalcEditor::textEdited, this, &NotebookWindow::textEdited);
     connect(m_session, &NotebookSession::outputChanged, this, &NotebookWindow::showOutput);
     connect(&settings, &AppSettings::fontSizeChanged, this, [this] { m_editor->setFontSize(m_settings.fontSize()); });
-    connect(&settings, &AppSettings::groupingChanged, this, &NotebookWindow::showOutput);
-    connect(&settings, &AppSettings::decimalsChanged, this, &NotebookWindow::showOutput);
+    connect(&settings, &AppSettings::groupingChanged, this, &NotebookWindow::showOutputAfresh);
+    connect(&settings, &AppSettings::decimalsChanged, this, &NotebookWindow::showOutputAfresh);
     connect(m_notebook, &Notebook::textChanged, this, &NotebookWindow::notebookChanged);
     connect(m_notebook, &Notebook::titleChanged, this, &NotebookWindow::notebookChanged);
 
@@ -100,5 +100,17 @@ void NotebookWindow::showOutput()
 {
     const auto& output = m_session->output();
     m_editor->setNames(m_session->names());
-    m_editor->setResults(output ? LineDisplay::build(output->lines, formatter()) : QList<LineDisplay>());
+    const std::span<const LineOutput> before
+        = m_shownOutput ? std::span(m_shownOutput->lines) : std::span<const LineOutput>();
+    m_rows
+        = output ? LineDisplay::rebuild(std::move(m_rows), before, output->lines, formatter()) : QList<LineDisplay>();
+    m_shownOutput = output;
+    m_editor->setResults(m_rows);
+}
+
+void NotebookWindow::showOutputAfresh()
+{
+    m_rows.clear();
+    m_shownOutput.reset();
+    showOutput();
 }

@@ -3,7 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+#include "CalcCore/NotebookOutput.h"
 #include "CalcCore/ResultFormatter.h"
+#include "store/LineDisplay.h"
 #include "store/Notebook.h"
 
 class AppSettings;
@@ -22,7 +26,8 @@ public:
     static constexpr QSize minimumSize {640, 400};
 
     // `dataDirectory` holds the cached currency rates.
-    NotebookWindow(NotebookStore& store, AppSettings& settings, const QString& dataDirectory, QWidget* parent = nullptr);
+    NotebookWindow(
+        NotebookStore& store, AppSettings& settings, const QString& dataDirectory, QWidget* parent = nullptr);
     ~NotebookWindow() override;
 
     Notebook* notebook() const { return m_notebook; }
@@ -39,6 +44,8 @@ public:
 private:
     void textEdited(const QString& text);
     void showOutput();
+    // Formats every row again, as after a change of the settings that format them.
+    void showOutputAfresh();
     void notebookChanged();
     ResultFormatter formatter() const;
 
@@ -47,4 +54,7 @@ private:
     NotebookSession* m_session;
     EditorController* m_controller;
     CalcEditor* m_editor;
+    // The rows shown and the output they were made from, so that a new output formats only the lines that changed.
+    QList<LineDisplay> m_rows;
+    std::shared_ptr<const NotebookOutput> m_shownOutput;
 };
