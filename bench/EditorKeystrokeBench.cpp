@@ -206,6 +206,26 @@ static void OpenToInteractive(benchmark::State& state)
 }
 BENCHMARK(OpenToInteractive)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Opening a notebook until every line is laid out and coloured, which goes on in slices on the event loop after the
+// first screen is interactive.
+static void OpenUntilSettled(benchmark::State& state)
+{
+    const int lineCount = int(state.range(0));
+    const QString texts[] = {notebookText(lineCount), notebookText(lineCount - 1)};
+    const QStringList names = notebookNames(lineCount);
+    Editor editor(1);
+    int next = 0;
+    for (auto _ : state) {
+        editor.editor.setText(texts[next]);
+        editor.editor.setNames(names);
+        editor.editor.repaint();
+        while (!editor.view()->isSettled())
+            QApplication::processEvents();
+        next = 1 - next;
+    }
+}
+BENCHMARK(OpenUntilSettled)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -71,7 +71,7 @@ void CalcEditor::setController(EditorController* controller)
 
 void CalcEditor::textDidChange()
 {
-    if (m_replacing)
+    if (m_replacing || m_view->isRecolouring())
         return;
     // Colouring is not a change of the text; only an edit makes the text differ from what was shown.
     QString text = m_view->rawText();
@@ -94,7 +94,8 @@ void CalcEditor::selectionDidChange()
     const bool hasSuggestion = m_view->suggestion().has_value();
     // Observers hear of it one turn of the event loop later, never in the middle of an update of their own.
     QMetaObject::invokeMethod(
-        m_controller, [controller = m_controller, line, hasSuggestion] {
+        m_controller,
+        [controller = m_controller, line, hasSuggestion] {
             if (controller)
                 controller->publishCaret(line, hasSuggestion);
         },

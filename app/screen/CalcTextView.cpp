@@ -30,7 +30,6 @@ constexpr qreal numberSlackPx = 2;
 // Ghost text needs at least this much room before the end of the text column.
 constexpr qreal minimumGhostWidth = 20;
 constexpr float ghostAlpha = 0.75f;
-constexpr float nameHighlightAlpha = 0.16f;
 
 QString withLineFeeds(QString text)
 {
@@ -64,8 +63,17 @@ CalcTextView::CalcTextView(QWidget* parent)
     viewport()->setMouseTracking(true);
 
     applyBaseFormats();
+    // Ahead of the highlighter, whose colouring of an edit may already ask for the text.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (!m_highlighter || !m_highlighter->isRecolouring()) {
+            m_rawText = QString();
+            // The names drawn over the text follow it only until it is looked at again.
+            m_nameSelectionsStale = true;
+        }
+    });
     m_highlighter = new CalcHighlighter(document());
     m_highlighter->setPalette(palette());
+    connect(m_highlighter, &CalcHighlighter::recoloured, this, &CalcTextView::scheduleChipLayout);
     m_column = new ResultColumn(this);
     connect(m_column, &ResultColumn::laidOut, this, &CalcTextView::chipsLaidOut);
 
@@ -77,7 +85,7 @@ CalcTextView::CalcTextView(QWidget* parent)
     connect(this, &QTextEdit::textChanged, this, &CalcTextView::textDidChange);
     // Lines change height after the fact too (a heading coloured, a long document laid out in steps).
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-        &CalcTextView::layoutChips, Qt::QueuedConnection);
+        &CalcTextView::scheduleChipLayout);
     updateTextWidth();
 }
 
@@ -114,7 +122,9 @@ void CalcTextView::applyBaseFormats()
 QString CalcTextView::rawText() const
 {
     // toPlainText() would also turn no-break spaces into spaces and U+2028 into line breaks.
-    return withLineFeeds(document()->toRawText());
+    if (m_rawText.isNull())
+        m_rawText = withLineFeeds(document()->toRawText());
+    return m_rawText;
 }
 
 void CalcTextView::replaceText(const QString& text)
@@ -124,8 +134,13 @@ void CalcTextView::replaceText(const QString& text)
     QTextDocument* doc = document();
     doc->setUndoRedoEnabled(false); // also forgets the old text's history
     QTextCursor cursor(doc);
-    cursor.select(QTextCursor::Document);
+    // Emptied and filled in one edit, the document is new to its layout, which then lays out what is in view at
+    // once and the rest in steps on the event loop; the highlighter likewise colours the first lines at once.
+    cursor.beginEditBlock();
+    doc->clear();
+    applyBaseFormats();
     cursor.insertText(text);
+    cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
     cursor.setPosition(0);
     setTextCursor(cursor);
@@ -146,12 +161,25 @@ void CalcTextView::setFontSize(qreal fontSize)
     layoutChips();
 }
 
+const QStringList& CalcTextView::names() const
+{
+    return m_nameHighlights.names();
+}
+
 void CalcTextView::setNames(const QStringList& names)
 {
-    if (names == m_names)
-        return;
-    m_names = names;
-    m_highlighter->setNames(names);
+    if (m_nameHighlights.setNames(names))
+        viewport()->update(); // the names in view are found again before they are painted
+}
+
+bool CalcTextView::isRecolouring() const
+{
+    return m_highlighter->isRecolouring();
+}
+
+bool CalcTextView::isSettled() const
+{
+    return m_highlighter->isSettled();
 }
 
 void CalcTextView::updateSuggestion()
@@ -160,7 +188,7 @@ void CalcTextView::updateSuggestion()
     const QTextCursor caret = textCursor();
     // Only at the end of a line: ghost text in the middle would cover what follows.
     if (!isReadOnly() && !caret.hasSelection() && caret.atBlockEnd())
-        next = InlineCompletion::suggestion(caret.block().text().left(caret.positionInBlock()), m_names);
+        next = InlineCompletion::suggestion(caret.block().text().left(caret.positionInBlock()), names());
     if (next == m_suggestion)
         return;
     m_suggestion = next;
@@ -169,38 +197,14 @@ void CalcTextView::updateSuggestion()
 
 void CalcTextView::highlightNameUnderCaret()
 {
-    QList<QTextEdit::ExtraSelection> highlights;
-    const QTextCursor caret = textCursor();
-    const auto names = caret.hasSelection() ? nullptr : EditorPatterns::namesRegex(m_names);
-    if (names) {
-        const QString line = caret.block().text();
-        const qsizetype at = caret.positionInBlock();
-        QString name;
-        for (const EditorPatterns::Span& span : EditorPatterns::matches(*names, line)) {
-            if (span.start <= at && at <= span.start + span.length) {
-                name = line.mid(span.start, span.length);
-                break;
-            }
-        }
-        // The name as written here, so that a name of several words is found in any case and spacing.
-        const auto same = name.isEmpty() ? nullptr : EditorPatterns::namesRegex({name});
-        const QList<EditorPatterns::Span> uses
-            = same ? EditorPatterns::matches(*same, rawText()) : QList<EditorPatterns::Span>();
-        if (uses.size() >= 2) {
-            QColor tint = AppColors::appAccent().resolved(palette());
-            tint.setAlphaF(nameHighlightAlpha);
-            for (const EditorPatterns::Span& use : uses) {
-                QTextEdit::ExtraSelection highlight;
-                highlight.cursor = QTextCursor(document());
-                highlight.cursor.setPosition(int(use.start));
-                highlight.cursor.setPosition(int(use.start + use.length), QTextCursor::KeepAnchor);
-                highlight.format.setBackground(tint);
-                highlights.append(highlight);
-            }
-        }
-    }
-    if (!highlights.isEmpty() || !extraSelections().isEmpty())
-        setExtraSelections(highlights);
+    if (m_nameHighlights.updateCaret(textCursor(), rawText()) || m_nameSelectionsStale)
+        applyNameSelections();
+}
+
+void CalcTextView::applyNameSelections()
+{
+    m_nameSelectionsStale = false;
+    setExtraSelections(m_nameHighlights.selections(document(), AppColors::appAccent().resolved(palette())));
 }
 
 int CalcTextView::lineIndexAt(QStringView text, qsizetype position)
@@ -211,7 +215,7 @@ int CalcTextView::lineIndexAt(QStringView text, qsizetype position)
 
 int CalcTextView::caretLineIndex() const
 {
-    return lineIndexAt(rawText(), textCursor().selectionStart());
+    return document()->findBlock(textCursor().selectionStart()).blockNumber();
 }
 
 QList<qsizetype> CalcTextView::lineStarts() const
@@ -310,18 +314,16 @@ QList<ResultChip*> CalcTextView::chips() const
 
 QTextBlock CalcTextView::firstBlockBelow(qreal documentY) const
 {
-    // Lines are laid out top to bottom, so the first one reaching below a height is found by halving.
+    // The layout finds the line at a height having laid out no further down, so a notebook that is still being
+    // laid out in steps is not laid out to its end here.
     const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    int low = 0;
-    int high = document()->blockCount() - 1;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (layout->blockBoundingRect(document()->findBlockByNumber(middle)).bottom() > documentY)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return document()->findBlockByNumber(low);
+    const int position = layout->hitTest(QPointF(insetX, documentY), Qt::FuzzyHit);
+    QTextBlock block = position >= 0 ? document()->findBlock(position) : document()->lastBlock();
+    while (block.previous().isValid() && layout->blockBoundingRect(block.previous()).bottom() > documentY)
+        block = block.previous();
+    while (block.next().isValid() && layout->blockBoundingRect(block).bottom() <= documentY)
+        block = block.next();
+    return block;
 }
 
 QPointF CalcTextView::toViewport(QPointF documentPoint) const
@@ -362,8 +364,26 @@ void CalcTextView::updateTextWidth()
         setLineWrapColumnOrWidth(width);
 }
 
+void CalcTextView::prepareLinesInView()
+{
+    // A heading coloured changes height, and with it which lines are in view: a few rounds settle that.
+    QTextBlock first;
+    QTextBlock last;
+    for (int round = 0; round < 3; ++round) {
+        const int top = verticalScrollBar()->value();
+        first = firstBlockBelow(top);
+        last = firstBlockBelow(top + viewport()->height());
+        if (!m_highlighter->colourNow(first, last))
+            break;
+    }
+    if (m_nameHighlights.updateInView(first, last) || m_nameSelectionsStale)
+        applyNameSelections();
+}
+
 void CalcTextView::paintEvent(QPaintEvent* event)
 {
+    // Lines in view are never painted without their colours and names.
+    prepareLinesInView();
     {
         QPainter band(viewport());
         m_column->paintBand(band, event->rect());
@@ -453,6 +473,7 @@ void CalcTextView::changeEvent(QEvent* event)
     QTextEdit::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         m_highlighter->setPalette(palette());
+        m_nameSelectionsStale = true;
         viewport()->update();
     }
 }
@@ -481,7 +502,9 @@ void CalcTextView::trackNumberUnder(QPointF point)
     if (isReadOnly() || m_handle->isDragging())
         return;
     if (m_handle->isVisible()
-        && m_handle->geometry().adjusted(-handleReachPx, -handleReachPx, handleReachPx, handleReachPx).contains(point.toPoint()))
+        && m_handle->geometry()
+               .adjusted(-handleReachPx, -handleReachPx, handleReachPx, handleReachPx)
+               .contains(point.toPoint()))
         return;
     const auto range = document()->isEmpty()
         ? std::nullopt
@@ -494,8 +517,8 @@ void CalcTextView::trackNumberUnder(QPointF point)
     m_scrubRange = range;
     // Centred under the number, one font height below the top of its line.
     const qreal fontHeight = QFontMetricsF(EditorFonts::monospaced(m_fontSize)).height();
-    m_handle->move(int(std::lround(rect.center().x() - ScrubHandle::widthPx / 2.0)),
-        int(std::lround(rect.top() + fontHeight)));
+    m_handle->move(
+        int(std::lround(rect.center().x() - ScrubHandle::widthPx / 2.0)), int(std::lround(rect.top() + fontHeight)));
     m_handle->show();
     m_handle->raise();
 }
@@ -572,8 +595,24 @@ void CalcTextView::scrubEnded()
     hideHandle();
 }
 
+void CalcTextView::scheduleChipLayout()
+{
+    if (m_chipLayoutPending)
+        return;
+    m_chipLayoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_chipLayoutPending = false;
+            layoutChips();
+        },
+        Qt::QueuedConnection);
+}
+
 void CalcTextView::textDidChange()
 {
+    if (m_highlighter->isRecolouring())
+        return; // only the colours changed
     // A handle left over a number that an edit has moved would rewrite the wrong characters.
     if (!m_rewritingNumber && !m_handle->isDragging())
         hideHandle();

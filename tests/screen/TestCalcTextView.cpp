@@ -8,23 +8,31 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include "EditorWindow.h"
 #include "screen/AppColors.h"
 #include "screen/ScrubHandle.h"
-#include "EditorWindow.h"
 
 namespace {
 
 enum class Colour { Plain, Label, Name, AssignedName, Comment, Heading };
 
-// How the highlighter left the character at `position`.
+// How the character at `position` is drawn: in the highlighter's formats, with the names that the view draws over
+// them.
 Colour colourAt(CalcTextView* view, int position)
 {
+    view->viewport()->repaint(); // the names in view are found as they are painted
     const QTextBlock block = view->document()->findBlock(position);
     const int at = position - block.position();
     QTextCharFormat format;
     for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
         if (range.start <= at && at < range.start + range.length)
             format = range.format;
+    }
+    for (const QTextEdit::ExtraSelection& drawn : view->extraSelections()) {
+        const QTextCursor& span = drawn.cursor;
+        if (drawn.format.hasProperty(QTextFormat::ForegroundBrush) && span.selectionStart() <= position
+            && position < span.selectionEnd())
+            format.merge(drawn.format);
     }
     const QPalette& palette = view->palette();
     const QColor foreground = format.foreground().color();
@@ -379,8 +387,10 @@ private slots:
         editor()->setNames({"rent", "rent2", "monthly rent"});
         m_window->placeCaret(position);
         QStringList found;
-        for (const QTextEdit::ExtraSelection& selection : view()->extraSelections())
-            found.append(selection.cursor.selectedText());
+        for (const QTextEdit::ExtraSelection& selection : view()->extraSelections()) {
+            if (selection.format.hasProperty(QTextFormat::BackgroundBrush))
+                found.append(selection.cursor.selectedText());
+        }
         QCOMPARE(found, highlighted);
         // Drawn over the text, never part of it.
         QVERIFY(!view()->document()->isUndoAvailable());
