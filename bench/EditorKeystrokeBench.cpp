@@ -110,10 +110,16 @@ static void KeystrokeToRepaintedChips(benchmark::State& state)
     Editor editor(lineCount);
     const NotebookOutput typed = fakeOutput(lineCount, 1, "250007");
     const NotebookOutput erased = fakeOutput(lineCount, 1, "25000");
+    // As the window does: the rows of the lines whose result changed are made again.
+    QList<LineDisplay> rows = LineDisplay::build(erased.lines, formatter());
+    const NotebookOutput* shown = &erased;
     bool typing = true;
     for (auto _ : state) {
         editor.typeOrErase(typing);
-        editor.editor.setResults(LineDisplay::build((typing ? typed : erased).lines, formatter()));
+        const NotebookOutput& next = typing ? typed : erased;
+        rows = LineDisplay::rebuild(std::move(rows), shown->lines, next.lines, formatter());
+        shown = &next;
+        editor.editor.setResults(rows);
         editor.editor.repaint();
         typing = !typing;
     }

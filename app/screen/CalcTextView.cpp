@@ -67,7 +67,8 @@ CalcTextView::CalcTextView(QWidget* parent)
     connect(document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_highlighter || !m_highlighter->isRecolouring()) {
             m_rawText = QString();
-            // The names drawn over the text follow it only until it is looked at again.
+            // The names drawn over the text are found again before the next paint.
+            m_nameHighlights.forgetInView();
             m_nameSelectionsStale = true;
         }
     });
@@ -139,10 +140,20 @@ void CalcTextView::replaceText(const QString& text)
     cursor.beginEditBlock();
     doc->clear();
     applyBaseFormats();
+    // Dropped while the document is empty: carried along to the end of the new text, the old ones would have all
+    // of it laid out at once to repaint where they were.
+    m_nameHighlights.forget();
+    setExtraSelections({});
+    // The text goes in after a placeholder that then goes again, with the caret put before it: a caret carried
+    // along to the end of a long text would have all of it laid out at once to repaint where it was.
+    cursor.insertText(QStringLiteral("_"));
+    setTextCursor(QTextCursor(doc));
     cursor.insertText(text);
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
-    cursor.setPosition(0);
     setTextCursor(cursor);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -168,8 +179,10 @@ const QStringList& CalcTextView::names() const
 
 void CalcTextView::setNames(const QStringList& names)
 {
-    if (m_nameHighlights.setNames(names))
-        viewport()->update(); // the names in view are found again before they are painted
+    if (!m_nameHighlights.setNames(names))
+        return;
+    m_completionNames = InlineCompletion::Names(names);
+    viewport()->update(); // the names in view are found again before they are painted
 }
 
 bool CalcTextView::isRecolouring() const
@@ -188,7 +201,7 @@ void CalcTextView::updateSuggestion()
     const QTextCursor caret = textCursor();
     // Only at the end of a line: ghost text in the middle would cover what follows.
     if (!isReadOnly() && !caret.hasSelection() && caret.atBlockEnd())
-        next = InlineCompletion::suggestion(caret.block().text().left(caret.positionInBlock()), names());
+        next = InlineCompletion::suggestion(caret.block().text().left(caret.positionInBlock()), m_completionNames);
     if (next == m_suggestion)
         return;
     m_suggestion = next;
@@ -314,16 +327,21 @@ QList<ResultChip*> CalcTextView::chips() const
 
 QTextBlock CalcTextView::firstBlockBelow(qreal documentY) const
 {
-    // The layout finds the line at a height having laid out no further down, so a notebook that is still being
-    // laid out in steps is not laid out to its end here.
+    // Lines are laid out top to bottom, so the first one reaching below a height is found by halving. No line is
+    // lower than a line of text, so the search stays among the lines above that height (counted at half a line of
+    // text each, to be safe): a notebook that is still being laid out in steps is not laid out to its end here.
     const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    const int position = layout->hitTest(QPointF(insetX, documentY), Qt::FuzzyHit);
-    QTextBlock block = position >= 0 ? document()->findBlock(position) : document()->lastBlock();
-    while (block.previous().isValid() && layout->blockBoundingRect(block.previous()).bottom() > documentY)
-        block = block.previous();
-    while (block.next().isValid() && layout->blockBoundingRect(block).bottom() <= documentY)
-        block = block.next();
-    return block;
+    const qreal halfLine = QFontMetricsF(EditorFonts::monospaced(m_fontSize)).height() / 2;
+    int low = 0;
+    int high = int(std::clamp<qreal>(documentY / halfLine + 1, 0, document()->blockCount() - 1));
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (layout->blockBoundingRect(document()->findBlockByNumber(middle)).bottom() > documentY)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return document()->findBlockByNumber(low);
 }
 
 QPointF CalcTextView::toViewport(QPointF documentPoint) const

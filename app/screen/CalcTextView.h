@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include "screen/InlineCompletion.h"
 #include "screen/NameHighlights.h"
 #include "screen/NumberScrub.h"
 #include "store/LineDisplay.h"
@@ -140,6 +141,7 @@ private:
 
     CalcHighlighter* m_highlighter = nullptr;
     NameHighlights m_nameHighlights;
+    InlineCompletion::Names m_completionNames;
     bool m_nameSelectionsStale = false;
     ResultColumn* m_column = nullptr;
     ScrubHandle* m_handle = nullptr;

@@ -12,6 +12,9 @@ QTextEdit::ExtraSelection selection(QTextDocument* document, const EditorPattern
     selection.cursor = QTextCursor(document);
     selection.cursor.setPosition(int(span.start));
     selection.cursor.setPosition(int(span.start + span.length), QTextCursor::KeepAnchor);
+    // Text typed right after a name does not join its highlight, which would then reach into the next line when
+    // the typing is a line break.
+    selection.cursor.setKeepPositionOnInsert(true);
     return selection;
 }
 
@@ -97,6 +100,12 @@ bool NameHighlights::updateInView(const QTextBlock& first, const QTextBlock& las
         return false;
     m_inView = std::move(inView);
     return true;
+}
+
+void NameHighlights::forget()
+{
+    m_uses.clear();
+    m_inView.clear();
 }
 
 QList<QTextEdit::ExtraSelection> NameHighlights::selections(QTextDocument* document, const QColor& accent) const

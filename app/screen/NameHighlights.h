@@ -26,6 +26,11 @@ public:
     // The names found in one line, as positions within it.
     QList<EditorPatterns::Span> namesIn(const QTextBlock& block) const;
 
+    // Forgets what was found, as when the text is replaced.
+    void forget();
+    // Forgets the names found in view, as when the text changes: they are found again before the next paint.
+    void forgetInView() { m_inView.clear(); }
+
     // The tints first, so that the names drawn over them keep their colour.
     QList<QTextEdit::ExtraSelection> selections(QTextDocument* document, const QColor& accent) const;
 
