@@ -26,7 +26,6 @@ CalcHighlighter::CalcHighlighter(QTextDocument* document)
     m_sweep.setSingleShot(true);
     m_sweep.setInterval(0);
     connect(&m_sweep, &QTimer::timeout, this, &CalcHighlighter::sweepSlice);
-    m_sweepAt = QTextCursor(document);
 
     // Connected before the base class connects its own handler, so that each change starts its count first.
     connect(document, &QTextDocument::contentsChange, this, &CalcHighlighter::contentsChanging);
@@ -109,15 +108,17 @@ QList<QTextLayout::FormatRange> CalcHighlighter::formatsFor(const QString& text,
     return ranges;
 }
 
-void CalcHighlighter::contentsChanging()
+void CalcHighlighter::contentsChanging(int from)
 {
-    if (!m_recolouring)
-        m_changeLines = 0;
+    if (m_recolouring)
+        return;
+    m_changeLines = 0;
+    m_sweepAt = std::min(m_sweepAt, from);
 }
 
 void CalcHighlighter::startSweep()
 {
-    m_sweepAt.setPosition(0);
+    m_sweepAt = 0;
     m_sweep.start();
 }
 
@@ -188,10 +189,9 @@ bool CalcHighlighter::colourNow(const QTextBlock& first, const QTextBlock& last)
 
 void CalcHighlighter::sweepSlice()
 {
-    const QTextBlock next
-        = colourStretch(document()->findBlock(m_sweepAt.position()), QTextBlock(), QDeadlineTimer(sliceMs));
+    const QTextBlock next = colourStretch(document()->findBlock(m_sweepAt), QTextBlock(), QDeadlineTimer(sliceMs));
     if (next.isValid()) {
-        m_sweepAt.setPosition(next.position());
+        m_sweepAt = next.position();
         m_sweep.start();
     }
 }

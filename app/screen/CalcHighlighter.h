@@ -4,7 +4,6 @@
 #include <QPalette>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
-#include <QTextCursor>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -52,7 +51,7 @@ protected:
 
 private:
     void updateFormats();
-    void contentsChanging();
+    void contentsChanging(int from);
     void invalidateAll();
     void startSweep();
     void sweepSlice();
@@ -76,7 +75,7 @@ private:
     // Lines of the current change coloured so far; beyond immediateLines they wait.
     int m_changeLines = 0;
     bool m_recolouring = false;
-    // The background pass goes from the top; the cursor keeps its place while the text changes around it.
+    // The background pass goes from the top; a change above where it stands sends it back to the change.
     QTimer m_sweep;
-    QTextCursor m_sweepAt;
+    int m_sweepAt = 0;
 };
