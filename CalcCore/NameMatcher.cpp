@@ -55,6 +55,9 @@ std::u16string folded(std::u16string_view text)
     return std::u16string(reinterpret_cast<const char16_t*>(unicode.getBuffer()), size_t(unicode.length()));
 }
 
+// Joins the words of a name in an index key; never part of a word.
+constexpr char16_t wordJoint = u' ';
+
 } // namespace
 
 bool NameMatcher::isWordCharacter(char32_t c)
@@ -88,42 +91,20 @@ std::optional<NameMatcher> NameMatcher::make(
         const auto& words = names[order];
         if (words.empty())
             return std::nullopt;
-        Name name {order, letterCase == Case::Ignored || words.size() > 1, {}};
+        const bool ignoresCase = letterCase == Case::Ignored || words.size() > 1;
+        std::u16string key;
         for (const auto& word : words) {
             if (word.empty() || wordEnd(word, 0) != word.size())
                 return std::nullopt;
-            name.words.push_back(name.ignoresCase ? folded(word) : word);
+            if (!key.empty())
+                key += wordJoint;
+            key += ignoresCase ? folded(word) : word;
         }
-        Index& index = name.ignoresCase ? matcher.m_folded : matcher.m_exact;
-        index[name.words.front()].push_back(matcher.m_names.size());
-        matcher.m_names.push_back(std::move(name));
+        // The first of two names that match alike wins, as the earlier alternative of the pattern does.
+        (ignoresCase ? matcher.m_folded : matcher.m_exact).try_emplace(std::move(key), order);
+        matcher.m_mostWords = std::max(matcher.m_mostWords, words.size());
     }
     return matcher;
-}
-
-std::optional<size_t> NameMatcher::matchAt(const Name& name, std::u16string_view text, size_t start) const
-{
-    // Words are runs of word characters and separators are not, so each word of the name must be a whole run of
-    // the text: that is all the literal, the separators and the closing (?!\w) leave possible.
-    size_t at = start;
-    for (size_t i = 0; i < name.words.size(); ++i) {
-        if (i > 0) {
-            size_t next = at;
-            const size_t separatorsStart = at;
-            while (at < text.size() && isSeparator(codePointAt(text, at, next)))
-                at = next;
-            if (at == separatorsStart)
-                return std::nullopt;
-        }
-        const size_t end = wordEnd(text, at);
-        if (end == at)
-            return std::nullopt;
-        const std::u16string_view run = text.substr(at, end - at);
-        if (name.ignoresCase ? folded(run) != name.words[i] : run != name.words[i])
-            return std::nullopt;
-        at = end;
-    }
-    return at;
 }
 
 std::vector<NameMatcher::Span> NameMatcher::find(std::u16string_view text) const
@@ -147,31 +128,41 @@ std::vector<NameMatcher::Span> NameMatcher::find(std::u16string_view text) const
                 continue;
             }
         }
-        const std::u16string_view run = text.substr(at, end - at);
+        // Words of the pattern are literals and separators are not word characters, so each word of a name must
+        // be a whole run of word characters of the text, and the runs follow each other with separators between:
+        // the names that match here are those whose words are the runs from here on.
         std::optional<size_t> best;
-        std::optional<size_t> bestEnd;
-        auto consider = [&](const Index& index, std::u16string_view key) {
-            auto candidates = index.find(key);
-            if (candidates == index.end())
-                return;
-            // Each list is in priority order, so its first match is its best.
-            for (size_t candidate : candidates->second) {
-                if (best && m_names[candidate].order > *best)
-                    return;
-                if (auto matchEnd = matchAt(m_names[candidate], text, at)) {
-                    best = m_names[candidate].order;
-                    bestEnd = matchEnd;
-                    return;
-                }
+        size_t bestEnd = 0;
+        auto consider = [&](const Index& index, std::u16string_view key, size_t keyEnd) {
+            auto name = index.find(key);
+            if (name != index.end() && (!best || name->second < *best)) {
+                best = name->second;
+                bestEnd = keyEnd;
             }
         };
         if (!m_exact.empty())
-            consider(m_exact, run);
-        if (!m_folded.empty())
-            consider(m_folded, folded(run));
-        if (bestEnd) {
-            found.push_back({int32_t(at), int32_t(*bestEnd - at)});
-            at = *bestEnd;
+            consider(m_exact, text.substr(at, end - at), end);
+        if (!m_folded.empty()) {
+            std::u16string key = folded(text.substr(at, end - at));
+            size_t runEnd = end;
+            for (size_t words = 1;; ++words) {
+                consider(m_folded, key, runEnd);
+                if (words == m_mostWords)
+                    break;
+                size_t runStart = runEnd;
+                while (runStart < text.size() && isSeparator(codePointAt(text, runStart, next)))
+                    runStart = next;
+                const size_t nextEnd = runStart == runEnd ? runStart : wordEnd(text, runStart);
+                if (nextEnd == runStart)
+                    break;
+                key += wordJoint;
+                key += folded(text.substr(runStart, nextEnd - runStart));
+                runEnd = nextEnd;
+            }
+        }
+        if (best) {
+            found.push_back({int32_t(at), int32_t(bestEnd - at)});
+            at = bestEnd;
         } else {
             at = end;
         }

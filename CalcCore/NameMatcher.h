@@ -43,28 +43,21 @@ public:
     static bool isWordCharacter(char32_t c);
 
 private:
-    struct Name {
-        // Its priority: the lowest that matches at a place wins.
-        size_t order = 0;
-        bool ignoresCase = false;
-        // Folded to a common letter case where case is ignored.
-        std::vector<std::u16string> words;
-    };
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view> {}(text); }
     };
-    using Index = std::unordered_map<std::u16string, std::vector<size_t>, Hash, std::equal_to<>>;
+    // A name's words, joined by a character no word holds, to its priority: where several names match at a place,
+    // the lowest wins.
+    using Index = std::unordered_map<std::u16string, size_t, Hash, std::equal_to<>>;
 
     NameMatcher() = default;
-    // The end of the match of `name` from `start`, a word start, or nothing.
-    std::optional<size_t> matchAt(const Name& name, std::u16string_view text, size_t start) const;
     bool isSeparator(char32_t c) const;
 
-    std::vector<Name> m_names;
-    // Names by their first word: as written, and folded for names that ignore case.
+    // Names that match exactly (of one word), and names that ignore case, their words folded.
     Index m_exact;
     Index m_folded;
+    size_t m_mostWords = 0;
     Separators m_separators = Separators::SpacesAndTabs;
     size_t m_count = 0;
 };
