@@ -89,7 +89,7 @@ std::optional<NameMatcher> NameMatcher::make(
     matcher.m_count = names.size();
     for (size_t order = 0; order < names.size(); ++order) {
         const auto& words = names[order];
-        if (words.empty())
+        if (words.empty() || words.size() > mostWordsPerName)
             return std::nullopt;
         const bool ignoresCase = letterCase == Case::Ignored || words.size() > 1;
         std::u16string key;

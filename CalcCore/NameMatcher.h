@@ -30,8 +30,11 @@ public:
         bool operator==(const Span&) const = default;
     };
 
+    // A name of more words than this is left to the pattern, whose time limit keeps it from freezing a notebook.
+    static constexpr size_t mostWordsPerName = 16;
+
     // `names` in the order the pattern tries them, each split into its words. Nothing when some word is not a run
-    // of word characters (\w): such a name needs the pattern itself.
+    // of word characters (\w), or a name has too many words: such names need the pattern itself.
     static std::optional<NameMatcher> make(
         const std::vector<std::vector<std::u16string>>& names, Separators separators, Case letterCase);
 

@@ -88,6 +88,8 @@ TEST(NameMatcher, LeavesNamesOfOtherCharactersToThePattern)
     EXPECT_FALSE(NameMatcher::make({{u"x.rent"}}, separators, letterCase));
     EXPECT_FALSE(NameMatcher::make({{u"rent"}, {u"monthly\trent"}}, separators, letterCase));
     EXPECT_FALSE(NameMatcher::make({{u"rent", u""}}, separators, letterCase));
+    EXPECT_FALSE(NameMatcher::make(
+        {std::vector<std::u16string>(NameMatcher::mostWordsPerName + 1, u"ab")}, separators, letterCase));
     auto none = NameMatcher::make({}, separators, letterCase);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isEmpty());
