@@ -1,6 +1,7 @@
 #include "CalcCore/SpacedNames.h"
 
 #include "CalcCore/LineParser.h"
+#include "CalcCore/NameMatcher.h"
 #include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
 
@@ -103,21 +104,46 @@ void SpacedNames::compilePattern()
     });
 
     std::string alternatives;
+    std::vector<std::vector<std::u16string>> words;
     for (const auto& entry : ranked) {
         if (!alternatives.empty())
             alternatives += '|';
         alternatives += alternative(*entry.name);
+        auto& nameWords = words.emplace_back();
+        for (const auto& word : TextUtil::words(*entry.name)) {
+            const icu::UnicodeString unicode = TextUtil::toUnicode(word);
+            nameWords.emplace_back(reinterpret_cast<const char16_t*>(unicode.getBuffer()), size_t(unicode.length()));
+        }
     }
     std::string text = "(?<![\\w.])(?:" + alternatives + ")(?!\\w)";
     m_pattern = RegexUtil::tryCompile(TextUtil::toUnicode(text), UREGEX_CASE_INSENSITIVE);
-    if (m_pattern)
-        m_patternText = std::move(text);
+    if (!m_pattern)
+        return;
+    m_patternText = std::move(text);
+    if (auto matcher = NameMatcher::make(words, NameMatcher::Separators::WhiteSpace, NameMatcher::Case::Ignored))
+        m_matcher = std::make_shared<const NameMatcher>(std::move(*matcher));
 }
 
 std::string SpacedNames::apply(std::string_view text) const
 {
     if (!m_pattern)
         return std::string(text);
+    if (m_matcher) {
+        const icu::UnicodeString unicode = TextUtil::toUnicode(text);
+        const auto spans = m_matcher->find(
+            std::u16string_view(reinterpret_cast<const char16_t*>(unicode.getBuffer()), size_t(unicode.length())));
+        if (spans.empty())
+            return std::string(text);
+        icu::UnicodeString replaced;
+        int32_t copied = 0;
+        for (const NameMatcher::Span& span : spans) {
+            replaced.append(unicode, copied, span.start - copied);
+            replaced.append(TextUtil::toUnicode(key(TextUtil::toUtf8(unicode.tempSubString(span.start, span.length)))));
+            copied = span.start + span.length;
+        }
+        replaced.append(unicode, copied, unicode.length() - copied);
+        return TextUtil::toUtf8(replaced);
+    }
     auto replaced = RegexUtil::replaceAll(*m_pattern, TextUtil::toUnicode(text),
         [](const icu::UnicodeString& matched) { return TextUtil::toUnicode(key(TextUtil::toUtf8(matched))); });
     // A match that ran out of time leaves the text as written.

@@ -13,6 +13,8 @@ U_NAMESPACE_BEGIN
 class RegexPattern;
 U_NAMESPACE_END
 
+class NameMatcher;
+
 // The multi-word names of one notebook ("monthly rent") and the rewriting of them into single identifiers
 // ("monthly_rent").
 class SpacedNames {
@@ -51,5 +53,8 @@ private:
 
     std::map<std::string, std::string> m_display;
     std::shared_ptr<const icu::RegexPattern> m_pattern;
+    // Finds what the pattern finds, at the cost of a few names however many the notebook has; absent for names
+    // it leaves to the pattern.
+    std::shared_ptr<const NameMatcher> m_matcher;
     std::string m_patternText;
 };

@@ -1,6 +1,7 @@
-// From a keystroke in the editor to its result chips repainted, on a notebook of realistic lines. The session is a
-// fake that answers at once, so the 0.06 s typing delay and the evaluator's own time are left out: what is timed
-// is the editor's share (the edit, its colouring and layout) plus turning an output into rows and repainting.
+// The editor's share of typing into, opening and naming things in long notebooks, on realistic lines with the
+// names such a notebook defines. The session is a fake that answers at once, so the 0.06 s typing delay and the
+// evaluator's own time are left out: what is timed is the edit, its colouring and layout, turning an output into
+// rows and repainting.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -33,15 +34,35 @@ NotebookOutput fakeOutput(int lineCount, int changed, const std::string& value)
     return output;
 }
 
+const ResultFormatter& formatter()
+{
+    static const ResultFormatter shared("en_US", "UTC", ResultFormatter::Grouping::System, std::nullopt);
+    return shared;
+}
+
+QString notebookText(int lineCount)
+{
+    return QString::fromStdString(joinedLines(realisticNotebookLines(lineCount)));
+}
+
+QStringList notebookNames(int lineCount)
+{
+    QStringList names;
+    for (const auto& name : realisticNotebookNames(lineCount))
+        names.append(QString::fromStdString(name));
+    return names;
+}
+
 struct Editor {
     explicit Editor(int lineCount)
     {
         editor.resize(1000, 680);
         editor.setFontSize(14);
-        editor.setText(QString::fromStdString(joinedLines(realisticNotebookLines(lineCount))));
-        editor.setNames({"rent0", "monthly bills 0"});
+        editor.setText(notebookText(lineCount));
+        editor.setNames(notebookNames(lineCount));
+        editor.setResults(LineDisplay::build(fakeOutput(lineCount, 1, "25000").lines, formatter()));
         editor.show();
-        QApplication::processEvents();
+        settle();
         // The caret at the end of "rent0 = 25000", the second line.
         QTextCursor caret = view()->textCursor();
         const QTextBlock second = view()->document()->findBlockByNumber(1);
@@ -51,6 +72,14 @@ struct Editor {
     }
 
     CalcTextView* view() const { return editor.textView(); }
+
+    // Lets the editor finish what it does between events, so that one benchmark's set-up does not leak into
+    // another's timing.
+    static void settle()
+    {
+        for (int round = 0; round < 1000; ++round)
+            QApplication::processEvents();
+    }
 
     // Types "7" after the number, or takes it away again, so that the text stays the same over two rounds.
     void typeOrErase(bool typing)
@@ -72,29 +101,30 @@ struct Editor {
     CalcEditor editor;
 };
 
-const ResultFormatter& formatter()
-{
-    static const ResultFormatter shared("en_US", "UTC", ResultFormatter::Grouping::System, std::nullopt);
-    return shared;
-}
-
 } // namespace
 
+// From a keystroke to its result chips repainted: the edit, the new rows and the repaint.
 static void KeystrokeToRepaintedChips(benchmark::State& state)
 {
     const int lineCount = int(state.range(0));
     Editor editor(lineCount);
     const NotebookOutput typed = fakeOutput(lineCount, 1, "250007");
     const NotebookOutput erased = fakeOutput(lineCount, 1, "25000");
+    // As the window does: the rows of the lines whose result changed are made again.
+    QList<LineDisplay> rows = LineDisplay::build(erased.lines, formatter());
+    const NotebookOutput* shown = &erased;
     bool typing = true;
     for (auto _ : state) {
         editor.typeOrErase(typing);
-        editor.editor.setResults(LineDisplay::build((typing ? typed : erased).lines, formatter()));
+        const NotebookOutput& next = typing ? typed : erased;
+        rows = LineDisplay::rebuild(std::move(rows), shown->lines, next.lines, formatter());
+        shown = &next;
+        editor.editor.setResults(rows);
         editor.editor.repaint();
         typing = !typing;
     }
 }
-BENCHMARK(KeystrokeToRepaintedChips)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KeystrokeToRepaintedChips)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The keystroke alone: the edit, its colouring, the chip layout and the report of the new text.
 static void KeystrokeAlone(benchmark::State& state)
@@ -106,14 +136,45 @@ static void KeystrokeAlone(benchmark::State& state)
         typing = !typing;
     }
 }
-BENCHMARK(KeystrokeAlone)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KeystrokeAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A name defined or taken away again in a long notebook, and the screen repainted: "z", which only its own last
+// line uses, or "Groceries", which the label of every section uses.
+static void NameChange(benchmark::State& state, const QString& name)
+{
+    const int lineCount = int(state.range(0));
+    Editor editor(lineCount);
+    const QStringList without = notebookNames(lineCount);
+    QStringList with = without;
+    with.append(name);
+    with.sort();
+    QTextCursor end(editor.view()->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("\nz = 5"));
+    Editor::settle();
+    bool adding = true;
+    for (auto _ : state) {
+        editor.editor.setNames(adding ? with : without);
+        editor.editor.repaint();
+        adding = !adding;
+    }
+}
+BENCHMARK_CAPTURE(NameChange, OneLine, QStringLiteral("z"))
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(NameChange, EverySection, QStringLiteral("Groceries"))
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A page of scrolling through a long notebook, the chips of the lines coming into view included.
 static void ScrollAPage(benchmark::State& state)
 {
     const int lineCount = int(state.range(0));
     Editor editor(lineCount);
-    editor.editor.setResults(LineDisplay::build(fakeOutput(lineCount, 1, "25000").lines, formatter()));
     QScrollBar* bar = editor.view()->verticalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
@@ -122,20 +183,52 @@ static void ScrollAPage(benchmark::State& state)
 }
 BENCHMARK(ScrollAPage)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Opening a notebook: the text replaced, coloured and laid out, and the chips of the first page shown.
-static void OpenANotebook(benchmark::State& state)
+// Opening a notebook until its first screen is interactive: the text replaced, the names and rows of its output
+// handed over, the first screen painted, and a keystroke typed into it handled and painted. Two notebooks take
+// turns, their names half the same, as when the user switches between two.
+static void OpenToInteractive(benchmark::State& state)
 {
     const int lineCount = int(state.range(0));
-    const QString texts[] = {QString::fromStdString(joinedLines(realisticNotebookLines(lineCount))),
-        QString::fromStdString(joinedLines(realisticNotebookLines(lineCount - 1)))};
+    struct Opened {
+        QString text;
+        QStringList names;
+    };
+    Opened notebooks[] = {{notebookText(lineCount), notebookNames(lineCount)},
+        {notebookText(lineCount).replace(QStringLiteral("rent"), QStringLiteral("lease")),
+            notebookNames(lineCount).replaceInStrings(QStringLiteral("rent"), QStringLiteral("lease"))}};
+    notebooks[1].names.sort();
     const QList<LineDisplay> rows = LineDisplay::build(fakeOutput(lineCount, 1, "25000").lines, formatter());
     Editor editor(1);
     int next = 0;
     for (auto _ : state) {
-        editor.editor.setText(texts[next]);
+        editor.editor.setText(notebooks[next].text);
+        editor.editor.setNames(notebooks[next].names);
         editor.editor.setResults(rows);
+        editor.editor.repaint();
+        editor.press(Qt::Key_7, QStringLiteral("7"));
         editor.editor.repaint();
         next = 1 - next;
     }
 }
-BENCHMARK(OpenANotebook)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenToInteractive)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening a notebook until every line is laid out and coloured, which goes on in slices on the event loop after the
+// first screen is interactive.
+static void OpenUntilSettled(benchmark::State& state)
+{
+    const int lineCount = int(state.range(0));
+    const QString texts[] = {notebookText(lineCount), notebookText(lineCount - 1)};
+    const QStringList names = notebookNames(lineCount);
+    Editor editor(1);
+    int next = 0;
+    for (auto _ : state) {
+        editor.editor.setText(texts[next]);
+        editor.editor.setNames(names);
+        editor.editor.repaint();
+        while (!editor.view()->isSettled())
+            QApplication::processEvents();
+        next = 1 - next;
+    }
+}
+BENCHMARK(OpenUntilSettled)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+

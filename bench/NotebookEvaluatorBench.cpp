@@ -40,5 +40,5 @@ void reloadOfANotebook(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(updateOfOneEditedLine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(updateOfOneEditedLine)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(reloadOfANotebook)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);

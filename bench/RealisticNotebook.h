@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ inline std::vector<std::string> realisticNotebookLines(int count)
         }
     }
     return lines;
+}
+
+// The names that the assignments of such a notebook define, in ascending order, as the evaluator reports them.
+inline std::vector<std::string> realisticNotebookNames(int count)
+{
+    std::set<std::string> names;
+    for (const auto& line : realisticNotebookLines(count)) {
+        if (auto at = line.find(" = "); at != std::string::npos)
+            names.insert(line.substr(0, at));
+    }
+    return {names.begin(), names.end()};
 }
 
 inline std::string joinedLines(const std::vector<std::string>& lines)

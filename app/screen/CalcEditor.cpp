@@ -80,7 +80,7 @@ void CalcEditor::setController(EditorController* controller)
 
 void CalcEditor::textDidChange()
 {
-    if (m_replacing)
+    if (m_replacing || m_view->isRecolouring())
         return;
     // Colouring is not a change of the text; only an edit makes the text differ from what was shown.
     QString text = m_view->rawText();

@@ -9,34 +9,51 @@
 namespace {
 
 constexpr qreal headingSizeIncrease = 4;
+// Lines looked at between two looks at the clock.
+constexpr int linesPerClockCheck = 16;
+
+// The generation of the formats a line was coloured with.
+struct ColourMark : QTextBlockUserData {
+    quint64 generation = 0;
+};
 
 } // namespace
 
 CalcHighlighter::CalcHighlighter(QTextDocument* document)
-    : QSyntaxHighlighter(document)
+    : QSyntaxHighlighter(static_cast<QObject*>(document))
 {
     updateFormats();
-}
+    m_sweep.setSingleShot(true);
+    m_sweep.setInterval(0);
+    connect(&m_sweep, &QTimer::timeout, this, &CalcHighlighter::sweepSlice);
 
-void CalcHighlighter::setNames(const QStringList& names)
-{
-    m_names = names;
-    m_namesRegex = EditorPatterns::namesRegex(names);
+    // Connected before the base class connects its own handler, so that each change starts its count first.
+    connect(document, &QTextDocument::contentsChange, this, &CalcHighlighter::contentsChanging);
+    setDocument(document);
+    // Colours the text already there now rather than all of it at once on the next turn of the event loop.
     rehighlight();
 }
 
 void CalcHighlighter::setFontSize(qreal fontSize)
 {
+    if (fontSize == m_fontSize)
+        return;
     m_fontSize = fontSize;
     updateFormats();
-    rehighlight();
+    invalidateAll();
 }
 
 void CalcHighlighter::setPalette(const QPalette& palette)
 {
     m_palette = palette;
     updateFormats();
-    rehighlight();
+    invalidateAll();
+}
+
+void CalcHighlighter::invalidateAll()
+{
+    ++m_generation;
+    startSweep();
 }
 
 void CalcHighlighter::updateFormats()
@@ -44,12 +61,8 @@ void CalcHighlighter::updateFormats()
     m_label = {};
     m_label.setForeground(AppColors::labelGrey().resolved(m_palette));
 
-    const QColor accent = AppColors::appAccent().resolved(m_palette);
-    m_name = {};
-    m_name.setForeground(accent);
-
     m_assignedName = {};
-    m_assignedName.setForeground(accent);
+    m_assignedName.setForeground(AppColors::appAccent().resolved(m_palette));
     m_assignedName.setFont(EditorFonts::monospaced(m_fontSize, QFont::DemiBold), QTextCharFormat::FontPropertiesAll);
 
     m_comment = {};
@@ -61,25 +74,138 @@ void CalcHighlighter::updateFormats()
         QTextCharFormat::FontPropertiesAll);
 }
 
-void CalcHighlighter::highlightBlock(const QString& text)
+QList<QTextLayout::FormatRange> CalcHighlighter::formatsFor(const QString& text, bool hasBreak) const
 {
     // The line break that follows a line is part of what the patterns may look at ("Total:" at the end of a line
     // is still a label), but never of what they colour.
-    const bool hasBreak = currentBlock().next().isValid();
     const QString line = hasBreak ? text + u'\n' : text;
+    QList<const QTextCharFormat*> characters(text.size(), nullptr);
     auto apply = [&](const QList<EditorPatterns::Span>& spans, const QTextCharFormat& format) {
         for (const EditorPatterns::Span& span : spans) {
             const qsizetype end = std::min(span.start + span.length, text.size());
-            if (end > span.start)
-                setFormat(int(span.start), int(end - span.start), format);
+            for (qsizetype i = span.start; i < end; ++i)
+                characters[i] = &format;
         }
     };
-
-    // Later kinds win where they overlap: a name in a comment is grey, a heading is a heading throughout.
+    // Later kinds win where they overlap: a heading is a heading throughout.
     apply(EditorPatterns::matches(EditorPatterns::label(), line), m_label);
-    if (m_namesRegex)
-        apply(EditorPatterns::matches(*m_namesRegex, line), m_name);
     apply(EditorPatterns::matches(EditorPatterns::assignment(), line, 1), m_assignedName);
     apply(EditorPatterns::matches(EditorPatterns::comment(), line), m_comment);
     apply(EditorPatterns::matches(EditorPatterns::heading(), line), m_heading);
+
+    // One range per run of a format, as the layout keeps them.
+    QList<QTextLayout::FormatRange> ranges;
+    for (qsizetype i = 0; i < characters.size();) {
+        const QTextCharFormat* format = characters[i];
+        qsizetype end = i + 1;
+        while (end < characters.size()
+            && (characters[end] == format || (characters[end] && format && *characters[end] == *format)))
+            ++end;
+        if (format)
+            ranges.append({int(i), int(end - i), *format});
+        i = end;
+    }
+    return ranges;
+}
+
+void CalcHighlighter::contentsChanging(int from)
+{
+    if (m_recolouring)
+        return;
+    m_changeLines = 0;
+    m_sweepAt = std::min(m_sweepAt, from);
+}
+
+void CalcHighlighter::startSweep()
+{
+    m_sweepAt = 0;
+    m_sweep.start();
+}
+
+bool CalcHighlighter::isWaiting(const QTextBlock& block) const
+{
+    const auto* mark = static_cast<const ColourMark*>(block.userData());
+    return !mark || mark->generation != m_generation;
+}
+
+void CalcHighlighter::markColoured(QTextBlock block)
+{
+    auto* mark = static_cast<ColourMark*>(block.userData());
+    if (!mark) {
+        mark = new ColourMark;
+        block.setUserData(mark);
+    }
+    mark->generation = m_generation;
+}
+
+QTextBlock CalcHighlighter::colourStretch(QTextBlock block, const QTextBlock& last, const QDeadlineTimer& deadline)
+{
+    // The formats of every line are set first and the stretch is laid out once at the end: laying out each line
+    // by itself would reposition every line below it each time.
+    int from = -1;
+    int to = -1;
+    for (int looked = 1; block.isValid(); ++looked) {
+        const QTextBlock current = block;
+        block = block.next();
+        if (isWaiting(current)) {
+            QTextLayout* layout = current.layout();
+            if (!layout->preeditAreaText().isEmpty()) {
+                // Text being composed is the base class's to place among the formats.
+                m_recolouring = true;
+                rehighlightBlock(current);
+                m_recolouring = false;
+            } else {
+                const auto ranges = formatsFor(current.text(), block.isValid());
+                if (layout->formats() != ranges) {
+                    layout->setFormats(ranges);
+                    from = from < 0 ? current.position() : from;
+                    to = current.position() + current.length();
+                }
+            }
+            markColoured(current);
+        }
+        if (current == last || (looked % linesPerClockCheck == 0 && deadline.hasExpired()))
+            break;
+    }
+    if (from >= 0) {
+        document()->markContentsDirty(from, to - from);
+        emit recoloured();
+    }
+    return block;
+}
+
+bool CalcHighlighter::colourNow(const QTextBlock& first, const QTextBlock& last)
+{
+    bool waiting = false;
+    for (QTextBlock block = first; block.isValid() && !waiting; block = block.next()) {
+        waiting = isWaiting(block);
+        if (block == last)
+            break;
+    }
+    if (waiting)
+        colourStretch(first, last, QDeadlineTimer::Forever);
+    return waiting;
+}
+
+void CalcHighlighter::sweepSlice()
+{
+    const QTextBlock next = colourStretch(document()->findBlock(m_sweepAt), QTextBlock(), QDeadlineTimer(sliceMs));
+    if (next.isValid()) {
+        m_sweepAt = next.position();
+        m_sweep.start();
+    }
+}
+
+void CalcHighlighter::highlightBlock(const QString& text)
+{
+    if (!m_recolouring && ++m_changeLines > immediateLines) {
+        // Part of a large change: coloured by the background pass, or before it is painted.
+        if (auto* mark = static_cast<ColourMark*>(currentBlockUserData()))
+            mark->generation = 0;
+        startSweep();
+        return;
+    }
+    for (const QTextLayout::FormatRange& range : formatsFor(text, currentBlock().next().isValid()))
+        setFormat(range.start, range.length, range.format);
+    markColoured(currentBlock());
 }

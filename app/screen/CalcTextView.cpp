@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -23,14 +22,9 @@
 
 namespace {
 
-// The handle stays put while the mouse is this close to it, so that the user can reach it from the number.
-constexpr int handleReachPx = 4;
-// How far left and right of a number the mouse still counts as over it.
-constexpr qreal numberSlackPx = 2;
 // Ghost text needs at least this much room before the end of the text column.
 constexpr qreal minimumGhostWidth = 20;
 constexpr float ghostAlpha = 0.75f;
-constexpr float nameHighlightAlpha = 0.16f;
 
 QString withLineFeeds(QString text)
 {
@@ -64,8 +58,18 @@ CalcTextView::CalcTextView(QWidget* parent)
     viewport()->setMouseTracking(true);
 
     applyBaseFormats();
+    // Ahead of the highlighter, whose colouring of an edit may already ask for the text.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (!m_highlighter || !m_highlighter->isRecolouring()) {
+            m_rawText = QString();
+            // The names drawn over the text are found again before the next paint.
+            m_nameHighlights.forgetInView();
+            m_nameSelectionsStale = true;
+        }
+    });
     m_highlighter = new CalcHighlighter(document());
     m_highlighter->setPalette(palette());
+    connect(m_highlighter, &CalcHighlighter::recoloured, this, &CalcTextView::scheduleChipLayout);
     m_column = new ResultColumn(this);
     connect(m_column, &ResultColumn::laidOut, this, &CalcTextView::chipsLaidOut);
 
@@ -77,7 +81,7 @@ CalcTextView::CalcTextView(QWidget* parent)
     connect(this, &QTextEdit::textChanged, this, &CalcTextView::textDidChange);
     // Lines change height after the fact too (a heading coloured, a long document laid out in steps).
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-        &CalcTextView::layoutChips, Qt::QueuedConnection);
+        &CalcTextView::scheduleChipLayout);
     updateTextWidth();
 }
 
@@ -114,7 +118,9 @@ void CalcTextView::applyBaseFormats()
 QString CalcTextView::rawText() const
 {
     // toPlainText() would also turn no-break spaces into spaces and U+2028 into line breaks.
-    return withLineFeeds(document()->toRawText());
+    if (m_rawText.isNull())
+        m_rawText = withLineFeeds(document()->toRawText());
+    return m_rawText;
 }
 
 void CalcTextView::replaceText(const QString& text)
@@ -124,10 +130,25 @@ void CalcTextView::replaceText(const QString& text)
     QTextDocument* doc = document();
     doc->setUndoRedoEnabled(false); // also forgets the old text's history
     QTextCursor cursor(doc);
-    cursor.select(QTextCursor::Document);
+    // Emptied and filled in one edit, the document is new to its layout, which then lays out what is in view at
+    // once and the rest in steps on the event loop; the highlighter likewise colours the first lines at once.
+    cursor.beginEditBlock();
+    doc->clear();
+    applyBaseFormats();
+    // Dropped while the document is empty: carried along to the end of the new text, the old ones would have all
+    // of it laid out at once to repaint where they were.
+    m_nameHighlights.forget();
+    setExtraSelections({});
+    // The text goes in after a placeholder that then goes again, with the caret put before it: a caret carried
+    // along to the end of a long text would have all of it laid out at once to repaint where it was.
+    cursor.insertText(QStringLiteral("_"));
+    setTextCursor(QTextCursor(doc));
     cursor.insertText(text);
-    doc->setUndoRedoEnabled(true);
     cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(true);
     setTextCursor(cursor);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -146,12 +167,27 @@ void CalcTextView::setFontSize(qreal fontSize)
     layoutChips();
 }
 
+const QStringList& CalcTextView::names() const
+{
+    return m_nameHighlights.names();
+}
+
 void CalcTextView::setNames(const QStringList& names)
 {
-    if (names == m_names)
+    if (!m_nameHighlights.setNames(names))
         return;
-    m_names = names;
-    m_highlighter->setNames(names);
+    m_completionNames = InlineCompletion::Names(names);
+    viewport()->update(); // the names in view are found again before they are painted
+}
+
+bool CalcTextView::isRecolouring() const
+{
+    return m_highlighter->isRecolouring();
+}
+
+bool CalcTextView::isSettled() const
+{
+    return m_highlighter->isSettled();
 }
 
 void CalcTextView::updateSuggestion()
@@ -160,7 +196,7 @@ void CalcTextView::updateSuggestion()
     const QTextCursor caret = textCursor();
     // Only at the end of a line: ghost text in the middle would cover what follows.
     if (!isReadOnly() && !caret.hasSelection() && caret.atBlockEnd())
-        next = InlineCompletion::suggestion(caret.block().text().left(caret.positionInBlock()), m_names);
+        next = InlineCompletion::suggestion(caret.block().text().left(caret.positionInBlock()), m_completionNames);
     if (next == m_suggestion)
         return;
     m_suggestion = next;
@@ -169,38 +205,14 @@ void CalcTextView::updateSuggestion()
 
 void CalcTextView::highlightNameUnderCaret()
 {
-    QList<QTextEdit::ExtraSelection> highlights;
-    const QTextCursor caret = textCursor();
-    const auto names = caret.hasSelection() ? nullptr : EditorPatterns::namesRegex(m_names);
-    if (names) {
-        const QString line = caret.block().text();
-        const qsizetype at = caret.positionInBlock();
-        QString name;
-        for (const EditorPatterns::Span& span : EditorPatterns::matches(*names, line)) {
-            if (span.start <= at && at <= span.start + span.length) {
-                name = line.mid(span.start, span.length);
-                break;
-            }
-        }
-        // The name as written here, so that a name of several words is found in any case and spacing.
-        const auto same = name.isEmpty() ? nullptr : EditorPatterns::namesRegex({name});
-        const QList<EditorPatterns::Span> uses
-            = same ? EditorPatterns::matches(*same, rawText()) : QList<EditorPatterns::Span>();
-        if (uses.size() >= 2) {
-            QColor tint = AppColors::appAccent().resolved(palette());
-            tint.setAlphaF(nameHighlightAlpha);
-            for (const EditorPatterns::Span& use : uses) {
-                QTextEdit::ExtraSelection highlight;
-                highlight.cursor = QTextCursor(document());
-                highlight.cursor.setPosition(int(use.start));
-                highlight.cursor.setPosition(int(use.start + use.length), QTextCursor::KeepAnchor);
-                highlight.format.setBackground(tint);
-                highlights.append(highlight);
-            }
-        }
-    }
-    if (!highlights.isEmpty() || !extraSelections().isEmpty())
-        setExtraSelections(highlights);
+    if (m_nameHighlights.updateCaret(textCursor(), rawText()) || m_nameSelectionsStale)
+        applyNameSelections();
+}
+
+void CalcTextView::applyNameSelections()
+{
+    m_nameSelectionsStale = false;
+    setExtraSelections(m_nameHighlights.selections(document(), AppColors::appAccent().resolved(palette())));
 }
 
 int CalcTextView::lineIndexAt(QStringView text, qsizetype position)
@@ -211,7 +223,7 @@ int CalcTextView::lineIndexAt(QStringView text, qsizetype position)
 
 int CalcTextView::caretLineIndex() const
 {
-    return lineIndexAt(rawText(), textCursor().selectionStart());
+    return document()->findBlock(textCursor().selectionStart()).blockNumber();
 }
 
 QList<qsizetype> CalcTextView::lineStarts() const
@@ -223,58 +235,6 @@ QList<qsizetype> CalcTextView::lineStarts() const
             starts.append(i + 1);
     }
     return starts;
-}
-
-std::optional<NumberScrub::Range> CalcTextView::numberRange(qsizetype position, PreferPrevious prefer) const
-{
-    if (position < 0 || position > document()->characterCount() - 1)
-        return std::nullopt;
-    const QTextBlock block = document()->findBlock(int(position));
-    if (!block.isValid())
-        return std::nullopt;
-    const QString line = block.text();
-    qsizetype lead = 0;
-    while (lead < line.size() && (line[lead] == u'\r' || line[lead] == QChar::LineSeparator))
-        ++lead;
-    qsizetype end = line.size();
-    while (end > lead && (line[end - 1] == u'\r' || line[end - 1] == QChar::LineSeparator))
-        --end;
-    const qsizetype lineStart = block.position() + lead;
-    QList<NumberScrub::Range> ranges = NumberScrub::scrubRanges(line.sliced(lead, end - lead));
-    if (ranges.isEmpty())
-        return std::nullopt;
-    for (NumberScrub::Range& range : ranges)
-        range.start += lineStart;
-
-    for (const NumberScrub::Range& range : ranges) {
-        if (range.start <= position && position <= range.start + range.length)
-            return range;
-    }
-    if (prefer == PreferPrevious::No)
-        return std::nullopt;
-    auto previous = std::find_if(
-        ranges.rbegin(), ranges.rend(), [&](const NumberScrub::Range& range) { return range.start <= position; });
-    return previous != ranges.rend() ? *previous : ranges.first();
-}
-
-bool CalcTextView::stepNumber(int steps)
-{
-    const auto range = isReadOnly() ? std::nullopt : numberRange(textCursor().selectionStart(), PreferPrevious::Yes);
-    if (!range) {
-        QApplication::beep();
-        return false;
-    }
-    QTextCursor cursor(document());
-    cursor.setPosition(int(range->start));
-    cursor.setPosition(int(range->start + range->length), QTextCursor::KeepAnchor);
-    const QString next = NumberScrub::scrubbed(cursor.selectedText(), steps);
-    m_rewritingNumber = true;
-    cursor.beginEditBlock(); // its own undo step, never merged into typing
-    cursor.insertText(next);
-    cursor.endEditBlock();
-    m_rewritingNumber = false;
-    setTextCursor(cursor);
-    return true;
 }
 
 const QList<LineDisplay>& CalcTextView::results() const
@@ -310,10 +270,13 @@ QList<ResultChip*> CalcTextView::chips() const
 
 QTextBlock CalcTextView::firstBlockBelow(qreal documentY) const
 {
-    // Lines are laid out top to bottom, so the first one reaching below a height is found by halving.
+    // Lines are laid out top to bottom, so the first one reaching below a height is found by halving. No line is
+    // lower than a line of text, so the search stays among the lines above that height (counted at half a line of
+    // text each, to be safe): a notebook that is still being laid out in steps is not laid out to its end here.
     const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const qreal halfLine = QFontMetricsF(EditorFonts::monospaced(m_fontSize)).height() / 2;
     int low = 0;
-    int high = document()->blockCount() - 1;
+    int high = int(std::clamp<qreal>(documentY / halfLine + 1, 0, document()->blockCount() - 1));
     while (low < high) {
         const int middle = low + (high - low) / 2;
         if (layout->blockBoundingRect(document()->findBlockByNumber(middle)).bottom() > documentY)
@@ -362,8 +325,26 @@ void CalcTextView::updateTextWidth()
         setLineWrapColumnOrWidth(width);
 }
 
+void CalcTextView::prepareLinesInView()
+{
+    // A heading coloured changes height, and with it which lines are in view: a few rounds settle that.
+    QTextBlock first;
+    QTextBlock last;
+    for (int round = 0; round < 3; ++round) {
+        const int top = verticalScrollBar()->value();
+        first = firstBlockBelow(top);
+        last = firstBlockBelow(top + viewport()->height());
+        if (!m_highlighter->colourNow(first, last))
+            break;
+    }
+    if (m_nameHighlights.updateInView(first, last) || m_nameSelectionsStale)
+        applyNameSelections();
+}
+
 void CalcTextView::paintEvent(QPaintEvent* event)
 {
+    // Lines in view are never painted without their colours and names.
+    prepareLinesInView();
     {
         QPainter band(viewport());
         m_column->paintBand(band, event->rect());
@@ -453,6 +434,7 @@ void CalcTextView::changeEvent(QEvent* event)
     QTextEdit::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         m_highlighter->setPalette(palette());
+        m_nameSelectionsStale = true;
         viewport()->update();
     }
 }
@@ -476,104 +458,24 @@ QMimeData* CalcTextView::createMimeDataFromSelection() const
     return data;
 }
 
-void CalcTextView::trackNumberUnder(QPointF point)
+void CalcTextView::scheduleChipLayout()
 {
-    if (isReadOnly() || m_handle->isDragging())
+    if (m_chipLayoutPending)
         return;
-    if (m_handle->isVisible()
-        && m_handle->geometry().adjusted(-handleReachPx, -handleReachPx, handleReachPx, handleReachPx).contains(point.toPoint()))
-        return;
-    const auto range = document()->isEmpty()
-        ? std::nullopt
-        : numberRange(cursorForPosition(point.toPoint()).position(), PreferPrevious::No);
-    const QRectF rect = range ? numberRect(*range) : QRectF();
-    if (!range || !rect.adjusted(-numberSlackPx, 0, numberSlackPx, 0).contains(point)) {
-        hideHandle();
-        return;
-    }
-    m_scrubRange = range;
-    // Centred under the number, one font height below the top of its line.
-    const qreal fontHeight = QFontMetricsF(EditorFonts::monospaced(m_fontSize)).height();
-    m_handle->move(int(std::lround(rect.center().x() - ScrubHandle::widthPx / 2.0)),
-        int(std::lround(rect.top() + fontHeight)));
-    m_handle->show();
-    m_handle->raise();
-}
-
-QRectF CalcTextView::numberRect(NumberScrub::Range range) const
-{
-    const QTextBlock block = document()->findBlock(int(range.start));
-    document()->documentLayout()->blockBoundingRect(block); // lays the block out
-    const QTextLayout* layout = block.layout();
-    if (!layout)
-        return {};
-    const int start = int(range.start - block.position());
-    const int end = int(start + range.length);
-    const QTextLine row = layout->lineForTextPosition(start);
-    if (!row.isValid())
-        return {};
-    const qreal left = row.cursorToX(start);
-    const qreal right = end <= row.textStart() + row.textLength() ? row.cursorToX(end) : row.naturalTextWidth();
-    const QPointF topLeft = toViewport(layout->position() + QPointF(left, row.y()));
-    return QRectF(topLeft, QSizeF(right - left, row.height()));
-}
-
-QString CalcTextView::textIn(NumberScrub::Range range) const
-{
-    QTextCursor cursor(document());
-    cursor.setPosition(int(range.start));
-    cursor.setPosition(int(range.start + range.length), QTextCursor::KeepAnchor);
-    return cursor.selectedText();
-}
-
-void CalcTextView::hideHandle()
-{
-    m_handle->hide(); // ends a drag in progress (scrubEnded)
-    m_scrubRange.reset();
-}
-
-void CalcTextView::scrubBegan()
-{
-    if (!m_scrubRange)
-        return;
-    // Every step is taken from this text, so dragging back to the start gives the starting number again.
-    m_scrubStart = textIn(*m_scrubRange);
-    m_scrubEdited = false;
-}
-
-void CalcTextView::scrubMoved(qreal distance)
-{
-    if (!m_scrubRange || m_scrubRange->start + m_scrubRange->length > document()->characterCount() - 1)
-        return;
-    const QString next = NumberScrub::scrubbed(m_scrubStart, ScrubHandle::stepsForDistance(distance));
-    if (next == textIn(*m_scrubRange))
-        return;
-    QTextCursor cursor(document());
-    cursor.setPosition(int(m_scrubRange->start));
-    cursor.setPosition(int(m_scrubRange->start + m_scrubRange->length), QTextCursor::KeepAnchor);
-    // Each change closes its edit block at once, so the text, the colours and the results follow while dragging;
-    // the later ones join the first, so that the whole drag is one undo step.
-    m_rewritingNumber = true;
-    if (m_scrubEdited)
-        cursor.joinPreviousEditBlock();
-    else
-        cursor.beginEditBlock();
-    cursor.insertText(next);
-    cursor.endEditBlock();
-    m_rewritingNumber = false;
-    m_scrubEdited = true;
-    m_scrubRange->length = next.size();
-    setTextCursor(cursor);
-}
-
-void CalcTextView::scrubEnded()
-{
-    m_scrubEdited = false;
-    hideHandle();
+    m_chipLayoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_chipLayoutPending = false;
+            layoutChips();
+        },
+        Qt::QueuedConnection);
 }
 
 void CalcTextView::textDidChange()
 {
+    if (m_highlighter->isRecolouring())
+        return; // only the colours changed
     // A handle left over a number that an edit has moved would rewrite the wrong characters.
     if (!m_rewritingNumber && !m_handle->isDragging())
         hideHandle();

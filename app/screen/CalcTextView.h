@@ -8,8 +8,10 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
-#include "store/LineDisplay.h"
+#include "screen/InlineCompletion.h"
+#include "screen/NameHighlights.h"
 #include "screen/NumberScrub.h"
+#include "store/LineDisplay.h"
 
 class CalcHighlighter;
 class ResultChip;
@@ -52,8 +54,13 @@ public:
     qreal fontSize() const { return m_fontSize; }
     void setFontSize(qreal fontSize);
 
-    const QStringList& names() const { return m_names; }
+    const QStringList& names() const;
+    // The names are drawn over the lines in view: a change of them costs a repaint.
     void setNames(const QStringList& names);
+    // True while the view colours lines on its own account: the document reports a change, the text is the same.
+    bool isRecolouring() const;
+    // Whether every line has its colours; lines out of view are coloured in the background.
+    bool isSettled() const;
 
     // The completion shown after the caret, if any.
     const std::optional<QString>& suggestion() const { return m_suggestion; }
@@ -62,7 +69,8 @@ public:
     // Tints every use of the name under the caret when it is used at least twice.
     void highlightNameUnderCaret();
 
-    // The caret's line: the number of "\n" before the selection's start, as the evaluator splits lines.
+    // The caret's line: the number of "\n" before the selection's start, as the evaluator splits lines. Each
+    // line is one block of the document.
     int caretLineIndex() const;
     static int lineIndexAt(QStringView text, qsizetype position);
     // Where each line begins: 0 and every position right after a "\n".
@@ -115,6 +123,11 @@ protected:
 
 private:
     void applyBaseFormats();
+    // Colours the lines in view that wait for it and finds the names in them.
+    void prepareLinesInView();
+    void applyNameSelections();
+    // Lays out the chips on the next turn of the event loop, once however many changes ask for it.
+    void scheduleChipLayout();
     void updateTextWidth();
     void paintSuggestion();
     void trackNumberUnder(QPointF point);
@@ -127,10 +140,15 @@ private:
     void textDidChange();
 
     CalcHighlighter* m_highlighter = nullptr;
+    NameHighlights m_nameHighlights;
+    InlineCompletion::Names m_completionNames;
+    bool m_nameSelectionsStale = false;
     ResultColumn* m_column = nullptr;
     ScrubHandle* m_handle = nullptr;
     qreal m_fontSize = defaultFontSize;
-    QStringList m_names;
+    // rawText() as of the last change of the text; null once the text has changed since.
+    mutable QString m_rawText;
+    bool m_chipLayoutPending = false;
     std::optional<QString> m_suggestion;
     std::optional<NumberScrub::Range> m_scrubRange;
     QString m_scrubStart;

@@ -24,6 +24,44 @@ QString escaped(const QString& word)
     return result;
 }
 
+// The names longest first (in characters), names of equal length in the order given.
+QStringList longestFirst(const QStringList& names)
+{
+    struct Counted {
+        size_t characters;
+        QString name;
+    };
+    QList<Counted> counted;
+    for (const QString& name : names)
+        counted.append({TextUtil::characterCount(name.toStdString()), name});
+    std::stable_sort(
+        counted.begin(), counted.end(), [](const Counted& a, const Counted& b) { return a.characters > b.characters; });
+    QStringList sorted;
+    sorted.reserve(counted.size());
+    for (const Counted& entry : counted)
+        sorted.append(entry.name);
+    return sorted;
+}
+
+std::u16string_view utf16(QStringView text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+}
+
+char32_t codePointBefore(QStringView text, qsizetype at)
+{
+    if (at >= 2 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[at - 2], text[at - 1]);
+    return text[at - 1].unicode();
+}
+
+char32_t codePointAt(QStringView text, qsizetype at)
+{
+    if (at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[at], text[at + 1]);
+    return text[at].unicode();
+}
+
 } // namespace
 
 const icu::RegexPattern& label()
@@ -34,7 +72,8 @@ const icu::RegexPattern& label()
 
 const icu::RegexPattern& assignment()
 {
-    static const auto pattern = RegexUtil::compile(uR"(^[ \t]*([A-Za-z_]\w*(?:[ \t]+\w+)*)[ \t]*=(?!=))", UREGEX_MULTILINE);
+    static const auto pattern
+        = RegexUtil::compile(uR"(^[ \t]*([A-Za-z_]\w*(?:[ \t]+\w+)*)[ \t]*=(?!=))", UREGEX_MULTILINE);
     return *pattern;
 }
 
@@ -63,18 +102,9 @@ std::shared_ptr<const icu::RegexPattern> namesRegex(const QStringList& names)
 {
     if (names.isEmpty())
         return nullptr;
-    struct Counted {
-        size_t characters;
-        QString name;
-    };
-    QList<Counted> counted;
-    for (const QString& name : names)
-        counted.append({TextUtil::characterCount(name.toStdString()), name});
-    std::stable_sort(counted.begin(), counted.end(),
-        [](const Counted& a, const Counted& b) { return a.characters > b.characters; });
     QStringList parts;
-    for (const Counted& entry : counted)
-        parts.append(namePattern(entry.name));
+    for (const QString& name : longestFirst(names))
+        parts.append(namePattern(name));
     const QString source = QStringLiteral(R"((?<![\w.])(?:)") + parts.join(u'|') + QStringLiteral(R"()(?!\w))");
 
     return RegexUtil::tryCompile(
@@ -97,6 +127,54 @@ QList<Span> matches(const icu::RegexPattern& pattern, QStringView text, int grou
         int32_t end = matcher->end(group, status);
         if (U_SUCCESS(status) && start >= 0 && end > start)
             found.append({start, end - start});
+    }
+    return found;
+}
+
+NameFinder::NameFinder(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    std::vector<std::vector<std::u16string>> words;
+    for (const QString& name : longestFirst(names)) {
+        auto& nameWords = words.emplace_back();
+        for (QStringView word : QStringView(name).split(u' ', Qt::SkipEmptyParts))
+            nameWords.emplace_back(utf16(word));
+    }
+    m_matcher = NameMatcher::make(words, NameMatcher::Separators::SpacesAndTabs, NameMatcher::Case::ExactForOneWord);
+    if (!m_matcher)
+        m_pattern = namesRegex(names);
+}
+
+QList<Span> NameFinder::matches(QStringView text) const
+{
+    if (m_pattern)
+        return EditorPatterns::matches(*m_pattern, text);
+    QList<Span> found;
+    if (m_matcher) {
+        for (const NameMatcher::Span& span : m_matcher->find(utf16(text)))
+            found.append({span.start, span.length});
+    }
+    return found;
+}
+
+QList<Span> usesOf(const QString& name, QStringView text)
+{
+    const bool isOneWord = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return !c.isSurrogate() && NameMatcher::isWordCharacter(c.unicode());
+    });
+    if (!isOneWord)
+        return NameFinder({name}).matches(text);
+    // The name matches exactly and as a whole word: where it is not glued to a word or a point before it, nor to a
+    // word after it.
+    QList<Span> found;
+    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + name.size())) {
+        const qsizetype end = at + name.size();
+        if (at > 0 && (text[at - 1] == u'.' || NameMatcher::isWordCharacter(codePointBefore(text, at))))
+            continue;
+        if (end < text.size() && NameMatcher::isWordCharacter(codePointAt(text, end)))
+            continue;
+        found.append({at, name.size()});
     }
     return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,8 @@
 #include <QStringView>
 
 #include <unicode/regex.h>
+
+#include "CalcCore/NameMatcher.h"
 
 // The patterns that colour the notebook's text, run over one line at a time. The four fixed ones are shared and
 // compiled once; the names pattern is built from the notebook's names whenever they change.
@@ -40,5 +43,25 @@ std::shared_ptr<const icu::RegexPattern> namesRegex(const QStringList& names);
 // Every match of `pattern` in `text` (or of one of its groups), left to right. A line that runs out of matching
 // time gives the matches found until then.
 QList<Span> matches(const icu::RegexPattern& pattern, QStringView text, int group = 0);
+
+// The notebook's names, found as the names pattern finds them but at the cost of a handful of names however many
+// there are; made once per change of the names. Names that are not plain words fall back on the pattern itself.
+class NameFinder {
+public:
+    NameFinder() = default;
+    explicit NameFinder(const QStringList& names);
+
+    bool isEmpty() const { return !m_matcher && !m_pattern; }
+    QList<Span> matches(QStringView text) const;
+    bool occursIn(QStringView text) const { return !matches(text).isEmpty(); }
+
+private:
+    std::optional<NameMatcher> m_matcher;
+    std::shared_ptr<const icu::RegexPattern> m_pattern;
+};
+
+// Every use of the one name `name` in `text`, as the names pattern of that name alone finds them. Quick for a name
+// of one word, which is looked for as plain text first, also in a long text.
+QList<Span> usesOf(const QString& name, QStringView text);
 
 } // namespace EditorPatterns

@@ -131,7 +131,31 @@ std::optional<QString> completeName(const QString& name, const QString& fragment
     return std::nullopt;
 }
 
+Names::Names(const QStringList& names)
+    : m_sorted(sortedNames(names))
+    , m_set(names.begin(), names.end())
+{
+    m_byLowerText.reserve(m_sorted.size());
+    for (qsizetype i = 0; i < m_sorted.size(); ++i)
+        m_byLowerText.append({m_sorted[i].toLower(), i});
+    std::sort(m_byLowerText.begin(), m_byLowerText.end());
+}
+
+QList<qsizetype> Names::beginningWith(const QString& lowerPrefix) const
+{
+    QList<qsizetype> places;
+    auto entry = std::lower_bound(m_byLowerText.begin(), m_byLowerText.end(), std::pair(lowerPrefix, qsizetype(-1)));
+    for (; entry != m_byLowerText.end() && entry->first.startsWith(lowerPrefix); ++entry)
+        places.append(entry->second);
+    return places;
+}
+
 std::optional<QString> suggestion(const QString& lineBeforeCaret, const QStringList& names)
+{
+    return suggestion(lineBeforeCaret, Names(names));
+}
+
+std::optional<QString> suggestion(const QString& lineBeforeCaret, const Names& names)
 {
     if (lineBeforeCaret.contains(u"//") || isHeading(lineBeforeCaret))
         return std::nullopt;
@@ -139,14 +163,27 @@ std::optional<QString> suggestion(const QString& lineBeforeCaret, const QStringL
         = std::find_if(lineBeforeCaret.begin(), lineBeforeCaret.end(), [](QChar c) { return !c.isSpace(); });
     const QString fragment = lineBeforeCaret.sliced(firstNonSpace - lineBeforeCaret.begin());
 
-    for (const QString& name : sortedNames(names)) {
-        if (auto rest = completeName(name, fragment))
+    // Only a name that some tail of the fragment begins can complete it: those are tried, in the usual order.
+    QList<qsizetype> candidates;
+    const QList<qsizetype> bounds = characterBounds(fragment);
+    for (qsizetype i = 0; i + 2 < bounds.size(); ++i) {
+        const qsizetype start = bounds[i];
+        if (i > 0 && isWordCharacter(firstCodePoint(QStringView(fragment).sliced(bounds[i - 1]))))
+            continue;
+        const char32_t first = firstCodePoint(QStringView(fragment).sliced(start));
+        if (QChar::isLetter(first) || first == U'_')
+            candidates += names.beginningWith(fragment.sliced(start).toLower());
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (qsizetype place : candidates) {
+        if (auto rest = completeName(names.sorted()[place], fragment))
             return rest;
     }
 
     // Phrases complete only from the start of the line, and not a line that is already a name.
     const qsizetype fragmentLength = characterCount(fragment);
-    if (fragmentLength <= 2 || names.contains(fragment, Qt::CaseSensitive))
+    if (fragmentLength <= 2 || names.contains(fragment))
         return std::nullopt;
     const QString lowerFragment = fragment.toLower();
     for (const QString& phrase : phrases()) {

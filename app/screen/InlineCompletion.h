@@ -1,7 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +15,30 @@ namespace InlineCompletion {
 // The example phrases, in the order they are tried.
 const QStringList& phrases();
 
+// The notebook's names in the order completion tries them, sorted once per change of the names; it finds the few
+// names that a line can complete without trying all of them on every move of the caret.
+class Names {
+public:
+    Names() = default;
+    explicit Names(const QStringList& names);
+
+    // In the order tried: shorter names first, equal lengths in code-point order.
+    const QStringList& sorted() const { return m_sorted; }
+    bool contains(const QString& name) const { return m_set.contains(name); }
+    // The places in sorted() of the names whose lower-case form begins with `lowerPrefix`.
+    QList<qsizetype> beginningWith(const QString& lowerPrefix) const;
+
+private:
+    QStringList m_sorted;
+    QSet<QString> m_set;
+    // Each name lower-cased, with its place in m_sorted, in code-unit order of the lower-cased text.
+    QList<std::pair<QString, qsizetype>> m_byLowerText;
+};
+
 // What to show after `lineBeforeCaret` (the current line from its start to the caret), given the notebook's
 // defined names; nothing in comments and headings.
 std::optional<QString> suggestion(const QString& lineBeforeCaret, const QStringList& names);
+std::optional<QString> suggestion(const QString& lineBeforeCaret, const Names& names);
 
 // The rest of `name` when some word of `fragment` (the line without its leading white space), running to the
 // fragment's end, begins it in any letter case ("monthly re" gives "nt" for "monthly rent").

@@ -116,8 +116,8 @@ NotebookView::NotebookView(
 
     AppSettings& settings = m_services.settings;
     connect(&settings, &AppSettings::fontSizeChanged, this, &NotebookView::fontSizeChanged);
-    connect(&settings, &AppSettings::groupingChanged, this, &NotebookView::showOutput);
-    connect(&settings, &AppSettings::decimalsChanged, this, &NotebookView::showOutput);
+    connect(&settings, &AppSettings::groupingChanged, this, &NotebookView::showOutputAfresh);
+    connect(&settings, &AppSettings::decimalsChanged, this, &NotebookView::showOutputAfresh);
 
     if (m_session) {
         connect(m_session, &NotebookSession::outputChanged, this, &NotebookView::showOutput);
@@ -271,12 +271,23 @@ void NotebookView::emptinessChanged()
 
 void NotebookView::showOutput()
 {
-    const auto* output = m_session && m_session->output() ? &*m_session->output() : nullptr;
+    std::shared_ptr<const NotebookOutput> output = m_session ? m_session->output() : nullptr;
     if (m_session)
         m_editor->setNames(m_session->names());
-    m_editor->setResults(
-        output ? LineDisplay::build(output->lines, m_services.settings.formatter()) : QList<LineDisplay>());
+    const std::span<const LineOutput> before
+        = m_shownOutput ? std::span(m_shownOutput->lines) : std::span<const LineOutput>();
+    m_rows = output ? LineDisplay::rebuild(std::move(m_rows), before, output->lines, m_services.settings.formatter())
+                    : QList<LineDisplay>();
+    m_shownOutput = std::move(output);
+    m_editor->setResults(m_rows);
     updateStatus();
+}
+
+void NotebookView::showOutputAfresh()
+{
+    m_rows.clear();
+    m_shownOutput.reset();
+    showOutput();
 }
 
 void NotebookView::updateStatus()

@@ -4,10 +4,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "CalcCore/NotebookOutput.h"
 #include "screen/NotebookTemplate.h"
 #include "screen/UpdateBanner.h"
+#include "store/LineDisplay.h"
 #include "store/Notebook.h"
 
 class AppSettings;
@@ -102,6 +105,8 @@ private:
     void showNotebookText(Reload reload);
     void emptinessChanged();
     void showOutput();
+    // Formats every row again, as after a change of the settings that format them.
+    void showOutputAfresh();
     void updateStatus();
     void updateHint();
     void noticeChanged();
@@ -114,6 +119,9 @@ private:
     // Why the store's last save failed, until one succeeds.
     std::optional<QString> m_saveError;
     std::optional<bool> m_shownEmpty;
+    // The rows shown and the output they were made from, so that a new output formats only the lines that changed.
+    QList<LineDisplay> m_rows;
+    std::shared_ptr<const NotebookOutput> m_shownOutput;
     QMetaObject::Connection m_titleConnection;
     QMetaObject::Connection m_textConnection;
 

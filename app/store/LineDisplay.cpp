@@ -1,18 +1,58 @@
 #include "store/LineDisplay.h"
 
+namespace {
+
+LineDisplay rowOf(const LineResult& result, const ResultFormatter& formatter)
+{
+    if (auto* value = result.as<EngineValue>()) {
+        return {LineDisplay::Kind::Value, QString::fromStdString(formatter.format(*value)),
+            QString::fromStdString(formatter.plain(*value))};
+    }
+    if (auto* error = result.as<LineResult::Error>())
+        return {LineDisplay::Kind::Error, QString::fromStdString(error->message), std::nullopt};
+    return {};
+}
+
+} // namespace
+
 QList<LineDisplay> LineDisplay::build(std::span<const LineOutput> lines, const ResultFormatter& formatter)
 {
     QList<LineDisplay> rows;
     rows.reserve(qsizetype(lines.size()));
-    for (const auto& line : lines) {
-        if (auto* value = line.result.as<EngineValue>()) {
-            rows.append({Kind::Value, QString::fromStdString(formatter.format(*value)),
-                QString::fromStdString(formatter.plain(*value))});
-        } else if (auto* error = line.result.as<LineResult::Error>()) {
-            rows.append({Kind::Error, QString::fromStdString(error->message), std::nullopt});
-        } else {
-            rows.append(LineDisplay {});
-        }
+    for (const auto& line : lines)
+        rows.append(rowOf(line.result, formatter));
+    return rows;
+}
+
+QList<LineDisplay> LineDisplay::rebuild(QList<LineDisplay> rows, std::span<const LineOutput> before,
+    std::span<const LineOutput> lines, const ResultFormatter& formatter)
+{
+    if (size_t(rows.size()) != before.size())
+        return build(lines, formatter);
+    const size_t common = std::min(before.size(), lines.size());
+    size_t head = 0;
+    while (head < common && before[head].result == lines[head].result)
+        ++head;
+    size_t tail = 0;
+    while (tail < common - head && before[before.size() - 1 - tail].result == lines[lines.size() - 1 - tail].result)
+        ++tail;
+
+    // Between the two, a line keeps its row when the line as far from the end had the same result before: an
+    // edit near the top of the stretch moves the lines below it without changing them.
+    const size_t changedEnd = lines.size() - tail;
+    const auto shift = qsizetype(before.size()) - qsizetype(lines.size());
+    QList<LineDisplay> middle;
+    middle.reserve(qsizetype(changedEnd - head));
+    for (size_t i = head; i < changedEnd; ++i) {
+        const qsizetype old = qsizetype(i) + shift;
+        const bool kept = old >= qsizetype(head) && old < qsizetype(before.size() - tail)
+            && before[size_t(old)].result == lines[i].result;
+        middle.append(kept ? rows[old] : rowOf(lines[i].result, formatter));
     }
+    if (shift != 0) {
+        rows.remove(qsizetype(head), qsizetype(before.size() - tail - head));
+        rows.insert(qsizetype(head), middle.size(), LineDisplay {});
+    }
+    std::move(middle.begin(), middle.end(), rows.begin() + qsizetype(head));
     return rows;
 }

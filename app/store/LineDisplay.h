@@ -21,6 +21,11 @@ struct LineDisplay {
 
     // One row per line, in order; no lines (no output yet) give no rows.
     static QList<LineDisplay> build(std::span<const LineOutput> lines, const ResultFormatter& formatter);
+    // The rows of `lines` from `rows`, the rows that `formatter` built for `before`: a line whose result is the
+    // same as before keeps its row, so only the lines that changed are formatted again. Lines are matched from the
+    // start and from the end, as an edit inserts or removes lines in one place.
+    static QList<LineDisplay> rebuild(QList<LineDisplay> rows, std::span<const LineOutput> before,
+        std::span<const LineOutput> lines, const ResultFormatter& formatter);
 
     bool operator==(const LineDisplay&) const = default;
 };

@@ -47,13 +47,13 @@ NotebookSession::~NotebookSession()
     m_worker->deleteLater();
 }
 
-QStringList NotebookSession::names() const
+namespace {
+
+QStringList namesOf(const NotebookOutput& output)
 {
-    if (!m_output)
-        return {};
     // Byte order of UTF-8 is code point order.
     std::set<std::string> names;
-    for (const auto& line : m_output->lines) {
+    for (const auto& line : output.lines) {
         if (line.name)
             names.insert(*line.name);
     }
@@ -63,6 +63,8 @@ QStringList NotebookSession::names() const
         result.append(QString::fromStdString(name));
     return result;
 }
+
+} // namespace
 
 void NotebookSession::textChanged(const QString& text)
 {
@@ -197,9 +199,10 @@ NotebookSession::PendingJob NotebookSession::finishHead()
 void NotebookSession::evaluated(const NotebookOutput& output)
 {
     finishHead();
-    if (m_output == output)
+    if (m_output && *m_output == output)
         return;
-    m_output = output;
+    m_output = std::make_shared<const NotebookOutput>(output);
+    m_names = namesOf(output);
     emit outputChanged();
 }
 

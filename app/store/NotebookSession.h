@@ -45,12 +45,12 @@ public:
     // its thread and releases the engine there.
     ~NotebookSession() override;
 
-    // Absent until the first job finishes.
-    const std::optional<NotebookOutput>& output() const { return m_output; }
+    // Absent until the first job finishes. Each output, once stored, never changes: holding on to it costs no copy.
+    const std::shared_ptr<const NotebookOutput>& output() const { return m_output; }
     // Set once the engine could not be created; never cleared.
     bool engineFailed() const { return m_engineFailed; }
     // The names the output's lines define, each once, in ascending order.
-    QStringList names() const;
+    const QStringList& names() const { return m_names; }
 
     // Evaluates the text once typing pauses for the typing delay.
     void textChanged(const QString& text);
@@ -99,7 +99,8 @@ private:
     void seriesAnswered(const std::optional<LineSeries>& series);
     void settlingPointReached();
 
-    std::optional<NotebookOutput> m_output;
+    std::shared_ptr<const NotebookOutput> m_output;
+    QStringList m_names;
     bool m_engineFailed = false;
     std::optional<QString> m_ratesKey;
 

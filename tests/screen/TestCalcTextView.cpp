@@ -8,16 +8,17 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include "EditorWindow.h"
 #include "screen/AppColors.h"
 #include "screen/ScrubHandle.h"
-#include "EditorWindow.h"
 
 namespace {
 
 enum class Colour { Plain, Label, Name, AssignedName, Comment, Heading };
 
-// How the highlighter left the character at `position`.
-Colour colourAt(CalcTextView* view, int position)
+// How the character at `position` was drawn by the last paint: in the highlighter's formats, with the names that
+// the view draws over them.
+Colour drawnColour(CalcTextView* view, int position)
 {
     const QTextBlock block = view->document()->findBlock(position);
     const int at = position - block.position();
@@ -25,6 +26,12 @@ Colour colourAt(CalcTextView* view, int position)
     for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
         if (range.start <= at && at < range.start + range.length)
             format = range.format;
+    }
+    for (const QTextEdit::ExtraSelection& drawn : view->extraSelections()) {
+        const QTextCursor& span = drawn.cursor;
+        if (drawn.format.hasProperty(QTextFormat::ForegroundBrush) && span.selectionStart() <= position
+            && position < span.selectionEnd())
+            format.merge(drawn.format);
     }
     const QPalette& palette = view->palette();
     const QColor foreground = format.foreground().color();
@@ -39,6 +46,48 @@ Colour colourAt(CalcTextView* view, int position)
     if (foreground == AppColors::commentGrey().resolved(palette))
         return Colour::Comment;
     return Colour::Plain;
+}
+
+Colour colourAt(CalcTextView* view, int position)
+{
+    view->viewport()->repaint(); // the names in view are found as they are painted
+    return drawnColour(view, position);
+}
+
+// Every line in view as drawn, character by character.
+QList<QList<Colour>> linesInView(CalcTextView* view)
+{
+    view->viewport()->repaint();
+    QList<QList<Colour>> lines;
+    const int top = view->verticalScrollBar()->value();
+    const QTextBlock last = view->firstBlockBelow(top + view->viewport()->height());
+    for (QTextBlock block = view->firstBlockBelow(top); block.isValid(); block = block.next()) {
+        QList<Colour>& line = lines.emplaceBack();
+        for (int i = 0; i < block.length() - 1; ++i)
+            line.append(drawnColour(view, block.position() + i));
+        if (block == last)
+            break;
+    }
+    return lines;
+}
+
+// Longer than a screen: sections with names used throughout, and "far name" used only in its last lines.
+QString longNotebook()
+{
+    QStringList lines;
+    for (int section = 0; section < 30; ++section) {
+        lines << QStringLiteral("# Month %1").arg(section) << "rent = 25000"
+              << "monthly rent = 1200"
+              << "Groceries: 4500 // monthly rent"
+              << "Monthly  Rent * 12 + tax"
+              << "tax = rent * 0.2"
+              << "total"
+              << "";
+    }
+    lines << "far name = 5"
+          << "far name * 2 // far name"
+          << "FAR NAME + tax";
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -112,6 +161,64 @@ private slots:
         // Colouring lives in the layout only: nothing to undo, and the text is unchanged.
         QVERIFY(!view()->document()->isUndoAvailable());
         QCOMPARE(view()->rawText(), text);
+    }
+
+    void nameChangesColourAsAFreshEditorDoes()
+    {
+        const QString text = longNotebook();
+        editor()->setText(text);
+        editor()->setNames({"rent", "monthly rent"});
+        QTRY_VERIFY(view()->isSettled());
+        view()->viewport()->repaint();
+        const QStringList names {"far name", "rent", "tax"}; // one gone, two new
+        editor()->setNames(names);
+
+        EditorWindow fresh;
+        fresh.editor->setText(text);
+        fresh.editor->setNames(names);
+        QTRY_VERIFY(fresh.view()->isSettled());
+        // Page by page down to the last lines, where alone "far name" is used.
+        QScrollBar* bar = view()->verticalScrollBar();
+        QCOMPARE(fresh.view()->verticalScrollBar()->maximum(), bar->maximum());
+        for (int top = 0;; top = std::min(top + bar->pageStep(), bar->maximum())) {
+            bar->setValue(top);
+            fresh.view()->verticalScrollBar()->setValue(top);
+            QCOMPARE(linesInView(view()), linesInView(fresh.view()));
+            if (top == bar->maximum())
+                break;
+        }
+        QCOMPARE(drawnColour(view(), int(text.lastIndexOf(u"FAR NAME"))), Colour::Name);
+        QCOMPARE(drawnColour(view(), int(text.lastIndexOf(u"far name"))), Colour::Comment);
+    }
+
+    void longTextIsColouredAsWhenTyped()
+    {
+        // Opened at once, the text is coloured in the background; typed (pasted a few lines at a time), as it
+        // goes in. Either way every line ends with the same formats and spacing.
+        const QString text = longNotebook();
+        editor()->setText(text);
+        EditorWindow typed;
+        QTextCursor end(typed.view()->document());
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); i += 10)
+            end.insertText((i ? QStringLiteral("\n") : QString()) + lines.mid(i, 10).join(u'\n'));
+        QTRY_VERIFY(view()->isSettled());
+        QTRY_VERIFY(typed.view()->isSettled());
+        QCOMPARE(view()->document()->blockCount(), typed.view()->document()->blockCount());
+        for (QTextBlock block = view()->document()->firstBlock(), other = typed.view()->document()->firstBlock();
+             block.isValid(); block = block.next(), other = other.next()) {
+            QCOMPARE(block.layout()->formats(), other.layout()->formats());
+            QCOMPARE(block.blockFormat().lineHeight(), CalcTextView::lineSpacing);
+        }
+
+        // A new font size colours every line again.
+        editor()->setFontSize(20);
+        typed.editor->setFontSize(20);
+        QTRY_VERIFY(view()->isSettled());
+        QTRY_VERIFY(typed.view()->isSettled());
+        for (QTextBlock block = view()->document()->firstBlock(), other = typed.view()->document()->firstBlock();
+             block.isValid(); block = block.next(), other = other.next())
+            QCOMPARE(block.layout()->formats(), other.layout()->formats());
     }
 
     void typingReportsTheTextAsTyped()
@@ -379,8 +486,10 @@ private slots:
         editor()->setNames({"rent", "rent2", "monthly rent"});
         m_window->placeCaret(position);
         QStringList found;
-        for (const QTextEdit::ExtraSelection& selection : view()->extraSelections())
-            found.append(selection.cursor.selectedText());
+        for (const QTextEdit::ExtraSelection& selection : view()->extraSelections()) {
+            if (selection.format.hasProperty(QTextFormat::BackgroundBrush))
+                found.append(selection.cursor.selectedText());
+        }
         QCOMPARE(found, highlighted);
         // Drawn over the text, never part of it.
         QVERIFY(!view()->document()->isUndoAvailable());

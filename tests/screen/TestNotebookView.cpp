@@ -90,7 +90,7 @@ private:
     StatusBar* statusBar() const { return m_view->statusBar(); }
     TourCard* tourCard() const { return m_view->tourOverlay()->card(); }
 
-    void waitForOutput() { QTRY_VERIFY(m_session->output().has_value()); }
+    void waitForOutput() { QTRY_VERIFY(m_session->output() != nullptr); }
 
     QString ratesDate() const
     {

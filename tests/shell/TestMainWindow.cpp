@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(window->selection()->text(), MainWindow::starterText());
         QCOMPARE(m_fixture->view.tour->current(), std::optional<int>(0));
         QCOMPARE(window->notebookView()->editor()->text(), MainWindow::starterText());
-        QVERIFY(QTest::qWaitFor([&] { return window->session()->output().has_value(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return window->session()->output() != nullptr; }, 10000));
         QCOMPARE(window->session()->output()->lines.size(), size_t(22));
     }
 

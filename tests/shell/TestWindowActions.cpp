@@ -185,7 +185,7 @@ private slots:
         auto window = openFocused();
         QVERIFY(window);
         if (hasOutput)
-            QTRY_VERIFY_WITH_TIMEOUT(window->session()->output().has_value(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(window->session()->output() != nullptr, 20000);
         else
             QVERIFY(!window->session()->output());
         window->setSelection(hasNotebook ? rent : nullptr);

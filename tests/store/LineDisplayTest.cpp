@@ -1,5 +1,6 @@
 #include "store/LineDisplay.h"
 
+#include <functional>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -44,4 +45,52 @@ TEST(LineDisplay, ShowsEachLineByItsResult)
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[qsizetype(i)], expected[i]);
     }
+}
+
+TEST(LineDisplay, RebuildsTheRowsOfAnEditedNotebook)
+{
+    auto number = [](const char* digits) { return line(EngineValue(EngineValue::Number {digits})); };
+    const std::vector<LineOutput> notebook {number("1"), number("2"), line(LineResult::None {}), number("3"),
+        line(LineResult::error("Nothing above to add up")), number("6")};
+    auto edited = [&](const std::function<void(std::vector<LineOutput>&)>& edit) {
+        auto lines = notebook;
+        edit(lines);
+        return lines;
+    };
+    struct Case {
+        const char* name;
+        std::vector<LineOutput> before;
+        std::vector<LineOutput> after;
+    };
+    const Case cases[] = {
+        {"unchanged", notebook, notebook},
+        {"one line changed", notebook, edited([&](auto& lines) { lines[1] = number("20"); })},
+        {"a line and its total", notebook,
+            edited([&](auto& lines) { lines[0] = number("10"), lines[5] = number("15"); })},
+        {"line inserted", notebook, edited([&](auto& lines) { lines.insert(lines.begin() + 1, number("7")); })},
+        {"line inserted, total below changed", notebook,
+            edited([&](auto& lines) { lines.insert(lines.begin() + 1, number("7")), lines.back() = number("13"); })},
+        {"lines removed", notebook, edited([&](auto& lines) { lines.erase(lines.begin() + 1, lines.begin() + 4); })},
+        {"everything removed", notebook, {}},
+        {"from nothing", {}, notebook},
+    };
+    for (const Case& edit : cases) {
+        SCOPED_TRACE(edit.name);
+        auto rows
+            = LineDisplay::rebuild(LineDisplay::build(edit.before, formatter), edit.before, edit.after, formatter);
+        EXPECT_EQ(rows, LineDisplay::build(edit.after, formatter));
+    }
+}
+
+TEST(LineDisplay, KeepsTheRowsOfLinesThatDidNotChange)
+{
+    const std::vector<LineOutput> before {
+        line(EngineValue(EngineValue::Number {"1"})), line(EngineValue(EngineValue::Number {"2"}))};
+    std::vector<LineOutput> after = before;
+    after.insert(after.begin(), line(EngineValue(EngineValue::Number {"5"})));
+    const auto rows = LineDisplay::build(before, formatter);
+    const auto rebuilt = LineDisplay::rebuild(rows, before, after, formatter);
+    // The same text, not a copy formatted again.
+    EXPECT_EQ(rebuilt[1].text.constData(), rows[0].text.constData());
+    EXPECT_EQ(rebuilt[2].text.constData(), rows[1].text.constData());
 }
