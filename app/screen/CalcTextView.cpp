@@ -263,6 +263,11 @@ ResultChip* CalcTextView::chipForLine(int line) const
     return m_column->chipForLine(line);
 }
 
+QList<ResultChip*> CalcTextView::shownChips() const
+{
+    return m_column->shownChips();
+}
+
 QList<ResultChip*> CalcTextView::chips() const
 {
     return m_column->chips();

@@ -94,6 +94,8 @@ public:
     void layoutChips();
     // The chip beside `line` while that line is in view and has something to show.
     ResultChip* chipForLine(int line) const;
+    // The chips beside the lines in view, in line order.
+    QList<ResultChip*> shownChips() const;
     // Every chip made so far, shown or not; chips are reused as lines scroll in and out of view.
     QList<ResultChip*> chips() const;
 
@@ -109,6 +111,8 @@ public:
 signals:
     // After every chip layout, including those of a scroll.
     void chipsLaidOut();
+    // The step command changed a number to `number`; screen readers have been told.
+    void numberStepped(const QString& number);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QTextBlock>
@@ -71,6 +72,11 @@ bool CalcTextView::stepNumber(int steps)
     cursor.endEditBlock();
     m_rewritingNumber = false;
     setTextCursor(cursor);
+    // Screen readers say the new number. Qt has no announcement of its own; a change of the editor's value is
+    // the nearest event they read out.
+    QAccessibleValueChangeEvent changed(this, next);
+    QAccessible::updateAccessibility(&changed);
+    emit numberStepped(next);
     return true;
 }
 

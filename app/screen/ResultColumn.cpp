@@ -1,5 +1,7 @@
 #include "screen/ResultColumn.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
@@ -9,6 +11,7 @@
 #include "screen/AppColors.h"
 #include "screen/CalcTextView.h"
 #include "screen/ResultChip.h"
+#include "screen/ResultColumnAccessible.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ ResultColumn::ResultColumn(CalcTextView* view)
     : QObject(view)
     , m_view(view)
 {
+    ResultColumnAccessible::install();
 }
 
 qreal ResultColumn::chipX(qreal width)
@@ -107,6 +111,17 @@ void ResultColumn::layout()
         chip->hide();
     m_byLine = std::move(kept);
     emit laidOut();
+}
+
+QList<ResultChip*> ResultColumn::shownChips() const
+{
+    QList<int> lines = m_byLine.keys();
+    std::sort(lines.begin(), lines.end());
+    QList<ResultChip*> shown;
+    shown.reserve(lines.size());
+    for (int line : lines)
+        shown.append(m_byLine.value(line));
+    return shown;
 }
 
 bool ResultColumn::copy(int line)

@@ -35,6 +35,8 @@ public:
     void paintBand(QPainter& painter, const QRect& exposed) const;
 
     ResultChip* chipForLine(int line) const { return m_byLine.value(line); }
+    // The chips shown beside the lines in view, in line order.
+    QList<ResultChip*> shownChips() const;
     const QList<ResultChip*>& chips() const { return m_chips; }
 
     // Left edges in viewport coordinates for a view `width` wide, before any horizontal scrolling.

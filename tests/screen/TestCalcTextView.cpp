@@ -463,6 +463,21 @@ private slots:
         }
     }
 
+    void stepReportsTheNewNumber()
+    {
+        editor()->setText(QStringLiteral("rent = 1200"));
+        m_window->placeCaret(9);
+        QSignalSpy stepped(view(), &CalcTextView::numberStepped);
+        view()->stepNumber(1);
+        QCOMPARE(stepped.count(), 1);
+        QCOMPARE(stepped.first().first().toString(), QStringLiteral("1300"));
+        // Nothing to step, nothing to say.
+        m_window->placeCaret(0);
+        editor()->setText(QStringLiteral("rent"));
+        view()->stepNumber(1);
+        QCOMPARE(stepped.count(), 1);
+    }
+
     void highlightsANameUsedMoreThanOnce_data()
     {
         QTest::addColumn<QString>("text");

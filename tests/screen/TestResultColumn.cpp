@@ -10,6 +10,7 @@
 
 #include "EditorWindow.h"
 #include "screen/ResultChip.h"
+#include "screen/ScrubHandle.h"
 
 namespace {
 
@@ -21,6 +22,18 @@ LineDisplay value(const QString& text, const QString& copy)
 LineDisplay error(const QString& message)
 {
     return {LineDisplay::Kind::Error, message, std::nullopt};
+}
+
+// Every element below `item` in the order assistive technology walks them, depth first.
+void collectDescendants(QAccessibleInterface* item, QList<QAccessibleInterface*>& found)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QAccessibleInterface* child = item->child(i);
+        if (!child)
+            continue;
+        found.append(child);
+        collectDescendants(child, found);
+    }
 }
 
 } // namespace
@@ -185,6 +198,49 @@ private slots:
         QCOMPARE(chip->display().text, QString::number(middle.blockNumber()));
         QCOMPARE(chip->y(), qRound(view()->firstRowRect(middle).top()));
         QVERIFY(view()->chips().size() <= inView + 1);
+    }
+
+    void assistiveTechnologyReadsTheChipsInLineOrder()
+    {
+        QStringList lines;
+        QList<LineDisplay> rows;
+        for (int i = 0; i < 300; ++i) {
+            lines.append(QStringLiteral("x%1 = %1").arg(i));
+            rows.append(
+                i % 7 == 3 ? error(QStringLiteral("e%1").arg(i)) : value(QString::number(i), QString::number(i)));
+        }
+        editor()->setText(lines.join(u'\n'));
+        editor()->setResults(rows);
+        // Down and half a screen back up: chips made for lower lines are handed on to the lines above them.
+        QScrollBar* bar = view()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        bar->setValue(bar->value() - m_window->viewport()->height() / 2);
+        // The drag handle showing under a number.
+        const QTextBlock middle = view()->firstBlockBelow(bar->value() + 100);
+        QTextCursor cursor(middle);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        const QRect number = view()->cursorRect(cursor);
+        QTest::mouseMove(m_window->viewport(), QPoint(number.left() - 4, number.center().y()));
+        QVERIFY(view()->scrubHandle()->isVisible());
+
+        QList<QAccessibleInterface*> tree;
+        collectDescendants(QAccessible::queryAccessibleInterface(view()), tree);
+        QList<int> lineOrder;
+        for (QAccessibleInterface* item : tree) {
+            QVERIFY(item->object() != view()->scrubHandle());
+            auto* chip = qobject_cast<ResultChip*>(item->object());
+            if (!chip)
+                continue;
+            QVERIFY(chip->isVisible());
+            QCOMPARE(item->text(QAccessible::Value), chip->display().text);
+            QCOMPARE(item->text(QAccessible::Name), chip->display().text);
+            lineOrder.append(chip->index());
+        }
+        QVERIFY(lineOrder.size() > 5);
+        QVERIFY(std::is_sorted(lineOrder.begin(), lineOrder.end()));
+        QCOMPARE(QSet<int>(lineOrder.begin(), lineOrder.end()).size(), lineOrder.size());
+        for (int line = lineOrder.first(); line <= lineOrder.last(); ++line)
+            QCOMPARE(lineOrder.contains(line), view()->chipForLine(line) != nullptr);
     }
 
     void theBandAppearsWithTheFirstCharacter()
