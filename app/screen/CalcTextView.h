@@ -83,6 +83,8 @@ public:
     bool stepNumber(int steps);
 
     ScrubHandle* scrubHandle() const { return m_handle; }
+    // Where the handle stands under the number `range`, in viewport coordinates.
+    QRect handleRect(NumberScrub::Range range) const;
     std::optional<NumberScrub::Range> scrubRange() const { return m_scrubRange; }
 
     const QList<LineDisplay>& results() const;
@@ -135,7 +137,12 @@ private:
     void updateTextWidth();
     void paintSuggestion();
     void trackNumberUnder(QPointF point);
-    QRectF numberRect(NumberScrub::Range range) const;
+    struct NumberPlace {
+        QRectF rect; // the number's row, as wide as the number
+        qreal baseline = 0;
+        std::optional<qreal> inkBelow; // the top of the letters on the row below, if there is one
+    };
+    std::optional<NumberPlace> numberPlace(NumberScrub::Range range) const;
     QString textIn(NumberScrub::Range range) const;
     void hideHandle();
     void scrubBegan();

@@ -10,6 +10,7 @@
 
 #include "screen/AppColors.h"
 #include "screen/CalcTextView.h"
+#include "screen/Contrast.h"
 #include "screen/ResultChip.h"
 #include "screen/ResultColumnAccessible.h"
 
@@ -40,6 +41,11 @@ qreal ResultColumn::chipWidth(qreal width)
 qreal ResultColumn::bandX(qreal width)
 {
     return CalcTextView::textColumnWidth(width) + CalcTextView::insetX + bandGap;
+}
+
+QColor ResultColumn::bandColour(const QPalette& palette)
+{
+    return Contrast::composited(AppColors::appAccent().resolved(palette, bandAlpha), palette.color(QPalette::Base));
 }
 
 bool ResultColumn::setResults(const QList<LineDisplay>& results)
@@ -143,9 +149,8 @@ void ResultColumn::paintBand(QPainter& painter, const QRect& exposed) const
     if (m_view->document()->isEmpty())
         return;
     const qreal x = bandX(m_view->viewport()->width()) - m_view->horizontalScrollBar()->value();
-    QColor tint = AppColors::appAccent().resolved(m_view->palette());
-    tint.setAlphaF(bandAlpha);
-    painter.fillRect(QRectF(x, exposed.top(), m_view->viewport()->width() - x, exposed.height()), tint);
+    painter.fillRect(QRectF(x, exposed.top(), m_view->viewport()->width() - x, exposed.height()),
+        AppColors::appAccent().resolved(m_view->palette(), bandAlpha));
     QColor separator = m_view->palette().color(QPalette::Mid);
     separator.setAlphaF(separatorAlpha);
     painter.fillRect(QRectF(x, exposed.top(), 1, exposed.height()), separator);

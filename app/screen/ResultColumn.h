@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -9,6 +10,7 @@
 
 class CalcTextView;
 class QPainter;
+class QPalette;
 class ResultChip;
 
 // The band on the right of the editor's text in which each line's answer stands level with the line. Chips are
@@ -43,6 +45,8 @@ public:
     static qreal chipX(qreal width);
     static qreal chipWidth(qreal width);
     static qreal bandX(qreal width);
+    // The band's opaque colour over the editor's background.
+    static QColor bandColour(const QPalette& palette);
 
 signals:
     void laidOut();

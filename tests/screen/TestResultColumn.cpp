@@ -9,6 +9,8 @@
 #include <QTextDocument>
 
 #include "EditorWindow.h"
+#include "screen/Contrast.h"
+#include "screen/DynamicColor.h"
 #include "screen/ResultChip.h"
 #include "screen/ScrubHandle.h"
 
@@ -36,7 +38,16 @@ void collectDescendants(QAccessibleInterface* item, QList<QAccessibleInterface*>
     }
 }
 
+QString plainToolTip(const QWidget* widget)
+{
+    QTextDocument tip;
+    tip.setHtml(widget->toolTip());
+    return tip.toPlainText();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(LineDisplay)
 
 class TestResultColumn : public QObject {
     Q_OBJECT
@@ -241,6 +252,79 @@ private slots:
         QCOMPARE(QSet<int>(lineOrder.begin(), lineOrder.end()).size(), lineOrder.size());
         for (int line = lineOrder.first(); line <= lineOrder.last(); ++line)
             QCOMPARE(lineOrder.contains(line), view()->chipForLine(line) != nullptr);
+    }
+
+    void aCutShortAnswerShowsItsWholeTextInTheTooltip_data()
+    {
+        QTest::addColumn<LineDisplay>("row");
+        QTest::addColumn<QString>("toolTip");
+        // Too long for the narrow column (116 pt), short enough for the widest (320 pt).
+        const QString longNumber = QStringLiteral("123,456,789,012,345.6789");
+        QTest::addRow("short value") << value("1,200", "1200") << QStringLiteral("Click to copy");
+        QTest::addRow("long value") << value(longNumber, "1") << longNumber + QStringLiteral("\nClick to copy");
+        QTest::addRow("long error") << error(longNumber) << longNumber;
+    }
+
+    void aCutShortAnswerShowsItsWholeTextInTheTooltip()
+    {
+        QFETCH(LineDisplay, row);
+        QFETCH(QString, toolTip);
+        open(QSize(300, 400));
+        editor()->setText(QStringLiteral("x"));
+        editor()->setResults({row});
+        ResultChip* chip = view()->chipForLine(0);
+        QVERIFY(chip);
+        QCOMPARE(plainToolTip(chip), toolTip);
+        // Wide enough, the value fits and the tooltip only says what a click does.
+        if (row.kind == LineDisplay::Kind::Value && chip->isTruncated()) {
+            m_window->editor->resize(3000, 400);
+            QTRY_VERIFY(!chip->isTruncated());
+            QCOMPARE(plainToolTip(chip), QStringLiteral("Click to copy"));
+        }
+    }
+
+    void errorTextIsReadableOnTheBand_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("base");
+        QTest::addRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::white);
+        QTest::addRow("light grey") << QColor(0xe0, 0xe0, 0xe0) << QColor(0xf0, 0xf0, 0xf0);
+        QTest::addRow("dark") << QColor(0x2d, 0x2d, 0x2d) << QColor(0x1e, 0x1e, 0x1e);
+        QTest::addRow("dark grey") << QColor(0x35, 0x35, 0x35) << QColor(0x3c, 0x3c, 0x3c);
+    }
+
+    void errorTextIsReadableOnTheBand()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, base);
+        QPalette palette = view()->palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, base);
+        view()->setPalette(palette);
+        editor()->setText(QStringLiteral("x"));
+        editor()->setResults({error(QStringLiteral("Unknown name 'x'"))});
+        ResultChip* chip = view()->chipForLine(0);
+        QVERIFY(chip);
+        const QColor band = ResultColumn::bandColour(chip->palette());
+        QVERIFY(band != base);
+        const QColor text = chip->errorColour();
+        QVERIFY(Contrast::ratio(text, band) >= Contrast::minimumTextRatio);
+        // Still the platform's red (about 3 degrees), only darker or lighter.
+        QVERIFY(std::abs(text.hslHueF() * 360 - 3.2) < 1);
+        QCOMPARE(text.alpha(), 255);
+
+        // The text is drawn in that colour: its darkest (on light) or lightest (on dark) pixel.
+        const QImage image = m_window->viewport()->grab(chip->geometry()).toImage();
+        const bool dark = DynamicColor::appearanceOf(palette) == Appearance::Dark;
+        QColor extreme = dark ? QColor(Qt::black) : QColor(Qt::white);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (dark ? pixel.lightness() > extreme.lightness() : pixel.lightness() < extreme.lightness())
+                    extreme = pixel;
+            }
+        }
+        QVERIFY2(Contrast::ratio(extreme, band) >= Contrast::minimumTextRatio, qPrintable(extreme.name()));
     }
 
     void theBandAppearsWithTheFirstCharacter()
