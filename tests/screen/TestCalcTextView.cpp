@@ -136,6 +136,10 @@ private slots:
         QTest::addRow("no label without space after") << "a:b" << QStringList() << "a" << Colour::Plain;
         QTest::addRow("assigned name") << "rent = 25000" << QStringList() << "rent" << Colour::AssignedName;
         QTest::addRow("comparison is no assignment") << "a == b" << QStringList() << "a" << Colour::Plain;
+        // Coloured as the parser reads the line: a one-word name is plain ASCII, a longer name any words.
+        QTest::addRow("assigned name of several words")
+            << "Monthly  Rent = 1200" << QStringList() << "Rent" << Colour::AssignedName;
+        QTest::addRow("no one-word name beyond ASCII") << "größe = 5" << QStringList() << "größe" << Colour::Plain;
         QTest::addRow("comment") << "5 + 5 // note" << QStringList() << "// note" << Colour::Comment;
         QTest::addRow("name in a comment") << "1 // rent" << household << "rent" << Colour::Comment;
         QTest::addRow("heading") << "# Budget rent // x" << household << "rent" << Colour::Heading;
