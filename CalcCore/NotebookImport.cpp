@@ -5,8 +5,6 @@
 #include "CalcCore/TextUtil.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -16,8 +14,6 @@ constexpr std::string_view tableHead = NotebookExport::markdownTableHead;
 constexpr std::string_view tableAlignment = NotebookExport::markdownAlignmentRow;
 constexpr std::string_view rowOpener = NotebookExport::markdownRowOpener;
 constexpr std::string_view cellSeparator = NotebookExport::markdownCellSeparator;
-// Bounds the work on one pathological line (ICU counts in steps of its match engine, roughly milliseconds).
-constexpr int32_t resultPatternTimeLimit = 2000;
 
 std::string join(const std::vector<std::string>& lines)
 {
@@ -40,39 +36,16 @@ const icu::RegexPattern& resultPattern()
     return *pattern;
 }
 
-// Finds the calculation of a plain-text row "text  = result" (or "⚠ message").
-class ResultStripper {
-public:
-    ResultStripper()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_matcher.reset(resultPattern().matcher(status));
-        if (U_FAILURE(status))
-            m_matcher.reset();
-    }
-
-    // The line without its spaced result; the whole line when it has none.
-    std::string calculation(std::string_view line)
-    {
-        // Only a line holding a marker can match; this spares the pattern most lines of a long file.
-        if (!m_matcher
-            || (line.find("= ") == std::string_view::npos && line.find("\u26A0 ") == std::string_view::npos))
-            return std::string(line);
-        m_subject = TextUtil::toUnicode(line);
-        UErrorCode status = U_ZERO_ERROR;
-        m_matcher->reset(m_subject);
-        m_matcher->setTimeLimit(resultPatternTimeLimit, status);
-        // A line the pattern gives up on (time or stack limit) is kept whole.
-        if (!m_matcher->matches(status) || U_FAILURE(status))
-            return std::string(line);
-        std::string calculation = TextUtil::toUtf8(m_matcher->group(1, status));
-        return U_SUCCESS(status) ? calculation : std::string(line);
-    }
-
-private:
-    std::unique_ptr<icu::RegexMatcher> m_matcher;
-    icu::UnicodeString m_subject;
-};
+// The calculation of a plain-text row "text  = result" (or "⚠ message"); the whole line when it has no spaced
+// result, or when the pattern gives up on it.
+std::string calculation(std::string_view line)
+{
+    // Only a line holding a marker can match; this spares the pattern most lines of a long file.
+    if (line.find("= ") == std::string_view::npos && line.find("\u26A0 ") == std::string_view::npos)
+        return std::string(line);
+    auto match = RegexUtil::firstMatch(resultPattern(), TextUtil::toUnicode(line));
+    return match ? TextUtil::toUtf8((*match)[1]) : std::string(line);
+}
 
 NotebookImport::Result readPlainText(const std::vector<std::string_view>& lines)
 {
@@ -84,9 +57,8 @@ NotebookImport::Result readPlainText(const std::vector<std::string_view>& lines)
         --last;
     std::vector<std::string> kept;
     kept.reserve(size_t(last - first));
-    ResultStripper stripper;
     for (auto line = first; line < last; ++line)
-        kept.push_back(stripper.calculation(*line));
+        kept.push_back(calculation(*line));
     return { std::string(lines[0]), join(kept) };
 }
 
