@@ -22,8 +22,14 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
 public:
     bool Null() { return add(JsonValue(nullptr)); }
     bool Bool(bool value) { return add(JsonValue(value)); }
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool) { return add(JsonValue::number({text, length})); }
-    bool String(const char* text, rapidjson::SizeType length, bool) { return add(JsonValue(std::string(text, length))); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        return add(JsonValue::number({text, length}));
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        return add(JsonValue(std::string(text, length)));
+    }
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
         m_open.back().key.assign(text, length);
