@@ -5,6 +5,8 @@
 #include <QListView>
 #include <QPointer>
 
+#include <memory>
+
 #include "shell/CommandPalette.h"
 
 namespace {
@@ -24,6 +26,14 @@ QStringList shownTitles(const CommandPalette& palette)
     for (qsizetype position : palette.filtered())
         titles.append(palette.commands()[position].title);
     return titles;
+}
+
+// Whether the calls queued so far have run: one queued now runs after them (the palette queues its command).
+bool queuedCallsRan()
+{
+    auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([reached] { return *reached; });
 }
 
 } // namespace
@@ -97,7 +107,7 @@ private slots:
         QCOMPARE(m_palette->highlighted(), 0);
         QVERIFY(!m_palette->isDismissed());
         QVERIFY(m_palette->isVisible());
-        QTest::qWait(10);
+        QVERIFY(queuedCallsRan());
         QVERIFY(m_ran.isEmpty());
     }
 
@@ -140,7 +150,7 @@ private slots:
             m_other->setFocus();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!m_palette->isVisible());
-        QTest::qWait(10);
+        QVERIFY(queuedCallsRan());
         QVERIFY(m_ran.isEmpty());
     }
 
@@ -149,7 +159,7 @@ private slots:
         QTest::keyClick(m_palette->field(), Qt::Key_Return);
         m_palette = nullptr; // deleted with its host
         m_host.reset();
-        QTest::qWait(10);
+        QVERIFY(queuedCallsRan());
         QVERIFY(m_ran.isEmpty());
     }
 
