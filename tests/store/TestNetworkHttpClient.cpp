@@ -156,8 +156,9 @@ private slots:
         QVERIFY(response);
         QCOMPARE(response->transportError, QStringLiteral("Only https requests are made"));
         QVERIFY(!response->isOK());
-        QTest::qWait(100);
-        QVERIFY(server.requests().isEmpty());
+        // Only a request sent after it arrives.
+        QVERIFY(fetch(*NetworkHttpClient::routedToLoopback(server.port()), requestFor("https://maker.test/marker")));
+        QCOMPARE(server.paths(), QList<QByteArray> {"/marker"});
     }
 
     void reportsAServerThatIsNotThere()
