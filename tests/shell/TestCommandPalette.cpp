@@ -5,9 +5,8 @@
 #include <QListView>
 #include <QPointer>
 
-#include <memory>
-
 #include "shell/CommandPalette.h"
+#include "tests/QueuedCalls.h"
 
 namespace {
 
@@ -26,14 +25,6 @@ QStringList shownTitles(const CommandPalette& palette)
     for (qsizetype position : palette.filtered())
         titles.append(palette.commands()[position].title);
     return titles;
-}
-
-// Whether the calls queued so far have run: one queued now runs after them (the palette queues its command).
-bool queuedCallsRan()
-{
-    auto reached = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([reached] { return *reached; });
 }
 
 } // namespace
