@@ -25,7 +25,7 @@ ResultColumn::ResultColumn(CalcTextView* view)
     : QObject(view)
     , m_view(view)
 {
-    ResultColumnAccessible::install();
+    ResultColumnAccessible::install(view->viewport());
 }
 
 qreal ResultColumn::chipX(qreal width)

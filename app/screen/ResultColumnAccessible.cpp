@@ -24,13 +24,20 @@ ResultColumnAccessible::ResultColumnAccessible(QWidget* viewport, CalcTextView* 
 {
 }
 
-void ResultColumnAccessible::install()
+void ResultColumnAccessible::install(QWidget* viewport)
 {
     static const bool installed = [] {
         QAccessible::installFactory(viewportInterface);
         return true;
     }();
     Q_UNUSED(installed);
+    // A screen reader may have asked about the first editor's viewport while it was being built, before the
+    // factory was in place; that answer is dropped, so the next question reaches this class.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface* known = QAccessible::queryAccessibleInterface(viewport);
+        if (known && !dynamic_cast<ResultColumnAccessible*>(known))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+    }
 }
 
 QList<ResultChip*> ResultColumnAccessible::chips() const

@@ -14,8 +14,8 @@ class ResultColumnAccessible : public QAccessibleWidget {
 public:
     ResultColumnAccessible(QWidget* viewport, CalcTextView* view);
 
-    // Makes the viewport of every editor answer through this class.
-    static void install();
+    // Makes the viewport of every editor, `viewport` among them, answer through this class.
+    static void install(QWidget* viewport);
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
