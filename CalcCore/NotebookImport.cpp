@@ -5,6 +5,7 @@
 #include "CalcCore/TextUtil.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,16 +37,32 @@ const icu::RegexPattern& resultPattern()
     return *pattern;
 }
 
-// The calculation of a plain-text row "text  = result" (or "⚠ message"); the whole line when it has no spaced
-// result, or when the pattern gives up on it.
-std::string calculation(std::string_view line)
-{
-    // Only a line holding a marker can match; this spares the pattern most lines of a long file.
-    if (line.find("= ") == std::string_view::npos && line.find("\u26A0 ") == std::string_view::npos)
-        return std::string(line);
-    auto match = RegexUtil::firstMatch(resultPattern(), TextUtil::toUnicode(line));
-    return match ? TextUtil::toUtf8((*match)[1]) : std::string(line);
-}
+// Finds the calculation of a plain-text row "text  = result" (or "⚠ message"); one matcher, made by the shared
+// helper with its time limit, serves every line of a file.
+class ResultStripper {
+public:
+    // The line without its spaced result; the whole line when it has none, or when the pattern gives up on it.
+    std::string calculation(std::string_view line)
+    {
+        // Only a line holding a marker can match; this spares the pattern most lines of a long file.
+        if (line.find("= ") == std::string_view::npos && line.find("\u26A0 ") == std::string_view::npos)
+            return std::string(line);
+        m_subject = TextUtil::toUnicode(line);
+        if (m_matcher)
+            m_matcher->reset(m_subject);
+        else
+            m_matcher = RegexUtil::matcher(resultPattern(), m_subject);
+        UErrorCode status = U_ZERO_ERROR;
+        if (!m_matcher || !m_matcher->matches(status) || U_FAILURE(status))
+            return std::string(line);
+        std::string calculation = TextUtil::toUtf8(m_matcher->group(1, status));
+        return U_SUCCESS(status) ? calculation : std::string(line);
+    }
+
+private:
+    icu::UnicodeString m_subject;
+    std::unique_ptr<icu::RegexMatcher> m_matcher;
+};
 
 NotebookImport::Result readPlainText(const std::vector<std::string_view>& lines)
 {
@@ -57,8 +74,9 @@ NotebookImport::Result readPlainText(const std::vector<std::string_view>& lines)
         --last;
     std::vector<std::string> kept;
     kept.reserve(size_t(last - first));
+    ResultStripper stripper;
     for (auto line = first; line < last; ++line)
-        kept.push_back(calculation(*line));
+        kept.push_back(stripper.calculation(*line));
     return { std::string(lines[0]), join(kept) };
 }
 
