@@ -1,6 +1,7 @@
-// The quick calculator as a person meets it: from sending Ctrl+Alt+= to the X server to the popup on screen with
-// its line evaluated, over RUNS openings (each with its fresh session), then the median and the spread. The key
-// goes through the real grab; run by bench/quick-calc.sh under Xvfb.
+// The quick calculator as a person meets it: from starting `xdotool key ctrl+alt+equal` to the key reaching the
+// app through the real grab, the popup on screen, and its lines evaluated in the opening's fresh session; over
+// RUNS openings (default 20), the median and the spread of each. The first step is mostly xdotool's own start-up;
+// the app's part is the difference between the first and the last. Run by bench/quick-calc.sh under Xvfb.
 #include "shell/MenuBarController.h"
 #include "shell/TrayIcon.h"
 #include "shell/XcbHotKey.h"
@@ -50,23 +51,27 @@ int main(int argc, char* argv[])
     rateDependencies.dataDirectory = home.path();
     RateService rates(RateService::Mode::Offline, std::move(rateDependencies));
 
-    MenuBarController controller({settings, rates, {}, {}, {}, {}, std::make_unique<NoTray>(),
-        std::make_unique<XcbHotKey>()});
+    auto hotKey = std::make_unique<XcbHotKey>();
+    XcbHotKey* key = hotKey.get();
+    MenuBarController controller({settings, rates, {}, {}, {}, {}, std::make_unique<NoTray>(), std::move(hotKey)});
     if (controller.hotKeyStatus() != HotKeyStatus::Grabbed) {
         std::fprintf(stderr, "Ctrl+Alt+= could not be taken\n");
         return 1;
     }
     QuickCalcView* view = controller.view();
-    auto evaluatedOnScreen = [view] {
+    auto exposed = [view] { return view->isVisible() && view->windowHandle() && view->windowHandle()->isExposed(); };
+    auto evaluated = [view] {
         ResultChip* chip = view->editor()->textView()->chipForLine(1);
-        return view->isVisible() && view->windowHandle() && view->windowHandle()->isExposed() && chip
-            && chip->display().text == QLatin1String("5,000");
+        return chip && chip->display().kind == LineDisplay::Kind::Value;
     };
 
-    std::vector<double> figures;
+    // Per opening: the key reaching the app, the popup on screen, and its lines evaluated in it.
+    std::vector<double> delivered, shown, answered;
     QElapsedTimer clock;
     QTimer poll;
     poll.setInterval(0);
+    auto elapsedMs = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
+    QObject::connect(key, &HotKeyGrab::pressed, &app, [&] { delivered.push_back(elapsedMs()); });
     auto next = [&] {
         view->hide();
         // A pause between openings, as between a person's uses, so the last one's engine has ended.
@@ -76,20 +81,34 @@ int main(int argc, char* argv[])
             poll.start();
         });
     };
+    auto report = [](const char* name, std::vector<double> figures) {
+        std::sort(figures.begin(), figures.end());
+        std::printf("%-30s median %6.1f ms (min %.1f, max %.1f, %zu runs)\n", name, figures[figures.size() / 2],
+            figures.front(), figures.back(), figures.size());
+    };
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (!evaluatedOnScreen())
+        // This opening's key first, then its window on screen, then its lines evaluated in the new session.
+        const size_t run = answered.size() + 1;
+        if (delivered.size() < run)
+            return;
+        if (shown.size() < run) {
+            if (!exposed())
+                return;
+            shown.push_back(elapsedMs());
+        }
+        if (!evaluated())
             return;
         poll.stop();
         // What is on screen has been painted once the events queued with it are done.
         QApplication::processEvents();
-        figures.push_back(double(clock.nsecsElapsed()) / 1e6);
-        if (int(figures.size()) < runs) {
+        answered.push_back(elapsedMs());
+        if (int(answered.size()) < runs) {
             next();
             return;
         }
-        std::sort(figures.begin(), figures.end());
-        std::printf("hot_key_to_evaluated_popup_ms median %.1f (min %.1f, max %.1f, %d runs)\n",
-            figures[figures.size() / 2], figures.front(), figures.back(), runs);
+        report("key_reaches_app", delivered);
+        report("popup_on_screen", shown);
+        report("popup_with_lines_evaluated", answered);
         QApplication::quit();
     });
     next();

@@ -51,9 +51,11 @@ MenuBarController::MenuBarController(Dependencies dependencies, QObject* parent)
         connect(m_hotKey.get(), &HotKeyGrab::pressed, this, &MenuBarController::toggleQuickCalculator);
     connect(m_view.get(), &QuickCalcView::kept, m_view.get(), &QWidget::hide);
     connect(m_view.get(), &QuickCalcView::focusLost, this, [this] { m_closedByFocus.start(); });
+    connect(m_view.get(), &QuickCalcView::hidden, this, &MenuBarController::prepareSession);
     connect(&m_settings, &AppSettings::showsMenuBarChanged, this, &MenuBarController::sync);
     connect(&m_settings, &AppSettings::usesHotKeyChanged, this, &MenuBarController::sync);
     sync();
+    prepareSession();
 }
 
 MenuBarController::~MenuBarController()
@@ -130,13 +132,22 @@ void MenuBarController::toggleQuickCalculator()
 void MenuBarController::openQuickCalculator()
 {
     m_closedByFocus.invalidate();
-    m_view->open(m_makeSession());
+    prepareSession();
+    m_view->open(std::move(m_nextSession));
     m_view->move(placeForView());
     m_view->show();
     m_view->raise();
     m_view->activateWindow();
     // Once the window is in place, so the focus lands in it.
     QTimer::singleShot(0, m_view.get(), &QuickCalcView::focusEditor);
+}
+
+void MenuBarController::prepareSession()
+{
+    if (m_nextSession)
+        return;
+    m_nextSession = m_makeSession();
+    m_nextSession->reload(QString());
 }
 
 void MenuBarController::keepFromMenu()

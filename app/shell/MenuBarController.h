@@ -73,6 +73,8 @@ private:
     void setHotKey(bool on);
     void setHotKeyStatus(HotKeyStatus status);
     void openQuickCalculator();
+    // Starts the next opening's session ahead, so its engine has loaded its scripts before the key is pressed.
+    void prepareSession();
     void keepFromMenu();
     QPoint placeForView() const;
 
@@ -86,6 +88,8 @@ private:
     std::unique_ptr<HotKeyGrab> m_hotKey;
     HotKeyStatus m_hotKeyStatus = HotKeyStatus::Off;
     std::unique_ptr<QuickCalcView> m_view;
+    // Fresh: it has evaluated nothing but an empty text.
+    std::unique_ptr<NotebookSession> m_nextSession;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_keepAction = nullptr;
     // Since the window last closed itself on losing the focus; invalid when it has not.

@@ -1,6 +1,7 @@
 #include "shell/QuickCalcView.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -92,8 +93,6 @@ QuickCalcView::~QuickCalcView() = default;
 void QuickCalcView::open(std::unique_ptr<NotebookSession> session)
 {
     m_session = std::move(session);
-    m_editor->setResults({});
-    m_editor->setNames({});
     if (!m_session)
         return;
     connect(m_session.get(), &NotebookSession::outputChanged, this, &QuickCalcView::showOutput);
@@ -212,8 +211,15 @@ void QuickCalcView::keyPressEvent(QKeyEvent* event)
 void QuickCalcView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     // A failed keep is told while the window shows; the next opening starts without it.
     m_problem->hide();
+    // Nothing shows its answers any more: its engine can go, and the answers with it.
+    m_session.reset();
+    m_editor->setResults({});
+    m_editor->setNames({});
+    emit hidden();
 }
 
 void QuickCalcView::paintEvent(QPaintEvent*)

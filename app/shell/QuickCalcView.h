@@ -36,7 +36,7 @@ public:
     QuickCalcView(AppSettings& settings, RateService& rates, Keep keep, QWidget* parent = nullptr);
     ~QuickCalcView() override;
 
-    // Starts an opening over the kept text with `session`, which the view holds until the next opening.
+    // Starts an opening over the kept text with `session`, which the view holds while it shows.
     void open(std::unique_ptr<NotebookSession> session);
 
     const QString& text() const { return m_text; }
@@ -63,6 +63,8 @@ signals:
     void kept();
     // The window closed itself because another window took the focus.
     void focusLost();
+    // The window closed, for whatever reason; its session has gone with it.
+    void hidden();
 
 protected:
     void changeEvent(QEvent* event) override;

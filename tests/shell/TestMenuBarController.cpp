@@ -27,6 +27,7 @@ private:
     std::optional<QString> m_keepFailure;
     bool m_trayAvailable = true;
     HotKeyStatus m_grabAnswer = HotKeyStatus::Grabbed;
+    int m_sessionsMade = 0;
 
     std::unique_ptr<MenuBarController> makeController()
     {
@@ -44,7 +45,10 @@ private:
                 m_kept.append(text);
                 return std::nullopt;
             },
-            {}, {}, {}, std::move(icon), std::move(hotKey)});
+            {}, {}, {}, std::move(icon), std::move(hotKey), [this] {
+                ++m_sessionsMade;
+                return std::make_unique<NotebookSession>();
+            }});
     }
 
     static QString shownResult(const MenuBarController& controller, int line)
@@ -71,6 +75,7 @@ private slots:
         m_keepFailure.reset();
         m_trayAvailable = true;
         m_grabAnswer = HotKeyStatus::Grabbed;
+        m_sessionsMade = 0;
     }
 
     void cleanup() { m_services.reset(); }
@@ -117,17 +122,20 @@ private slots:
         m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "2 + 3");
         auto controller = makeController();
         QuickCalcView* view = controller->view();
+        // The first opening's session is made ahead, with the controller.
+        QCOMPARE(m_sessionsMade, 1);
         m_icon->click();
         QVERIFY(view->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
-        NotebookSession* first = view->session();
 
         m_hotKey->press();
         QVERIFY(!view->isVisible());
+        QVERIFY(!view->session());
         m_hotKey->press();
         QVERIFY(view->isVisible());
-        // Every opening evaluates the kept text in a session of its own.
-        QVERIFY(view->session() != first);
+        // Every opening evaluates the kept text in a session of its own, and the next one is made ahead.
+        QCOMPARE(m_sessionsMade, 2);
+        QVERIFY(view->session());
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
         m_icon->click();
         QVERIFY(!view->isVisible());
@@ -202,7 +210,7 @@ private slots:
             QCOMPARE(storedScratch(), "");
             QVERIFY(view->isHintShown());
             QVERIFY(!view->clearButton()->isEnabled());
-            QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "", 20000);
+            QCOMPARE(shownResult(*controller, 0), "");
         } else {
             QVERIFY(m_kept.isEmpty());
             QVERIFY(view->isVisible());

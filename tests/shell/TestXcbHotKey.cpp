@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "shell/MenuBarController.h"
-#include "store/NotebookSession.h"
 #include "tests/screen/ViewServices.h"
 #include "tests/shell/FakeTray.h"
 
@@ -25,7 +24,6 @@ class TestXcbHotKey : public QObject {
 private:
     std::unique_ptr<ViewServices> m_services;
     std::unique_ptr<MenuBarController> m_controller;
-    int m_openings = 0;
     // A lock key the test turned on, turned off again whatever the outcome.
     QString m_lockOn;
 
@@ -41,14 +39,11 @@ private slots:
     void init()
     {
         m_services = std::make_unique<ViewServices>();
-        m_openings = 0;
+
         auto icon = std::make_unique<FakeTrayIcon>();
         icon->available = false;
         m_controller = std::make_unique<MenuBarController>(MenuBarController::Dependencies {*m_services->settings,
-            *m_services->rates, {}, {}, {}, {}, std::move(icon), std::make_unique<XcbHotKey>(), [this] {
-                ++m_openings;
-                return std::make_unique<NotebookSession>();
-            }});
+            *m_services->rates, {}, {}, {}, {}, std::move(icon), std::make_unique<XcbHotKey>()});
         QCOMPARE(m_controller->hotKeyStatus(), HotKeyStatus::Grabbed);
     }
 
@@ -89,6 +84,7 @@ private slots:
 
     void holdingTheKeyTogglesOnce()
     {
+        QSignalSpy closed(popup(), &QuickCalcView::hidden);
         xdotool({"keydown", "ctrl+alt+equal"});
         QTRY_VERIFY(popup()->isVisible());
         // Long enough for the server's auto-repeat to start (Xvfb: 660 ms delay, then 25 a second).
@@ -97,7 +93,7 @@ private slots:
         // The next press closes it; whatever the held key sent came before it.
         xdotool({"key", "ctrl+alt+equal"});
         QTRY_VERIFY(!popup()->isVisible());
-        QCOMPARE(m_openings, 1);
+        QCOMPARE(closed.count(), 1);
     }
 
     void aKeyHeldByAnotherProgramIsToldAndTakenOnceFree()
