@@ -20,5 +20,5 @@ Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 10 number <&3 || { echo "FAILED: Xvfb did not start"; exit 1; }
 export DISPLAY=:$number QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 "$@"

@@ -91,7 +91,10 @@ XcbHotKey::XcbHotKey(QObject* parent)
     : HotKeyGrab(parent)
     , m_connection(nullptr, &closeConnection)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    // A Wayland session's X server sees keys only while one of its own windows has the focus: a grab there would
+    // seem to work and then not.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
         return;
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);

@@ -19,7 +19,7 @@ public:
     // The X keysym of "=".
     static constexpr uint32_t equalKeysym = 0x3d;
 
-    // Connects to the display in DISPLAY; without one every grab answers Unavailable.
+    // Connects to the display in DISPLAY; without one, and in a Wayland session, every grab answers Unavailable.
     explicit XcbHotKey(QObject* parent = nullptr);
     ~XcbHotKey() override;
 
