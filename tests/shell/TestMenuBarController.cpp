@@ -274,6 +274,27 @@ private slots:
         QCOMPARE(controller->view()->editor()->textView()->fontSize(), 20.0);
     }
 
+    void freshRatesReachAnOpenPopup()
+    {
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "1 EUR to USD");
+        auto controller = makeController();
+        controller->toggleQuickCalculator();
+        QTRY_VERIFY_WITH_TIMEOUT(!shownResult(*controller, 0).isEmpty(), 20000);
+        QSignalSpy evaluated(controller->view()->session(), &NotebookSession::outputChanged);
+
+        m_services->rates->refresh(RateService::Force::Yes);
+        FakeHttpClient& http = m_services->http;
+        QCOMPARE(http.pending.size(), 2);
+        const QUrl primary = RateService::toQUrl(m_services->rates->config().primary.url);
+        http.answerEach([&](const HttpRequest& request) {
+            return FakeHttpClient::ok(request.url == primary
+                    ? R"({"base":"USD","date":"2026-12-02","rates":{"EUR":0.5}})"
+                    : R"({"date":"2026-12-02","usd":{"eur":0.5}})");
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), QStringLiteral("2.00 USD"), 20000);
+        QCOMPARE(evaluated.count(), 1);
+    }
+
     void aKeyThatCannotBeTakenIsToldInTheSettings_data()
     {
         QTest::addColumn<HotKeyStatus>("answer");
