@@ -2,12 +2,12 @@
 // app through the real grab, the popup on screen, and its lines evaluated in the opening's fresh session; over
 // RUNS openings (default 20), the median and the spread of each. The first step is mostly xdotool's own start-up;
 // the app's part is the difference between the first and the last. Run by bench/quick-calc.sh under Xvfb.
-#include "shell/MenuBarController.h"
-#include "shell/TrayIcon.h"
-#include "shell/XcbHotKey.h"
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/ResultChip.h"
+#include "shell/MenuBarController.h"
+#include "shell/TrayIcon.h"
+#include "shell/XcbHotKey.h"
 #include "store/AppSettings.h"
 #include "store/NotebookSession.h"
 #include "store/RateService.h"
@@ -31,9 +31,9 @@ class NoTray : public TrayIcon {
 public:
     bool isAvailable() const override { return false; }
     bool isShown() const override { return false; }
-    void setShown(bool) override {}
+    void setShown(bool) override { }
     QRect geometry() const override { return {}; }
-    void setMenu(QMenu*) override {}
+    void setMenu(QMenu*) override { }
 };
 
 } // namespace
@@ -77,7 +77,8 @@ int main(int argc, char* argv[])
         // A pause between openings, as between a person's uses, so the last one's engine has ended.
         QTimer::singleShot(300, &app, [&] {
             clock.start();
-            QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+equal")});
+            QProcess::startDetached(
+                QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+equal")});
             poll.start();
         });
     };

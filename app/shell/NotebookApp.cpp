@@ -93,8 +93,8 @@ MainWindow* NotebookApp::frontWindow() const
 void NotebookApp::openSettings()
 {
     if (!m_settingsWindow) {
-        m_settingsWindow
-            = new SettingsWindow(m_view.settings, {[this] { newNotebookFromOutside(); }, [this] { quit(); }}, m_tray.get());
+        m_settingsWindow = new SettingsWindow(
+            m_view.settings, {[this] { newNotebookFromOutside(); }, [this] { quit(); }}, m_tray.get());
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &QObject::destroyed, this,
             [this] { QTimer::singleShot(0, this, &NotebookApp::quitWhenNothingIsLeft); });

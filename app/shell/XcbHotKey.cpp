@@ -14,11 +14,9 @@ constexpr uint32_t numLockKeysym = 0xff7f;
 constexpr uint8_t badAccess = 10;
 constexpr int modifierCount = 8;
 
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
-template <typename Reply>
-ReplyPointer<Reply> owned(Reply* reply)
+template <typename Reply> ReplyPointer<Reply> owned(Reply* reply)
 {
     return ReplyPointer<Reply>(reply, &std::free);
 }
@@ -67,8 +65,7 @@ KeyboardMap readKeyboardMap(xcb_connection_t* connection)
 // The modifier bit whose keys produce one of `keysyms`, or 0.
 uint16_t modifierOf(xcb_connection_t* connection, const KeyboardMap& map, std::initializer_list<uint32_t> keysyms)
 {
-    auto reply = owned(
-        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
+    auto reply = owned(xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (!reply)
         return 0;
     const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(reply.get());
@@ -126,8 +123,8 @@ bool XcbHotKey::findKey()
     const KeyboardMap map = readKeyboardMap(connection);
     // The key whose unshifted symbol is "=", else one that gives it with Shift.
     for (int columns : {1, 2}) {
-        for (size_t keycode = map.firstKeycode; keycode < map.firstKeycode + map.keysyms.size() / std::max(1, map.perKeycode);
-             ++keycode) {
+        for (size_t keycode = map.firstKeycode;
+             keycode < map.firstKeycode + map.keysyms.size() / std::max(1, map.perKeycode); ++keycode) {
             if (map.produces(uint8_t(keycode), equalKeysym, columns)) {
                 m_key.keycode = uint8_t(keycode);
                 break;

@@ -37,18 +37,19 @@ private:
         auto hotKey = std::make_unique<FakeHotKeyGrab>();
         hotKey->answer = m_grabAnswer;
         m_hotKey = hotKey.get();
-        return std::make_unique<MenuBarController>(MenuBarController::Dependencies {*m_services->settings,
-            *m_services->rates,
-            [this](const QString& text) -> std::optional<QString> {
-                if (m_keepFailure)
-                    return m_keepFailure;
-                m_kept.append(text);
-                return std::nullopt;
-            },
-            {}, {}, {}, std::move(icon), std::move(hotKey), [this] {
-                ++m_sessionsMade;
-                return std::make_unique<NotebookSession>();
-            }});
+        return std::make_unique<MenuBarController>(
+            MenuBarController::Dependencies {*m_services->settings, *m_services->rates,
+                [this](const QString& text) -> std::optional<QString> {
+                    if (m_keepFailure)
+                        return m_keepFailure;
+                    m_kept.append(text);
+                    return std::nullopt;
+                },
+                {}, {}, {}, std::move(icon), std::move(hotKey),
+                [this] {
+                    ++m_sessionsMade;
+                    return std::make_unique<NotebookSession>();
+                }});
     }
 
     static QString shownResult(const MenuBarController& controller, int line)
@@ -152,7 +153,8 @@ private slots:
         // At the top right of the screen, since there is no icon to hang from.
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(view->geometry().topRight(),
-            QPoint(available.right() - MenuBarController::popupMargin, available.top() + MenuBarController::popupMargin));
+            QPoint(
+                available.right() - MenuBarController::popupMargin, available.top() + MenuBarController::popupMargin));
         controller->toggleQuickCalculator();
         QVERIFY(!view->isVisible());
 

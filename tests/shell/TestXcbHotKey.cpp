@@ -42,8 +42,8 @@ private slots:
 
         auto icon = std::make_unique<FakeTrayIcon>();
         icon->available = false;
-        m_controller = std::make_unique<MenuBarController>(MenuBarController::Dependencies {*m_services->settings,
-            *m_services->rates, {}, {}, {}, {}, std::move(icon), std::make_unique<XcbHotKey>()});
+        m_controller = std::make_unique<MenuBarController>(MenuBarController::Dependencies {
+            *m_services->settings, *m_services->rates, {}, {}, {}, {}, std::move(icon), std::make_unique<XcbHotKey>()});
         QCOMPARE(m_controller->hotKeyStatus(), HotKeyStatus::Grabbed);
     }
 
