@@ -121,23 +121,26 @@ bool XcbHotKey::findKey()
 {
     xcb_connection_t* connection = m_connection.get();
     const KeyboardMap map = readKeyboardMap(connection);
-    // The key whose unshifted symbol is "=", else one that gives it with Shift.
+    // The key whose unshifted symbol is "=", else one that gives it with Shift (as on German keyboards), which
+    // then takes Shift as well: the key is what the user types "=" with.
+    uint16_t shift = 0;
+    const size_t keycodes = map.keysyms.size() / size_t(std::max(1, map.perKeycode));
     for (int columns : {1, 2}) {
-        for (size_t keycode = map.firstKeycode;
-             keycode < map.firstKeycode + map.keysyms.size() / std::max(1, map.perKeycode); ++keycode) {
-            if (map.produces(uint8_t(keycode), equalKeysym, columns)) {
-                m_key.keycode = uint8_t(keycode);
-                break;
-            }
+        for (size_t index = 0; index < keycodes && !m_key.keycode; ++index) {
+            const auto keycode = uint8_t(map.firstKeycode + index);
+            if (map.produces(keycode, equalKeysym, columns))
+                m_key.keycode = keycode;
         }
-        if (m_key.keycode)
+        if (m_key.keycode) {
+            shift = columns == 2 ? XCB_MOD_MASK_SHIFT : 0;
             break;
+        }
     }
     if (!m_key.keycode)
         return false;
     // Alt is Mod1 on nearly every layout, but the server's own map says.
     uint16_t alt = modifierOf(connection, map, {altLeftKeysym, altRightKeysym});
-    m_key.modifiers = uint16_t(XCB_MOD_MASK_CONTROL | (alt ? alt : XCB_MOD_MASK_1));
+    m_key.modifiers = uint16_t(XCB_MOD_MASK_CONTROL | (alt ? alt : uint16_t(XCB_MOD_MASK_1)) | shift);
     m_numLockMask = modifierOf(connection, map, {numLockKeysym});
     return true;
 }

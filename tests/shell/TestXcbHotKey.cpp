@@ -26,6 +26,7 @@ private:
     std::unique_ptr<MenuBarController> m_controller;
     // A lock key the test turned on, turned off again whatever the outcome.
     QString m_lockOn;
+    bool m_layoutChanged = false;
 
     QuickCalcView* popup() const { return m_controller->view(); }
 
@@ -52,6 +53,9 @@ private slots:
         if (!m_lockOn.isEmpty())
             xdotool({"key", m_lockOn});
         m_lockOn.clear();
+        if (m_layoutChanged)
+            QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {"us"}), 0);
+        m_layoutChanged = false;
         m_controller.reset();
         m_services.reset();
     }
@@ -94,6 +98,24 @@ private slots:
         xdotool({"key", "ctrl+alt+equal"});
         QTRY_VERIFY(!popup()->isVisible());
         QCOMPARE(closed.count(), 1);
+    }
+
+    void onAKeyboardWithEqualsOnShiftTheKeyTakesShift()
+    {
+        // German keyboards type "=" with Shift+0.
+        if (QProcess::execute(QStringLiteral("setxkbmap"), {"de"}) != 0)
+            QSKIP("setxkbmap cannot switch the layout here");
+        m_layoutChanged = true;
+        m_controller.reset();
+        auto icon = std::make_unique<FakeTrayIcon>();
+        icon->available = false;
+        m_controller = std::make_unique<MenuBarController>(MenuBarController::Dependencies {
+            *m_services->settings, *m_services->rates, {}, {}, {}, {}, std::move(icon), std::make_unique<XcbHotKey>()});
+        QCOMPARE(m_controller->hotKeyStatus(), HotKeyStatus::Grabbed);
+        xdotool({"key", "ctrl+alt+shift+0"});
+        QTRY_VERIFY(popup()->isVisible());
+        xdotool({"key", "ctrl+alt+shift+0"});
+        QTRY_VERIFY(!popup()->isVisible());
     }
 
     void aKeyHeldByAnotherProgramIsToldAndTakenOnceFree()
