@@ -30,6 +30,16 @@ private:
 
     QuickCalcView* popup() const { return m_controller->view(); }
 
+    // A controller over the X server's real grab, with no tray (Xvfb has none).
+    void makeController()
+    {
+        auto icon = std::make_unique<FakeTrayIcon>();
+        icon->available = false;
+        m_controller = std::make_unique<MenuBarController>(MenuBarController::Dependencies {
+            *m_services->settings, *m_services->rates, {}, {}, {}, {}, std::move(icon), std::make_unique<XcbHotKey>()});
+        QCOMPARE(m_controller->hotKeyStatus(), HotKeyStatus::Grabbed);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -41,11 +51,7 @@ private slots:
     {
         m_services = std::make_unique<ViewServices>();
 
-        auto icon = std::make_unique<FakeTrayIcon>();
-        icon->available = false;
-        m_controller = std::make_unique<MenuBarController>(MenuBarController::Dependencies {
-            *m_services->settings, *m_services->rates, {}, {}, {}, {}, std::move(icon), std::make_unique<XcbHotKey>()});
-        QCOMPARE(m_controller->hotKeyStatus(), HotKeyStatus::Grabbed);
+        makeController();
     }
 
     void cleanup()
@@ -107,11 +113,7 @@ private slots:
             QSKIP("setxkbmap cannot switch the layout here");
         m_layoutChanged = true;
         m_controller.reset();
-        auto icon = std::make_unique<FakeTrayIcon>();
-        icon->available = false;
-        m_controller = std::make_unique<MenuBarController>(MenuBarController::Dependencies {
-            *m_services->settings, *m_services->rates, {}, {}, {}, {}, std::move(icon), std::make_unique<XcbHotKey>()});
-        QCOMPARE(m_controller->hotKeyStatus(), HotKeyStatus::Grabbed);
+        makeController();
         xdotool({"key", "ctrl+alt+shift+0"});
         QTRY_VERIFY(popup()->isVisible());
         xdotool({"key", "ctrl+alt+shift+0"});
