@@ -19,17 +19,11 @@ constexpr qreal rightPadding = 6;
 // The flash is redrawn a little after it ends, so the redraw never lands just before the deadline.
 constexpr int redrawAfterCopiedMs = 950;
 
-const DynamicColor& errorRed()
-{
-    static const DynamicColor red(QColor::fromRgbF(1.0f, 0.271f, 0.227f), QColor::fromRgbF(1.0f, 0.231f, 0.188f));
-    return red;
-}
-
 } // namespace
 
 QColor ResultChip::errorColour() const
 {
-    return Contrast::readable(errorRed().resolved(palette()), ResultColumn::bandColour(palette()));
+    return Contrast::readable(AppColors::errorRed().resolved(palette()), ResultColumn::bandColour(palette()));
 }
 
 ResultChip::ResultChip(QWidget* parent)
