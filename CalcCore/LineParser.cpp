@@ -53,18 +53,20 @@ ParsedLine LineParser::parse(std::string_view line)
 
 const icu::RegexPattern& LineParser::assignmentPattern()
 {
-    static const auto pattern = RegexUtil::compile(uR"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*=(?!=)\s*(.*)$)");
+    static const auto pattern = RegexUtil::compile(std::u16string(uR"(^\s*()") + std::u16string(oneWordName) + u")"
+        + std::u16string(assignmentSign) + uR"(\s*(.*)$)");
     return *pattern;
 }
 
 const icu::RegexPattern& LineParser::spacedAssignmentPattern()
 {
-    static const auto pattern = RegexUtil::compile(uR"(^\s*([A-Za-z_]\w*(?:[ \t]+\w+)+)\s*=(?!=)\s*(.*)$)");
+    static const auto pattern = RegexUtil::compile(std::u16string(uR"(^\s*()") + std::u16string(spacedName) + u")"
+        + std::u16string(assignmentSign) + uR"(\s*(.*)$)");
     return *pattern;
 }
 
 const icu::RegexPattern& LineParser::labelPattern()
 {
-    static const auto pattern = RegexUtil::compile(uR"(^\s*[^:=#/]*[A-Za-z][^:=#/]*:\s+(.+)$)");
+    static const auto pattern = RegexUtil::compile(std::u16string(labelPrefix) + uR"(\s+(.+)$)");
     return *pattern;
 }

@@ -18,6 +18,15 @@ public:
     // Parses with the multi-word names that this one line defines.
     static ParsedLine parse(std::string_view line);
 
+    // The pieces of the patterns below, shared with the editor's colouring so that what it colours as a label or
+    // an assigned name is what the parser reads as one.
+    // A label up to its colon: a run with a letter in it and no ":", "=", "#" or "/".
+    static constexpr std::u16string_view labelPrefix = uR"(^\s*[^:=#/]*[A-Za-z][^:=#/]*:)";
+    static constexpr std::u16string_view oneWordName = uR"([A-Za-z_][A-Za-z0-9_]*)";
+    static constexpr std::u16string_view spacedName = uR"([A-Za-z_]\w*(?:[ \t]+\w+)+)";
+    // The "=" after a name: never the first of "==".
+    static constexpr std::u16string_view assignmentSign = uR"(\s*=(?!=))";
+
     // "name = expression" with a one-word name.
     static const icu::RegexPattern& assignmentPattern();
     // "monthly rent = expression": two or more words before the "=".

@@ -80,7 +80,7 @@ template <typename T> void replaceRange(std::vector<T>& items, size_t from, size
 // Whether some ref is one of the words, in any case, without being a name the notebook defines: a user's own
 // "total" shadows the word.
 bool readsWord(const std::optional<std::set<std::string>>& refs, std::span<const std::string_view> words,
-    const NotebookEvaluator::Definers& definers)
+    const std::unordered_map<std::string, size_t>& definers)
 {
     if (!refs)
         return false;

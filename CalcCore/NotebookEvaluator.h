@@ -26,6 +26,22 @@ public:
     // A circular reference names at most this many lines, then "…": each line of a long cycle carries its own
     // message, so a whole chain in each would cost the square of the cycle's length.
     static constexpr size_t maxChainLabels = 12;
+
+    // Calls the factory once; whatever it throws reaches the caller.
+    explicit NotebookEvaluator(const EngineFactory& makeEngine);
+    ~NotebookEvaluator();
+
+    NotebookOutput update(std::string_view text);
+    // Forgets the previous text and evaluates this one from scratch.
+    NotebookOutput reload(std::string_view text);
+    // Keeps the rates and evaluates every line again.
+    NotebookOutput setRates(const CurrencyRates& rates);
+    // The period-by-period values of a loan, growth or saving line; nothing for any other line.
+    std::optional<LineSeries> series(size_t line);
+    // Hands the engine's unused memory back; for idle moments.
+    void collectGarbage() { m_engine->collectGarbage(); }
+
+private:
     // Each name's definer: the first line from the top that assigns exactly that name.
     using Definers = std::unordered_map<std::string, size_t>;
 
@@ -53,15 +69,6 @@ public:
         std::optional<size_t> previous;
     };
 
-    // Calls the factory once; whatever it throws reaches the caller.
-    explicit NotebookEvaluator(const EngineFactory& makeEngine);
-    ~NotebookEvaluator();
-
-    NotebookOutput update(std::string_view text);
-    // Forgets the previous text and evaluates this one from scratch.
-    NotebookOutput reload(std::string_view text);
-    // Keeps the rates and evaluates every line again.
-    NotebookOutput setRates(const CurrencyRates& rates);
     NotebookOutput reevaluateAll();
     // One pass: evaluates the dirty lines (indices, in any order), the lines whose inputs changed with them and
     // the lines that read a changed name.
@@ -72,10 +79,6 @@ public:
     bool isAggregate(size_t line, const Definers& definers) const;
     // The variable that holds the line's answer in the engine: its name when it defines it, else "_L" and its id.
     std::string symbol(size_t line, const Definers& definers) const;
-    // The period-by-period values of a loan, growth or saving line; nothing for any other line.
-    std::optional<LineSeries> series(size_t line);
-    // Hands the engine's unused memory back; for idle moments.
-    void collectGarbage() { m_engine->collectGarbage(); }
     // How messages name a line: its quoted name when it defines one, else "line" and its number.
     std::string label(size_t line, const Definers& definers) const;
     LineResult evaluateLine(size_t line, const Definers& definers, const std::optional<std::vector<std::string>>& chain,
@@ -87,12 +90,6 @@ public:
     // a word that one of `names` defines is the user's own and stays.
     static std::string expandAggregates(
         const std::vector<std::string>& symbols, std::string_view expression, const Definers& names = {});
-
-    const std::vector<std::string>& texts() const { return m_texts; }
-    const std::vector<LineState>& states() const { return m_states; }
-    const SpacedNames& names() const { return m_names; }
-
-private:
     // The name the line assigns when the line is that name's definer; null otherwise.
     const std::string* definedName(size_t line, const Definers& definers) const;
     std::string displayName(const std::string& name) const;

@@ -5,7 +5,6 @@
 #include "CalcCore/TextUtil.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,8 +15,6 @@ constexpr std::string_view tableHead = NotebookExport::markdownTableHead;
 constexpr std::string_view tableAlignment = NotebookExport::markdownAlignmentRow;
 constexpr std::string_view rowOpener = NotebookExport::markdownRowOpener;
 constexpr std::string_view cellSeparator = NotebookExport::markdownCellSeparator;
-// Bounds the work on one pathological line (ICU counts in steps of its match engine, roughly milliseconds).
-constexpr int32_t resultPatternTimeLimit = 2000;
 
 std::string join(const std::vector<std::string>& lines)
 {
@@ -40,38 +37,31 @@ const icu::RegexPattern& resultPattern()
     return *pattern;
 }
 
-// Finds the calculation of a plain-text row "text  = result" (or "⚠ message").
+// Finds the calculation of a plain-text row "text  = result" (or "⚠ message"); one matcher, made by the shared
+// helper with its time limit, serves every line of a file.
 class ResultStripper {
 public:
-    ResultStripper()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_matcher.reset(resultPattern().matcher(status));
-        if (U_FAILURE(status))
-            m_matcher.reset();
-    }
-
-    // The line without its spaced result; the whole line when it has none.
+    // The line without its spaced result; the whole line when it has none, or when the pattern gives up on it.
     std::string calculation(std::string_view line)
     {
         // Only a line holding a marker can match; this spares the pattern most lines of a long file.
-        if (!m_matcher
-            || (line.find("= ") == std::string_view::npos && line.find("\u26A0 ") == std::string_view::npos))
+        if (line.find("= ") == std::string_view::npos && line.find("\u26A0 ") == std::string_view::npos)
             return std::string(line);
         m_subject = TextUtil::toUnicode(line);
+        if (m_matcher)
+            m_matcher->reset(m_subject);
+        else
+            m_matcher = RegexUtil::matcher(resultPattern(), m_subject);
         UErrorCode status = U_ZERO_ERROR;
-        m_matcher->reset(m_subject);
-        m_matcher->setTimeLimit(resultPatternTimeLimit, status);
-        // A line the pattern gives up on (time or stack limit) is kept whole.
-        if (!m_matcher->matches(status) || U_FAILURE(status))
+        if (!m_matcher || !m_matcher->matches(status) || U_FAILURE(status))
             return std::string(line);
         std::string calculation = TextUtil::toUtf8(m_matcher->group(1, status));
         return U_SUCCESS(status) ? calculation : std::string(line);
     }
 
 private:
-    std::unique_ptr<icu::RegexMatcher> m_matcher;
     icu::UnicodeString m_subject;
+    std::unique_ptr<icu::RegexMatcher> m_matcher;
 };
 
 NotebookImport::Result readPlainText(const std::vector<std::string_view>& lines)

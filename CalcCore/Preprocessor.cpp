@@ -1,10 +1,13 @@
 #include "CalcCore/Preprocessor.h"
 
+#include "CalcCore/PreprocessorRules.h"
 #include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
 
 #include <iterator>
 #include <utility>
+
+using namespace PreprocessorRules;
 
 namespace {
 
@@ -12,7 +15,7 @@ constexpr uint32_t caseInsensitive = UREGEX_CASE_INSENSITIVE;
 
 std::u16string monthAlternation16()
 {
-    const std::string& alternation = Preprocessor::monthAlternation(); // ASCII
+    const std::string& alternation = PreprocessorRules::monthAlternation(); // ASCII
     return std::u16string(alternation.begin(), alternation.end());
 }
 
@@ -85,7 +88,7 @@ icu::UnicodeString trimmed(const icu::UnicodeString& text)
     return icu::UnicodeString(text, start, end - start);
 }
 
-std::optional<std::string> withoutCommas(const Preprocessor::Captures& captures)
+std::optional<std::string> withoutCommas(const PreprocessorRules::Captures& captures)
 {
     std::string digits = captures[0].value_or("");
     std::erase(digits, ',');
@@ -231,55 +234,55 @@ void Preprocessor::rewriteFinance(Line& line)
     }
 }
 
-const icu::RegexPattern& Preprocessor::isoDatePattern()
+const icu::RegexPattern& PreprocessorRules::isoDatePattern()
 {
     static const auto pattern = RegexUtil::compile(uR"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)");
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::dayMonthPattern()
+const icu::RegexPattern& PreprocessorRules::dayMonthPattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"(\b(\d{1,2})(?:st|nd|rd|th)?\s+)" + monthAlternation16() + uR"((?:,?\s+(\d{4}))?\b)", caseInsensitive);
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::monthDayPattern()
+const icu::RegexPattern& PreprocessorRules::monthDayPattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"(\b)" + monthAlternation16() + uR"(\s+(\d{1,2})(?:st|nd|rd|th)?(?:,?\s+(\d{4}))?\b)", caseInsensitive);
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::clock12Pattern()
+const icu::RegexPattern& PreprocessorRules::clock12Pattern()
 {
     static const auto pattern
         = RegexUtil::compile(uR"(\b(\d{1,2})(?::([0-5]\d))?\s*(am|pm)\b(?:\s+([A-Za-z]{2,4})\b)?)", caseInsensitive);
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::clock24Pattern()
+const icu::RegexPattern& PreprocessorRules::clock24Pattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"((?<![\d:])\b([01]?\d|2[0-3]):([0-5]\d)\b(?!:)(?:\s+([A-Za-z]{2,4})\b)?)", caseInsensitive);
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::relativeDayPattern()
+const icu::RegexPattern& PreprocessorRules::relativeDayPattern()
 {
     static const auto pattern
         = RegexUtil::compile(uR"((?<![\w.])(today|now|tomorrow|yesterday)\b(?!\s*\())", caseInsensitive);
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::daysBetweenPattern()
+const icu::RegexPattern& PreprocessorRules::daysBetweenPattern()
 {
     static const auto pattern
         = RegexUtil::compile(uR"(\b(days|weeks)\s+(until|till|before|since)\s+(.+)$)", caseInsensitive);
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::indianGroupingPattern()
+const icu::RegexPattern& PreprocessorRules::indianGroupingPattern()
 {
     // Indian grouping (1,50,000) or Western (1,500,000); not right after "(" or ",", where a comma separates
     // arguments: max(1,000, 2,000).
@@ -288,21 +291,21 @@ const icu::RegexPattern& Preprocessor::indianGroupingPattern()
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::scalePattern()
+const icu::RegexPattern& PreprocessorRules::scalePattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"((?<![\w.])(\d+(?:\.\d+)?)(k|\s*(?:thousand|lakhs?|lacs?|crores?|million|billion))\b)", caseInsensitive);
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::conversionPattern()
+const icu::RegexPattern& PreprocessorRules::conversionPattern()
 {
     static const auto pattern
         = RegexUtil::compile(uR"(^(.+)\s+(?:in|to)\s+([A-Za-z][A-Za-z .'_/-]*?)\s*$)", caseInsensitive);
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::loanCostPattern()
+const icu::RegexPattern& PreprocessorRules::loanCostPattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"(^loan\s+(interest|total)\s+(?:of\s+|on\s+|for\s+)?(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+)$)",
@@ -310,7 +313,7 @@ const icu::RegexPattern& Preprocessor::loanCostPattern()
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::loanPattern()
+const icu::RegexPattern& PreprocessorRules::loanPattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"(^(?:loan|emi|mortgage|monthly payment)\s+(?:of\s+|on\s+|for\s+)?(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+)$)",
@@ -318,7 +321,7 @@ const icu::RegexPattern& Preprocessor::loanPattern()
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::saveMonthlyPattern()
+const icu::RegexPattern& PreprocessorRules::saveMonthlyPattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"(^save\s+(.+?)\s+(?:monthly|a month|per month|every month)(?:\s+at\s+(.+?))?\s+(?:for|over)\s+(.+)$)",
@@ -326,14 +329,14 @@ const icu::RegexPattern& Preprocessor::saveMonthlyPattern()
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::saveGoalPattern()
+const icu::RegexPattern& PreprocessorRules::saveGoalPattern()
 {
     static const auto pattern
         = RegexUtil::compile(uR"(^save\s+(.+?)\s+(?:in|by)\s+(.+?)(?:\s+at\s+(.+))?$)", caseInsensitive);
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::interestPattern()
+const icu::RegexPattern& PreprocessorRules::interestPattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"(^interest\s+on\s+(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+?)(?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)",
@@ -341,7 +344,7 @@ const icu::RegexPattern& Preprocessor::interestPattern()
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::growPattern()
+const icu::RegexPattern& PreprocessorRules::growPattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"(^(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+?)(?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)",
@@ -349,7 +352,7 @@ const icu::RegexPattern& Preprocessor::growPattern()
     return *pattern;
 }
 
-const icu::RegexPattern& Preprocessor::growAfterPattern()
+const icu::RegexPattern& PreprocessorRules::growAfterPattern()
 {
     static const auto pattern = RegexUtil::compile(
         uR"(^(.+?)\s+after\s+(.+?)\s+at\s+(.+?)(?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)",

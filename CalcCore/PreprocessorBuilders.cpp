@@ -1,6 +1,6 @@
 // The builders that turn one match of a phrase pattern into an evaluator call, and the tables they read.
 
-#include "CalcCore/Preprocessor.h"
+#include "CalcCore/PreprocessorRules.h"
 
 #include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
@@ -10,13 +10,13 @@
 
 namespace {
 
-std::optional<std::string> group(const Preprocessor::Captures& captures, size_t index)
+std::optional<std::string> group(const PreprocessorRules::Captures& captures, size_t index)
 {
     return index < captures.size() ? captures[index] : std::nullopt;
 }
 
 // The text of a group; empty when it took no part.
-std::string text(const Preprocessor::Captures& captures, size_t index)
+std::string text(const PreprocessorRules::Captures& captures, size_t index)
 {
     return group(captures, index).value_or("");
 }
@@ -46,7 +46,7 @@ std::optional<int> smallWhole(std::string_view digits)
 
 std::optional<int> monthNumber(std::string_view word)
 {
-    const auto& months = Preprocessor::monthNumbers();
+    const auto& months = PreprocessorRules::monthNumbers();
     auto found = months.find(TextUtil::lower(word));
     if (found == months.end())
         return std::nullopt;
@@ -85,7 +85,7 @@ bool isAsciiLetter(char c)
 
 // A finance term with its unit words lower-cased ("5 Years" reads "5 years"): the phrases match in any case, and
 // the evaluator's units are lower-case words. Only a word right after a number is a unit; names stay as typed.
-std::string term(const Preprocessor::Captures& captures, size_t index)
+std::string term(const PreprocessorRules::Captures& captures, size_t index)
 {
     std::string written = text(captures, index);
     char before = 0; // the last character that is not a space or tab
@@ -106,7 +106,7 @@ std::string growthCall(std::string_view function, std::string_view principal, st
 {
     int periods = 1;
     if (compounding) {
-        const auto& table = Preprocessor::compoundingPeriods();
+        const auto& table = PreprocessorRules::compoundingPeriods();
         auto found = table.find(TextUtil::lower(*compounding));
         if (found != table.end())
             periods = found->second;
@@ -123,7 +123,7 @@ const icu::RegexPattern& timeWordPattern()
 
 } // namespace
 
-const std::map<std::string, int>& Preprocessor::monthNumbers()
+const std::map<std::string, int>& PreprocessorRules::monthNumbers()
 {
     static const std::map<std::string, int> table {
         {"january", 1},
@@ -154,7 +154,7 @@ const std::map<std::string, int>& Preprocessor::monthNumbers()
     return table;
 }
 
-const std::map<std::string, int>& Preprocessor::compoundingPeriods()
+const std::map<std::string, int>& PreprocessorRules::compoundingPeriods()
 {
     static const std::map<std::string, int> table {
         {"monthly", 12},
@@ -166,7 +166,7 @@ const std::map<std::string, int>& Preprocessor::compoundingPeriods()
     return table;
 }
 
-const std::map<std::string, int>& Preprocessor::scaleMultipliers()
+const std::map<std::string, int>& PreprocessorRules::scaleMultipliers()
 {
     static const std::map<std::string, int> table {
         {"k", 3},
@@ -183,7 +183,7 @@ const std::map<std::string, int>& Preprocessor::scaleMultipliers()
     return table;
 }
 
-const std::string& Preprocessor::monthAlternation()
+const std::string& PreprocessorRules::monthAlternation()
 {
     static const std::string alternation = [] {
         std::vector<std::string> words;
@@ -200,15 +200,8 @@ const std::string& Preprocessor::monthAlternation()
     return alternation;
 }
 
-std::string Preprocessor::replaceMatches(const icu::RegexPattern& pattern, std::string_view text, Builder builder)
-{
-    icu::UnicodeString unicode = TextUtil::toUnicode(text);
-    if (!replaceMatchesInPlace(pattern, unicode, builder))
-        return std::string(text);
-    return TextUtil::toUtf8(unicode);
-}
-
-bool Preprocessor::replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::UnicodeString& text, Builder builder)
+bool PreprocessorRules::replaceMatchesInPlace(
+    const icu::RegexPattern& pattern, icu::UnicodeString& text, Builder builder)
 {
     struct Match {
         int32_t start;
@@ -254,7 +247,7 @@ bool Preprocessor::replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::
     return true;
 }
 
-std::string Preprocessor::clockCall(int hour, int minute, const std::optional<std::string>& zoneWord)
+std::string PreprocessorRules::clockCall(int hour, int minute, const std::optional<std::string>& zoneWord)
 {
     std::string_view identifier;
     if (zoneWord) {
@@ -272,22 +265,22 @@ std::string Preprocessor::clockCall(int hour, int minute, const std::optional<st
     return call;
 }
 
-std::optional<std::string> Preprocessor::isoDateCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::isoDateCall(const Captures& captures)
 {
     return dateCall(text(captures, 1), smallWhole(text(captures, 2)), text(captures, 3));
 }
 
-std::optional<std::string> Preprocessor::dayMonthCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::dayMonthCall(const Captures& captures)
 {
     return dateCall(group(captures, 3).value_or("0"), monthNumber(text(captures, 2)), text(captures, 1));
 }
 
-std::optional<std::string> Preprocessor::monthDayCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::monthDayCall(const Captures& captures)
 {
     return dateCall(group(captures, 3).value_or("0"), monthNumber(text(captures, 1)), text(captures, 2));
 }
 
-std::optional<std::string> Preprocessor::clock12Call(const Captures& captures)
+std::optional<std::string> PreprocessorRules::clock12Call(const Captures& captures)
 {
     auto hour = smallWhole(text(captures, 1));
     if (!hour || *hour < 1 || *hour > 12)
@@ -298,7 +291,7 @@ std::optional<std::string> Preprocessor::clock12Call(const Captures& captures)
     return clockCall(hour24, minute, group(captures, 4));
 }
 
-std::optional<std::string> Preprocessor::clock24Call(const Captures& captures)
+std::optional<std::string> PreprocessorRules::clock24Call(const Captures& captures)
 {
     auto hour = smallWhole(text(captures, 1));
     auto minute = smallWhole(text(captures, 2));
@@ -307,12 +300,12 @@ std::optional<std::string> Preprocessor::clock24Call(const Captures& captures)
     return clockCall(*hour, *minute, group(captures, 3));
 }
 
-std::optional<std::string> Preprocessor::relativeDayCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::relativeDayCall(const Captures& captures)
 {
     return TextUtil::lower(text(captures, 1)) + "()";
 }
 
-std::optional<std::string> Preprocessor::daysCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::daysCall(const Captures& captures)
 {
     const bool since = TextUtil::lower(text(captures, 2)) == "since";
     std::string call = std::string(since ? "daysSince(" : "daysUntil(") + text(captures, 3) + ")";
@@ -321,7 +314,7 @@ std::optional<std::string> Preprocessor::daysCall(const Captures& captures)
     return call;
 }
 
-std::optional<std::string> Preprocessor::conversionCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::conversionCall(const Captures& captures)
 {
     // Unit and currency targets ("to mi", "to INR") are no zone and stay for the evaluator.
     auto zone = ZoneNames::identifier(text(captures, 2));
@@ -333,7 +326,7 @@ std::optional<std::string> Preprocessor::conversionCall(const Captures& captures
     return "inZone((" + expression + "), \"" + *zone + "\")";
 }
 
-std::optional<std::string> Preprocessor::scaleNumber(const Captures& captures)
+std::optional<std::string> PreprocessorRules::scaleNumber(const Captures& captures)
 {
     const std::string number = text(captures, 1);
     size_t point = number.find('.');
@@ -347,40 +340,40 @@ std::optional<std::string> Preprocessor::scaleNumber(const Captures& captures)
     return shiftedDecimal(number, found->second);
 }
 
-std::optional<std::string> Preprocessor::loanCostCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::loanCostCall(const Captures& captures)
 {
     const bool total = TextUtil::lower(text(captures, 1)) == "total";
     return std::string(total ? "loanPaid(" : "loanInterest(") + text(captures, 2) + ", " + text(captures, 3) + ", "
         + term(captures, 4) + ")";
 }
 
-std::optional<std::string> Preprocessor::loanPaymentCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::loanPaymentCall(const Captures& captures)
 {
     return "loanPayment(" + text(captures, 1) + ", " + text(captures, 2) + ", " + term(captures, 3) + ")";
 }
 
-std::optional<std::string> Preprocessor::saveMonthlyCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::saveMonthlyCall(const Captures& captures)
 {
     return "saveMonthly(" + text(captures, 1) + ", " + group(captures, 2).value_or("0") + ", " + term(captures, 3)
         + ")";
 }
 
-std::optional<std::string> Preprocessor::saveGoalCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::saveGoalCall(const Captures& captures)
 {
     return "saveGoal(" + text(captures, 1) + ", " + group(captures, 3).value_or("0") + ", " + term(captures, 2) + ")";
 }
 
-std::optional<std::string> Preprocessor::growInterestCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::growInterestCall(const Captures& captures)
 {
     return growthCall("growInterest", text(captures, 1), text(captures, 2), term(captures, 3), group(captures, 4));
 }
 
-std::optional<std::string> Preprocessor::growCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::growCall(const Captures& captures)
 {
     return growthCall("grow", text(captures, 1), text(captures, 2), term(captures, 3), group(captures, 4));
 }
 
-std::optional<std::string> Preprocessor::afterCall(const Captures& captures)
+std::optional<std::string> PreprocessorRules::afterCall(const Captures& captures)
 {
     // The phrase names the term before the rate; the call takes the rate first.
     return growthCall("grow", text(captures, 1), text(captures, 3), term(captures, 2), group(captures, 4));

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
@@ -50,6 +51,19 @@ bool isPlainDecimal(std::string_view text)
     return sawDigit;
 }
 
+// A plain decimal, "e" or "E", an optional sign and digits: how the evaluator writes very large and very small
+// numbers.
+bool isExponentForm(std::string_view text)
+{
+    size_t e = text.find_first_of("eE");
+    if (e == std::string_view::npos || !isPlainDecimal(text.substr(0, e)))
+        return false;
+    std::string_view exponent = text.substr(e + 1);
+    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+'))
+        exponent.remove_prefix(1);
+    return !exponent.empty() && exponent.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 } // namespace
 
 struct ResultFormatter::Cache {
@@ -60,13 +74,14 @@ struct ResultFormatter::Cache {
     {
     }
 
-    icu::DecimalFormat* numberFormat(int maximumFractionDigits, int minimumFractionDigits,
+    icu::DecimalFormat* numberFormat(Notation notation, int maximumFractionDigits, int minimumFractionDigits,
         std::unique_ptr<icu::DecimalFormat>& uncached)
     {
         bool cacheable = maximumFractionDigits <= maxCachedFractionDigits;
+        auto& kept = notation == Notation::Exponent ? exponentNumbers : numbers;
         if (cacheable) {
-            auto found = numbers.find({ maximumFractionDigits, minimumFractionDigits });
-            if (found != numbers.end())
+            auto found = kept.find({ maximumFractionDigits, minimumFractionDigits });
+            if (found != kept.end())
                 return found->second.get();
         }
         UErrorCode status = U_ZERO_ERROR;
@@ -97,14 +112,26 @@ struct ResultFormatter::Cache {
         format->setMaximumFractionDigits(maximumFractionDigits);
         format->setMinimumFractionDigits(minimumFractionDigits);
         format->setRoundingMode(icu::DecimalFormat::kRoundHalfEven);
+        if (notation == Notation::Exponent) {
+            // One digit before the point and the exponent written as the evaluator writes it ("e+30"), so a
+            // rounded mantissa keeps the number's magnitude in sight.
+            format->setScientificNotation(true);
+            format->setExponentSignAlwaysShown(true);
+            format->setMinimumExponentDigits(1);
+            format->setMinimumIntegerDigits(1);
+            format->setMaximumIntegerDigits(1);
+            icu::DecimalFormatSymbols symbols(*format->getDecimalFormatSymbols());
+            symbols.setSymbol(icu::DecimalFormatSymbols::kExponentialSymbol, icu::UnicodeString(u"e"));
+            format->setDecimalFormatSymbols(symbols);
+        }
 
         if (!cacheable) {
             uncached = std::move(format);
             return uncached.get();
         }
-        auto* kept = format.get();
-        numbers.emplace(std::pair { maximumFractionDigits, minimumFractionDigits }, std::move(format));
-        return kept;
+        auto* result = format.get();
+        kept.emplace(std::pair { maximumFractionDigits, minimumFractionDigits }, std::move(format));
+        return result;
     }
 
     icu::SimpleDateFormat* displayDateFormat(bool hasTime)
@@ -177,6 +204,7 @@ struct ResultFormatter::Cache {
     std::string timeZoneName;
     Grouping grouping;
     std::map<std::pair<int, int>, std::unique_ptr<icu::DecimalFormat>> numbers;
+    std::map<std::pair<int, int>, std::unique_ptr<icu::DecimalFormat>> exponentNumbers;
     std::unique_ptr<icu::DateTimePatternGenerator> patterns;
     std::unique_ptr<icu::SimpleDateFormat> withTime;
     std::unique_ptr<icu::SimpleDateFormat> withoutTime;
@@ -271,11 +299,15 @@ std::string ResultFormatter::plain(const EngineValue& value) const
 std::string ResultFormatter::formatNumber(std::string_view text, int maximumFractionDigits,
     int minimumFractionDigits) const
 {
-    if (!isPlainDecimal(text))
+    Notation notation = Notation::Plain;
+    if (isExponentForm(text))
+        notation = Notation::Exponent;
+    else if (!isPlainDecimal(text))
         return std::string(text);
     std::lock_guard lock(m_cache->mutex);
     std::unique_ptr<icu::DecimalFormat> uncached;
-    icu::DecimalFormat* format = m_cache->numberFormat(maximumFractionDigits, minimumFractionDigits, uncached);
+    icu::DecimalFormat* format
+        = m_cache->numberFormat(notation, maximumFractionDigits, minimumFractionDigits, uncached);
     if (!format)
         return std::string(text);
     icu::UnicodeString out;
@@ -307,6 +339,8 @@ std::string ResultFormatter::formatDate(const EngineValue::Date& date) const
 
 int ResultFormatter::fractionDigits(std::string_view text)
 {
+    // An exponent form counts the digits of its mantissa.
+    text = text.substr(0, text.find_first_of("eE"));
     size_t point = text.find('.');
     return point == std::string_view::npos ? 0 : int(text.size() - point - 1);
 }

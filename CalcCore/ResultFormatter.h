@@ -43,12 +43,13 @@ public:
     std::string formatResult(const LineResult& result) const;
     std::string plain(const EngineValue& value) const;
 
-    // The decimal text in the locale's symbols and the chosen grouping, rounded half to even. Exponent forms
-    // and texts that are not decimals come back unchanged.
+    // The decimal text in the locale's symbols and the chosen grouping, rounded half to even. An exponent form
+    // keeps its exponent and has its mantissa rounded ("1.2676506002e+30"); texts that are not decimals come back
+    // unchanged.
     std::string formatNumber(std::string_view text, int maximumFractionDigits, int minimumFractionDigits) const;
     std::string formatDate(const EngineValue::Date& date) const;
 
-    // Characters after the first "."; 0 without one.
+    // Characters after the first "." (of the mantissa, in an exponent form); 0 without one.
     static int fractionDigits(std::string_view text);
 
     bool operator==(const ResultFormatter& other) const
@@ -58,6 +59,7 @@ public:
     }
 
 private:
+    enum class Notation { Plain, Exponent };
     struct Cache;
 
     std::string m_locale;

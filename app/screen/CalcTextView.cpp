@@ -263,6 +263,11 @@ ResultChip* CalcTextView::chipForLine(int line) const
     return m_column->chipForLine(line);
 }
 
+QList<ResultChip*> CalcTextView::shownChips() const
+{
+    return m_column->shownChips();
+}
+
 QList<ResultChip*> CalcTextView::chips() const
 {
     return m_column->chips();
@@ -406,6 +411,12 @@ void CalcTextView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+    // The platform scrolls only as far as the caret, which leaves the margin above the first line out of view.
+    const QTextCursor caret = textCursor();
+    const QTextLayout* layout = caret.block().layout();
+    if (caret.blockNumber() == 0 && layout && layout->lineForTextPosition(caret.positionInBlock()).lineNumber() == 0
+        && cursorRect().top() >= 0)
+        verticalScrollBar()->setValue(0);
 }
 
 void CalcTextView::mouseMoveEvent(QMouseEvent* event)

@@ -83,6 +83,8 @@ public:
     bool stepNumber(int steps);
 
     ScrubHandle* scrubHandle() const { return m_handle; }
+    // Where the handle stands under the number `range`, in viewport coordinates.
+    QRect handleRect(NumberScrub::Range range) const;
     std::optional<NumberScrub::Range> scrubRange() const { return m_scrubRange; }
 
     const QList<LineDisplay>& results() const;
@@ -94,6 +96,8 @@ public:
     void layoutChips();
     // The chip beside `line` while that line is in view and has something to show.
     ResultChip* chipForLine(int line) const;
+    // The chips beside the lines in view, in line order.
+    QList<ResultChip*> shownChips() const;
     // Every chip made so far, shown or not; chips are reused as lines scroll in and out of view.
     QList<ResultChip*> chips() const;
 
@@ -109,6 +113,8 @@ public:
 signals:
     // After every chip layout, including those of a scroll.
     void chipsLaidOut();
+    // The step command changed a number to `number`; screen readers have been told.
+    void numberStepped(const QString& number);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -131,7 +137,12 @@ private:
     void updateTextWidth();
     void paintSuggestion();
     void trackNumberUnder(QPointF point);
-    QRectF numberRect(NumberScrub::Range range) const;
+    struct NumberPlace {
+        QRectF rect; // the number's row, as wide as the number
+        qreal baseline = 0;
+        std::optional<qreal> inkBelow; // the top of the letters on the row below, if there is one
+    };
+    std::optional<NumberPlace> numberPlace(NumberScrub::Range range) const;
     QString textIn(NumberScrub::Range range) const;
     void hideHandle();
     void scrubBegan();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QTextBlock>
@@ -19,6 +20,8 @@ namespace {
 constexpr int handleReachPx = 4;
 // How far left and right of a number the mouse still counts as over it.
 constexpr qreal numberSlackPx = 2;
+// Where the rows stand close, the handle is made no shorter than this.
+constexpr int minimumHandleHeightPx = 8;
 
 } // namespace
 
@@ -71,6 +74,11 @@ bool CalcTextView::stepNumber(int steps)
     cursor.endEditBlock();
     m_rewritingNumber = false;
     setTextCursor(cursor);
+    // Screen readers say the new number. Qt has no announcement of its own; a change of the editor's value is
+    // the nearest event they read out.
+    QAccessibleValueChangeEvent changed(this, next);
+    QAccessible::updateAccessibility(&changed);
+    emit numberStepped(next);
     return true;
 }
 
@@ -86,36 +94,71 @@ void CalcTextView::trackNumberUnder(QPointF point)
     const auto range = document()->isEmpty()
         ? std::nullopt
         : numberRange(cursorForPosition(point.toPoint()).position(), PreferPrevious::No);
-    const QRectF rect = range ? numberRect(*range) : QRectF();
+    const QRectF rect = range ? numberPlace(*range).value_or(NumberPlace {}).rect : QRectF();
     if (!range || !rect.adjusted(-numberSlackPx, 0, numberSlackPx, 0).contains(point)) {
         hideHandle();
         return;
     }
     m_scrubRange = range;
-    // Centred under the number, one font height below the top of its line.
-    const qreal fontHeight = QFontMetricsF(EditorFonts::monospaced(m_fontSize)).height();
-    m_handle->move(
-        int(std::lround(rect.center().x() - ScrubHandle::widthPx / 2.0)), int(std::lround(rect.top() + fontHeight)));
+    m_handle->setGeometry(handleRect(*range));
     m_handle->show();
     m_handle->raise();
 }
 
-QRectF CalcTextView::numberRect(NumberScrub::Range range) const
+std::optional<CalcTextView::NumberPlace> CalcTextView::numberPlace(NumberScrub::Range range) const
 {
     const QTextBlock block = document()->findBlock(int(range.start));
     document()->documentLayout()->blockBoundingRect(block); // lays the block out
     const QTextLayout* layout = block.layout();
     if (!layout)
-        return {};
+        return std::nullopt;
     const int start = int(range.start - block.position());
     const int end = int(start + range.length);
     const QTextLine row = layout->lineForTextPosition(start);
     if (!row.isValid())
-        return {};
+        return std::nullopt;
     const qreal left = row.cursorToX(start);
     const qreal right = end <= row.textStart() + row.textLength() ? row.cursorToX(end) : row.naturalTextWidth();
     const QPointF topLeft = toViewport(layout->position() + QPointF(left, row.y()));
-    return QRectF(topLeft, QSizeF(right - left, row.height()));
+
+    NumberPlace place {QRectF(topLeft, QSizeF(right - left, row.height())), topLeft.y() + row.ascent(), {}};
+    // The row below: the line's own next row, or the first row of the next line.
+    QTextLine below;
+    QPointF belowOrigin;
+    if (row.lineNumber() + 1 < layout->lineCount()) {
+        below = layout->lineAt(row.lineNumber() + 1);
+        belowOrigin = layout->position();
+    } else if (const QTextBlock next = block.next(); next.isValid()) {
+        document()->documentLayout()->blockBoundingRect(next);
+        if (next.layout() && next.layout()->lineCount() > 0) {
+            below = next.layout()->lineAt(0);
+            belowOrigin = next.layout()->position();
+        }
+    }
+    if (below.isValid()) {
+        // The tallest letters and digits reach this share of a row's ascent above its baseline.
+        const QFontMetricsF metrics(EditorFonts::monospaced(m_fontSize));
+        const qreal inkShare
+            = -metrics.tightBoundingRect(QStringLiteral("0123456789bdfhklABCDEFGHIJKLMNOPQRSTUVWXYZ")).top()
+            / metrics.ascent();
+        place.inkBelow = toViewport(belowOrigin).y() + below.y() + below.ascent() * (1 - inkShare);
+    }
+    return place;
+}
+
+QRect CalcTextView::handleRect(NumberScrub::Range range) const
+{
+    const auto place = numberPlace(range);
+    if (!place)
+        return {};
+    // The handle hangs from the number's baseline (digits have no descenders) and ends above the ink of the row
+    // below, made shorter where that space is smaller than the handle, so it covers neither line's text.
+    const int top = int(std::ceil(place->baseline));
+    int height = ScrubHandle::heightPx;
+    if (place->inkBelow)
+        height = std::clamp(int(std::floor(*place->inkBelow)) - top, minimumHandleHeightPx, ScrubHandle::heightPx);
+    const int left = int(std::lround(place->rect.center().x() - ScrubHandle::widthPx / 2.0));
+    return QRect(left, top, ScrubHandle::widthPx, height);
 }
 
 QString CalcTextView::textIn(NumberScrub::Range range) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "CalcCore/LineParser.h"
 #include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
 
@@ -66,14 +67,15 @@ char32_t codePointAt(QStringView text, qsizetype at)
 
 const icu::RegexPattern& label()
 {
-    static const auto pattern = RegexUtil::compile(uR"(^\s*[^:=#/\n]*[A-Za-z][^:=#/\n]*:(?=\s))", UREGEX_MULTILINE);
+    // Matched at the start of a line only, as the parser matches it.
+    static const auto pattern = RegexUtil::compile(std::u16string(LineParser::labelPrefix) + uR"((?=\s))");
     return *pattern;
 }
 
 const icu::RegexPattern& assignment()
 {
-    static const auto pattern
-        = RegexUtil::compile(uR"(^[ \t]*([A-Za-z_]\w*(?:[ \t]+\w+)*)[ \t]*=(?!=))", UREGEX_MULTILINE);
+    static const auto pattern = RegexUtil::compile(std::u16string(uR"(^\s*()") + std::u16string(LineParser::spacedName)
+        + u"|" + std::u16string(LineParser::oneWordName) + u")" + std::u16string(LineParser::assignmentSign));
     return *pattern;
 }
 

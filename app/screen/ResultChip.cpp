@@ -6,9 +6,11 @@
 #include <QTimer>
 
 #include "screen/AppColors.h"
+#include "screen/Contrast.h"
 #include "screen/EditorFonts.h"
 #include "screen/PlainText.h"
 #include "screen/ResultChipAccessible.h"
+#include "screen/ResultColumn.h"
 
 namespace {
 
@@ -18,6 +20,11 @@ constexpr qreal rightPadding = 6;
 constexpr int redrawAfterCopiedMs = 950;
 
 } // namespace
+
+QColor ResultChip::errorColour() const
+{
+    return Contrast::readable(AppColors::errorRed().resolved(palette()), ResultColumn::bandColour(palette()));
+}
 
 ResultChip::ResultChip(QWidget* parent)
     : QWidget(parent)
@@ -31,6 +38,7 @@ void ResultChip::setFontSize(qreal fontSize)
     if (m_fontSize == fontSize)
         return;
     m_fontSize = fontSize;
+    updateToolTip();
     update();
 }
 
@@ -45,7 +53,6 @@ void ResultChip::configure(int index, const LineDisplay& display, qreal baseline
     m_baseline = baseline;
 
     const bool isError = display.kind == LineDisplay::Kind::Error;
-    setToolTip(isError ? PlainText::toolTip(display.text) : tr("Click to copy"));
     setObjectName((isError ? QStringLiteral("error-") : QStringLiteral("result-")) + QString::number(index));
     setAccessibleName(display.text);
     setAccessibleDescription(isValue() ? tr("Copies the result") : QString());
@@ -55,7 +62,23 @@ void ResultChip::configure(int index, const LineDisplay& display, qreal baseline
         unsetCursor();
     if (!isValue())
         m_hovering = false;
+    updateToolTip();
     update();
+}
+
+void ResultChip::updateToolTip()
+{
+    if (m_display.kind == LineDisplay::Kind::Error)
+        setToolTip(PlainText::toolTip(m_display.text));
+    else if (isTruncated())
+        setToolTip(PlainText::toolTip(m_display.text + u'\n' + tr("Click to copy")));
+    else
+        setToolTip(tr("Click to copy"));
+}
+
+bool ResultChip::isTruncated() const
+{
+    return QFontMetricsF(textFont()).horizontalAdvance(m_display.text) > width() - rightPadding;
 }
 
 void ResultChip::flashCopied()
@@ -89,8 +112,7 @@ void ResultChip::paintEvent(QPaintEvent*)
     const QFont font = textFont();
     QColor colour;
     if (m_display.kind == LineDisplay::Kind::Error) {
-        colour = AppColors::errorRed().resolved(palette());
-        colour.setAlphaF(0.85f);
+        colour = errorColour();
     } else {
         colour = palette().color(copied ? QPalette::PlaceholderText : QPalette::Text);
     }
@@ -141,6 +163,12 @@ void ResultChip::mousePressEvent(QMouseEvent* event)
     }
     // Ignored, the click reaches the text beneath as an ordinary click.
     QWidget::mousePressEvent(event);
+}
+
+void ResultChip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateToolTip(); // the width decides whether the text is cut short
 }
 
 void ResultChip::mouseReleaseEvent(QMouseEvent* event)

@@ -42,6 +42,12 @@ public:
 
     // The font and colour a row is drawn in.
     QFont textFont() const;
+    // Whether the row's text is cut short by the chip's width; its tooltip then holds the whole text.
+    bool isTruncated() const;
+
+    // The colour of error text: the platform's red, darkened or lightened as far as the result band beneath needs
+    // for small text to stay readable.
+    QColor errorColour() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,9 +55,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool isValue() const { return m_display.kind == LineDisplay::Kind::Value; }
+    void updateToolTip();
 
     CopyHandler m_onCopy;
     qreal m_fontSize = 14;

@@ -37,6 +37,13 @@ QAccessible::Role ResultChipAccessible::role() const
     return chip()->display().kind == LineDisplay::Kind::Value ? QAccessible::Button : QAccessible::StaticText;
 }
 
+QString ResultChipAccessible::text(QAccessible::Text kind) const
+{
+    if (kind == QAccessible::Value)
+        return chip()->display().text;
+    return QAccessibleWidget::text(kind);
+}
+
 QStringList ResultChipAccessible::actionNames() const
 {
     return role() == QAccessible::Button ? QStringList {pressAction()} : QStringList();

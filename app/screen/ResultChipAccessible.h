@@ -13,6 +13,8 @@ public:
     static void install();
 
     QAccessible::Role role() const override;
+    // The row's text is the chip's value as well as its name.
+    QString text(QAccessible::Text kind) const override;
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
 

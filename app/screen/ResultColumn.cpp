@@ -1,5 +1,7 @@
 #include "screen/ResultColumn.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
@@ -8,7 +10,9 @@
 
 #include "screen/AppColors.h"
 #include "screen/CalcTextView.h"
+#include "screen/Contrast.h"
 #include "screen/ResultChip.h"
+#include "screen/ResultColumnAccessible.h"
 
 namespace {
 
@@ -21,6 +25,7 @@ ResultColumn::ResultColumn(CalcTextView* view)
     : QObject(view)
     , m_view(view)
 {
+    ResultColumnAccessible::install(view->viewport());
 }
 
 qreal ResultColumn::chipX(qreal width)
@@ -36,6 +41,11 @@ qreal ResultColumn::chipWidth(qreal width)
 qreal ResultColumn::bandX(qreal width)
 {
     return CalcTextView::textColumnWidth(width) + CalcTextView::insetX + bandGap;
+}
+
+QColor ResultColumn::bandColour(const QPalette& palette)
+{
+    return Contrast::composited(AppColors::appAccent().resolved(palette, bandAlpha), palette.color(QPalette::Base));
 }
 
 bool ResultColumn::setResults(const QList<LineDisplay>& results)
@@ -109,6 +119,17 @@ void ResultColumn::layout()
     emit laidOut();
 }
 
+QList<ResultChip*> ResultColumn::shownChips() const
+{
+    QList<int> lines = m_byLine.keys();
+    std::sort(lines.begin(), lines.end());
+    QList<ResultChip*> shown;
+    shown.reserve(lines.size());
+    for (int line : lines)
+        shown.append(m_byLine.value(line));
+    return shown;
+}
+
 bool ResultColumn::copy(int line)
 {
     if (line < 0 || line >= m_results.size() || !m_results[line].copyText) {
@@ -128,9 +149,8 @@ void ResultColumn::paintBand(QPainter& painter, const QRect& exposed) const
     if (m_view->document()->isEmpty())
         return;
     const qreal x = bandX(m_view->viewport()->width()) - m_view->horizontalScrollBar()->value();
-    QColor tint = AppColors::appAccent().resolved(m_view->palette());
-    tint.setAlphaF(bandAlpha);
-    painter.fillRect(QRectF(x, exposed.top(), m_view->viewport()->width() - x, exposed.height()), tint);
+    painter.fillRect(QRectF(x, exposed.top(), m_view->viewport()->width() - x, exposed.height()),
+        AppColors::appAccent().resolved(m_view->palette(), bandAlpha));
     QColor separator = m_view->palette().color(QPalette::Mid);
     separator.setAlphaF(separatorAlpha);
     painter.fillRect(QRectF(x, exposed.top(), 1, exposed.height()), separator);

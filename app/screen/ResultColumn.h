@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -9,6 +10,7 @@
 
 class CalcTextView;
 class QPainter;
+class QPalette;
 class ResultChip;
 
 // The band on the right of the editor's text in which each line's answer stands level with the line. Chips are
@@ -35,12 +37,16 @@ public:
     void paintBand(QPainter& painter, const QRect& exposed) const;
 
     ResultChip* chipForLine(int line) const { return m_byLine.value(line); }
+    // The chips shown beside the lines in view, in line order.
+    QList<ResultChip*> shownChips() const;
     const QList<ResultChip*>& chips() const { return m_chips; }
 
     // Left edges in viewport coordinates for a view `width` wide, before any horizontal scrolling.
     static qreal chipX(qreal width);
     static qreal chipWidth(qreal width);
     static qreal bandX(qreal width);
+    // The band's opaque colour over the editor's background.
+    static QColor bandColour(const QPalette& palette);
 
 signals:
     void laidOut();

@@ -1,5 +1,6 @@
 #include "screen/ScrubHandle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QMouseEvent>
@@ -11,7 +12,8 @@
 ScrubHandle::ScrubHandle(QWidget* parent)
     : QWidget(parent)
 {
-    setFixedSize(widthPx, heightPx);
+    // The editor may make it shorter where the rows stand close together.
+    resize(widthPx, heightPx);
     setCursor(Qt::SizeHorCursor);
     setToolTip(tr("Drag to change this number"));
     setFocusPolicy(Qt::NoFocus); // the caret stays in the editor while dragging
@@ -29,7 +31,7 @@ void ScrubHandle::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
 
-    constexpr qreal cornerRadius = 6.5;
+    const qreal cornerRadius = std::min(6.5, bounds.height() / 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::appAccent().resolved(palette()));
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);

@@ -1,6 +1,6 @@
 #include "store/AppSettings.h"
 
-#include "store/CalculateIntent.h"
+#include "store/EvaluationDefaults.h"
 #include "store/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -155,6 +155,5 @@ void AppSettings::setUsesHotKey(bool usesHotKey)
 
 ResultFormatter AppSettings::formatter() const
 {
-    const ResultFormatter current = CalculateIntent::currentFormatter();
-    return ResultFormatter(current.locale(), current.timeZone(), m_grouping, m_decimals);
+    return EvaluationDefaults::localFormatter(m_grouping, m_decimals);
 }

@@ -2,15 +2,10 @@
 
 #include "store/CachedRates.h"
 
-#include "CalcCore/MathJSEngine.h"
 #include "CalcCore/TextUtil.h"
 
 #include <istream>
 #include <ostream>
-
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 namespace {
 
@@ -100,20 +95,4 @@ int CalculateIntent::runCommand(const std::vector<std::string>& arguments, const
         return 1;
     }
     return 0;
-}
-
-ResultFormatter CalculateIntent::currentFormatter()
-{
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
-    icu::UnicodeString identifier;
-    zone->getID(identifier);
-    std::string timeZone;
-    identifier.toUTF8String(timeZone);
-    return ResultFormatter(
-        icu::Locale::getDefault().getName(), timeZone, ResultFormatter::Grouping::System, std::nullopt);
-}
-
-std::unique_ptr<Engine> CalculateIntent::makeEngine()
-{
-    return std::make_unique<MathJSEngine>();
 }

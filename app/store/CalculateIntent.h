@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/EvaluationDefaults.h"
+
 #include "CalcCore/CurrencyRates.h"
 #include "CalcCore/NotebookEvaluator.h"
 #include "CalcCore/NotebookOutput.h"
@@ -40,8 +42,8 @@ public:
     static constexpr size_t maxInputBytes = 16 * 1024 * 1024;
 
     // Dates come out in `formatter`'s time zone; the grouping and decimals of the plain form never change.
-    explicit CalculateIntent(ResultFormatter formatter = currentFormatter(),
-        NotebookEvaluator::EngineFactory makeEngine = &CalculateIntent::makeEngine);
+    explicit CalculateIntent(ResultFormatter formatter = EvaluationDefaults::localFormatter(),
+        NotebookEvaluator::EngineFactory makeEngine = &EvaluationDefaults::makeEngine);
 
     // The answer of the whole text. Throws Failure, or the engine's own error when it cannot start.
     std::string evaluate(std::string_view text, const std::optional<CurrencyRates>& rates) const;
@@ -54,10 +56,6 @@ public:
     // `dataDirectory`, else the seeds. Answers the exit status: 0, 1 on failure, 2 for wrong arguments.
     int runCommand(const std::vector<std::string>& arguments, const QString& dataDirectory, std::istream& input,
         std::ostream& output, std::ostream& errors) const;
-
-    // The environment's locale and time zone, the locale's own grouping, automatic decimals.
-    static ResultFormatter currentFormatter();
-    static std::unique_ptr<Engine> makeEngine();
 
 private:
     ResultFormatter m_formatter;

@@ -1,6 +1,6 @@
 #include "store/NotebookSession.h"
 
-#include "CalcCore/MathJSEngine.h"
+#include "store/EvaluationDefaults.h"
 
 #include <QThread>
 
@@ -9,13 +9,8 @@
 #include <set>
 #include <string>
 
-std::unique_ptr<Engine> NotebookSession::makeEngine()
-{
-    return std::make_unique<MathJSEngine>();
-}
-
 NotebookSession::NotebookSession(QObject* parent)
-    : NotebookSession(&NotebookSession::makeEngine, parent)
+    : NotebookSession(&EvaluationDefaults::makeEngine, parent)
 {
 }
 

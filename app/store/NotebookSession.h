@@ -35,9 +35,6 @@ public:
     // Keystrokes closer together than this are evaluated once, with the last text.
     static constexpr int typingDelayMs = 60;
 
-    // The engine of the running application.
-    static std::unique_ptr<Engine> makeEngine();
-
     explicit NotebookSession(QObject* parent = nullptr);
     // `makeEngine` is called on the worker thread.
     explicit NotebookSession(NotebookEvaluator::EngineFactory makeEngine, QObject* parent = nullptr);

@@ -294,6 +294,8 @@ TEST_F(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
     expectAll({
         {"1 USD to EUR", money("0.50", "EUR")},
         {"1 GBP", failure("Unknown currency 'GBP'")},
+        // A crypto code that earlier rates named is still read as a currency.
+        {"1 DOGE", failure("Unknown currency 'DOGE'")},
     });
 
     // A code without a usable rate cannot be priced.

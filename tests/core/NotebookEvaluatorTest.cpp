@@ -248,7 +248,11 @@ TEST(NotebookEvaluator, ExpandsOnlyStandaloneTotalWords)
     };
     for (const auto& [expression, expected] : cases) {
         SCOPED_TRACE(expression);
-        EXPECT_EQ(NotebookEvaluator::expandAggregates({"a", "_L2"}, expression), expected);
+        FakeEngine* fresh = nullptr;
+        NotebookEvaluator notebook(FakeEngine::factory(fresh));
+        notebook.update("a = 1\n2\n" + std::string(expression));
+        // The third line's symbol holds what the engine was given for it.
+        EXPECT_EQ(fresh->callsOf("assign").back(), "_L3 = " + std::string(expected));
     }
 }
 

@@ -50,7 +50,16 @@ TEST(ResultFormatter, DisplaysValues)
         { "en_US", Grouping::Thousands, 0, number("-1234.5"), "-1,234" },
         { "en_US", Grouping::None, {}, number("123456789012345678901.5"), "123456789012345678901.5" },
         { "en_US", Grouping::Thousands, {}, number("1.5e-7"), "1.5e-7" },
-        { "en_US", Grouping::Thousands, {}, number("2E+21"), "2E+21" },
+        // An exponent form keeps its magnitude: the mantissa is rounded like any number, the exponent stays.
+        { "en_US", Grouping::Thousands, {}, number("2E+21"), "2e+21" },
+        { "en_US", Grouping::Thousands, {}, number("1.267650600228229401496703205376e+30"), "1.2676506002e+30" },
+        { "en_US", Grouping::Thousands, {},
+            number("3.333333333333333333333333333333333333333333333333333333333333333e+24"), "3.3333333333e+24" },
+        { "en_US", Grouping::Thousands, 2, number("-9.996e+30"), "-1e+31" },
+        { "en_US", Grouping::Thousands, 2, number("1.2345e-9"), "1.23e-9" },
+        { "de_DE", Grouping::Thousands, {}, number("1.5e-7"), "1,5e-7" },
+        { "en_US", Grouping::Thousands, {}, quantity("1.234567891e+30", "km"), "1.234568e+30 km" },
+        { "en_US", Grouping::Thousands, {}, number("1.5e"), "1.5e" },
         { "en_US", Grouping::Thousands, {}, number("0.1234567891234"), "0.1234567891" },
         { "en_US", Grouping::Thousands, {}, number("twelve"), "twelve" },
         { "en_US", Grouping::Thousands, {}, number("1.2.3"), "1.2.3" },
@@ -101,6 +110,7 @@ TEST(ResultFormatter, PlainFormIsUnlocalised)
 {
     const std::pair<EngineValue, const char*> cases[] = {
         { number("1234567.891000"), "1234567.891000" },
+        { number("1.267650600228229401496703205376e+30"), "1.267650600228229401496703205376e+30" },
         { number("twelve"), "twelve" },
         { quantity("83.50", "INR", "INR"), "83.50 INR" },
         { quantity("3.14159265", "km"), "3.14159265 km" },

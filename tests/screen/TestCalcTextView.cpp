@@ -136,6 +136,10 @@ private slots:
         QTest::addRow("no label without space after") << "a:b" << QStringList() << "a" << Colour::Plain;
         QTest::addRow("assigned name") << "rent = 25000" << QStringList() << "rent" << Colour::AssignedName;
         QTest::addRow("comparison is no assignment") << "a == b" << QStringList() << "a" << Colour::Plain;
+        // Coloured as the parser reads the line: a one-word name is plain ASCII, a longer name any words.
+        QTest::addRow("assigned name of several words")
+            << "Monthly  Rent = 1200" << QStringList() << "Rent" << Colour::AssignedName;
+        QTest::addRow("no one-word name beyond ASCII") << "größe = 5" << QStringList() << "größe" << Colour::Plain;
         QTest::addRow("comment") << "5 + 5 // note" << QStringList() << "// note" << Colour::Comment;
         QTest::addRow("name in a comment") << "1 // rent" << household << "rent" << Colour::Comment;
         QTest::addRow("heading") << "# Budget rent // x" << household << "rent" << Colour::Heading;
@@ -461,6 +465,82 @@ private slots:
             view()->undo();
             QCOMPARE(view()->rawText(), text);
         }
+    }
+
+    void stepReportsTheNewNumber()
+    {
+        editor()->setText(QStringLiteral("rent = 1200"));
+        m_window->placeCaret(9);
+        QSignalSpy stepped(view(), &CalcTextView::numberStepped);
+        view()->stepNumber(1);
+        QCOMPARE(stepped.count(), 1);
+        QCOMPARE(stepped.first().first().toString(), QStringLiteral("1300"));
+        // Nothing to step, nothing to say.
+        m_window->placeCaret(0);
+        editor()->setText(QStringLiteral("rent"));
+        view()->stepNumber(1);
+        QCOMPARE(stepped.count(), 1);
+    }
+
+    void theHandleCoversNoText_data()
+    {
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("smallest") << 11 << "12 + 5\nHlbd 7\nxyz";
+        QTest::addRow("usual") << 14 << "12 + 5\nHlbd 7\nxyz";
+        QTest::addRow("largest") << 24 << "12 + 5\nHlbd 7\nxyz";
+        QTest::addRow("heading below") << 14 << "12 + 5\n# Hlbd\nxyz";
+        QTest::addRow("wrapped line") << 14 << "12 + 5 // a note long enough to wrap in a narrow column\nz";
+    }
+
+    void theHandleCoversNoText()
+    {
+        QFETCH(int, fontSize);
+        QFETCH(QString, text);
+        m_window = std::make_unique<EditorWindow>(QSize(400, 300));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window->editor.get()));
+        editor()->setFontSize(fontSize);
+        editor()->setText(text);
+        m_window->placeCaret(int(text.size()));
+        QTest::mouseMove(m_window->viewport(), QPoint(1, 1)); // a move to where the last one ended is dropped
+        hoverNumber(0, 2);
+        const QRect handle = view()->scrubHandle()->geometry();
+        QVERIFY(view()->scrubHandle()->isVisible());
+        QVERIFY(handle.height() >= 8);
+        QCOMPARE(handle.width(), ScrubHandle::widthPx);
+
+        // Drawn without the handle, the editor shows nothing but its background where the handle stands.
+        QImage image(m_window->viewport()->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        m_window->viewport()->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        const QColor base = view()->palette().color(QPalette::Base);
+        for (int y = handle.top(); y <= handle.bottom(); ++y) {
+            for (int x = handle.left(); x <= handle.right(); ++x)
+                QVERIFY2(image.pixelColor(x, y) == base, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+        }
+        // It still hangs right below the number.
+        const QRect number = view()->cursorRect(QTextCursor(view()->document()));
+        QVERIFY(handle.top() < number.bottom() + 4);
+    }
+
+    void startOfTheNotebookShowsTheTopMargin()
+    {
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines.append(QStringLiteral("line %1").arg(i));
+        editor()->setText(lines.join(u'\n'));
+        QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(view()->verticalScrollBar()->value() > 0);
+        QTest::keyClick(view(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(view()->textCursor().position(), 0);
+        QCOMPARE(view()->verticalScrollBar()->value(), 0);
+
+        // Reaching the first line with the arrow keys shows it too.
+        QTest::keyClick(view(), Qt::Key_PageDown);
+        QVERIFY(view()->verticalScrollBar()->value() > 0);
+        while (view()->textCursor().blockNumber() > 0)
+            QTest::keyClick(view(), Qt::Key_Up);
+        QCOMPARE(view()->verticalScrollBar()->value(), 0);
     }
 
     void highlightsANameUsedMoreThanOnce_data()

@@ -9,7 +9,10 @@
 #include <QTextDocument>
 
 #include "EditorWindow.h"
+#include "screen/Contrast.h"
+#include "screen/DynamicColor.h"
 #include "screen/ResultChip.h"
+#include "screen/ScrubHandle.h"
 
 namespace {
 
@@ -23,7 +26,28 @@ LineDisplay error(const QString& message)
     return {LineDisplay::Kind::Error, message, std::nullopt};
 }
 
+// Every element below `item` in the order assistive technology walks them, depth first.
+void collectDescendants(QAccessibleInterface* item, QList<QAccessibleInterface*>& found)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QAccessibleInterface* child = item->child(i);
+        if (!child)
+            continue;
+        found.append(child);
+        collectDescendants(child, found);
+    }
+}
+
+QString plainToolTip(const QWidget* widget)
+{
+    QTextDocument tip;
+    tip.setHtml(widget->toolTip());
+    return tip.toPlainText();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(LineDisplay)
 
 class TestResultColumn : public QObject {
     Q_OBJECT
@@ -185,6 +209,122 @@ private slots:
         QCOMPARE(chip->display().text, QString::number(middle.blockNumber()));
         QCOMPARE(chip->y(), qRound(view()->firstRowRect(middle).top()));
         QVERIFY(view()->chips().size() <= inView + 1);
+    }
+
+    void assistiveTechnologyReadsTheChipsInLineOrder()
+    {
+        QStringList lines;
+        QList<LineDisplay> rows;
+        for (int i = 0; i < 300; ++i) {
+            lines.append(QStringLiteral("x%1 = %1").arg(i));
+            rows.append(
+                i % 7 == 3 ? error(QStringLiteral("e%1").arg(i)) : value(QString::number(i), QString::number(i)));
+        }
+        editor()->setText(lines.join(u'\n'));
+        editor()->setResults(rows);
+        // Down and half a screen back up: chips made for lower lines are handed on to the lines above them.
+        QScrollBar* bar = view()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        bar->setValue(bar->value() - m_window->viewport()->height() / 2);
+        // The drag handle showing under a number.
+        const QTextBlock middle = view()->firstBlockBelow(bar->value() + 100);
+        QTextCursor cursor(middle);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        const QRect number = view()->cursorRect(cursor);
+        QTest::mouseMove(m_window->viewport(), QPoint(number.left() - 4, number.center().y()));
+        QVERIFY(view()->scrubHandle()->isVisible());
+
+        QList<QAccessibleInterface*> tree;
+        collectDescendants(QAccessible::queryAccessibleInterface(view()), tree);
+        QList<int> lineOrder;
+        for (QAccessibleInterface* item : tree) {
+            QVERIFY(item->object() != view()->scrubHandle());
+            auto* chip = qobject_cast<ResultChip*>(item->object());
+            if (!chip)
+                continue;
+            QVERIFY(chip->isVisible());
+            QCOMPARE(item->text(QAccessible::Value), chip->display().text);
+            QCOMPARE(item->text(QAccessible::Name), chip->display().text);
+            lineOrder.append(chip->index());
+        }
+        QVERIFY(lineOrder.size() > 5);
+        QVERIFY(std::is_sorted(lineOrder.begin(), lineOrder.end()));
+        QCOMPARE(QSet<int>(lineOrder.begin(), lineOrder.end()).size(), lineOrder.size());
+        for (int line = lineOrder.first(); line <= lineOrder.last(); ++line)
+            QCOMPARE(lineOrder.contains(line), view()->chipForLine(line) != nullptr);
+    }
+
+    void aCutShortAnswerShowsItsWholeTextInTheTooltip_data()
+    {
+        QTest::addColumn<LineDisplay>("row");
+        QTest::addColumn<QString>("toolTip");
+        // Too long for the narrow column (116 pt), short enough for the widest (320 pt).
+        const QString longNumber = QStringLiteral("123,456,789,012,345.6789");
+        QTest::addRow("short value") << value("1,200", "1200") << QStringLiteral("Click to copy");
+        QTest::addRow("long value") << value(longNumber, "1") << longNumber + QStringLiteral("\nClick to copy");
+        QTest::addRow("long error") << error(longNumber) << longNumber;
+    }
+
+    void aCutShortAnswerShowsItsWholeTextInTheTooltip()
+    {
+        QFETCH(LineDisplay, row);
+        QFETCH(QString, toolTip);
+        open(QSize(300, 400));
+        editor()->setText(QStringLiteral("x"));
+        editor()->setResults({row});
+        ResultChip* chip = view()->chipForLine(0);
+        QVERIFY(chip);
+        QCOMPARE(plainToolTip(chip), toolTip);
+        // Wide enough, the value fits and the tooltip only says what a click does.
+        if (row.kind == LineDisplay::Kind::Value && chip->isTruncated()) {
+            m_window->editor->resize(3000, 400);
+            QTRY_VERIFY(!chip->isTruncated());
+            QCOMPARE(plainToolTip(chip), QStringLiteral("Click to copy"));
+        }
+    }
+
+    void errorTextIsReadableOnTheBand_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("base");
+        QTest::addRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::white);
+        QTest::addRow("light grey") << QColor(0xe0, 0xe0, 0xe0) << QColor(0xf0, 0xf0, 0xf0);
+        QTest::addRow("dark") << QColor(0x2d, 0x2d, 0x2d) << QColor(0x1e, 0x1e, 0x1e);
+        QTest::addRow("dark grey") << QColor(0x35, 0x35, 0x35) << QColor(0x3c, 0x3c, 0x3c);
+    }
+
+    void errorTextIsReadableOnTheBand()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, base);
+        QPalette palette = view()->palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, base);
+        view()->setPalette(palette);
+        editor()->setText(QStringLiteral("x"));
+        editor()->setResults({error(QStringLiteral("Unknown name 'x'"))});
+        ResultChip* chip = view()->chipForLine(0);
+        QVERIFY(chip);
+        const QColor band = ResultColumn::bandColour(chip->palette());
+        QVERIFY(band != base);
+        const QColor text = chip->errorColour();
+        QVERIFY(Contrast::ratio(text, band) >= Contrast::minimumTextRatio);
+        // Still the platform's red (about 3 degrees), only darker or lighter.
+        QVERIFY(std::abs(text.hslHueF() * 360 - 3.2) < 1);
+        QCOMPARE(text.alpha(), 255);
+
+        // The text is drawn in that colour: its darkest (on light) or lightest (on dark) pixel.
+        const QImage image = m_window->viewport()->grab(chip->geometry()).toImage();
+        const bool dark = DynamicColor::appearanceOf(palette) == Appearance::Dark;
+        QColor extreme = dark ? QColor(Qt::black) : QColor(Qt::white);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (dark ? pixel.lightness() > extreme.lightness() : pixel.lightness() < extreme.lightness())
+                    extreme = pixel;
+            }
+        }
+        QVERIFY2(Contrast::ratio(extreme, band) >= Contrast::minimumTextRatio, qPrintable(extreme.name()));
     }
 
     void theBandAppearsWithTheFirstCharacter()

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "shell/CommandPalette.h"
+#include "tests/QueuedCalls.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(m_palette->highlighted(), 0);
         QVERIFY(!m_palette->isDismissed());
         QVERIFY(m_palette->isVisible());
-        QTest::qWait(10);
+        QVERIFY(queuedCallsRan());
         QVERIFY(m_ran.isEmpty());
     }
 
@@ -140,7 +141,7 @@ private slots:
             m_other->setFocus();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!m_palette->isVisible());
-        QTest::qWait(10);
+        QVERIFY(queuedCallsRan());
         QVERIFY(m_ran.isEmpty());
     }
 
@@ -149,7 +150,7 @@ private slots:
         QTest::keyClick(m_palette->field(), Qt::Key_Return);
         m_palette = nullptr; // deleted with its host
         m_host.reset();
-        QTest::qWait(10);
+        QVERIFY(queuedCallsRan());
         QVERIFY(m_ran.isEmpty());
     }
 

@@ -24,6 +24,7 @@
 #include "shell/NotebookImporter.h"
 #include "shell/SidebarView.h"
 #include "store/NotebookSession.h"
+#include "tests/QueuedCalls.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <QClipboard>
@@ -91,7 +92,7 @@ private:
     static bool importSettled(MainWindow& window, qsizetype notebooks, NotebookStore& store)
     {
         return QTest::qWaitFor([&] { return store.count() == notebooks || window.importErrorBox(); }, 5000)
-            && (QTest::qWait(20), true);
+            && queuedCallsRan();
     }
 
 private slots:
@@ -435,7 +436,7 @@ private slots:
     {
         auto window = m_fixture->openWindow();
         QVERIFY(dropOn(window->notebookView()->titleField(), {QUrl("https://example.com/budget.md")}));
-        QTest::qWait(50);
+        QVERIFY(queuedCallsRan());
         QCOMPARE(m_fixture->store->count(), 1);
         QCOMPARE(window->importErrorBox(), nullptr);
         QCOMPARE(window->selection()->title(), "Welcome");

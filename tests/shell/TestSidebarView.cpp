@@ -133,8 +133,8 @@ private slots:
 
         m_fixture->add("New"); // a row above the selection
         a->setPinned(true); // the selection moves to another section
-        QTest::qWait(0); // the store's changes are read on the next turn
-        QCOMPARE(sidebar->sectionTitles(), QStringList({"Pinned", "Notebooks", "Recently Deleted"}));
+        // The store's changes are read on the next turn.
+        QTRY_COMPARE(sidebar->sectionTitles(), QStringList({"Pinned", "Notebooks", "Recently Deleted"}));
         QCOMPARE(sidebar->list()->currentItem(), sidebar->rowFor(a->id()));
         QVERIFY(sidebar->rowFor(a->id())->isSelected());
         QVERIFY(sidebar->showsDeleted());
@@ -149,9 +149,8 @@ private slots:
         QTreeWidgetItem* row = sidebar->rowFor(a->id());
         a->setText("  \nsecond line");
         a->setTitle("Renamed");
-        QTest::qWait(0);
+        QTRY_COMPARE(sidebar->rowFor(a->id())->text(0), "Renamed");
         QCOMPARE(sidebar->rowFor(a->id()), row);
-        QCOMPARE(row->text(0), "Renamed");
         QCOMPARE(row->data(0, Qt::UserRole + 1).toString(), "second line");
     }
 
@@ -238,7 +237,7 @@ private slots:
         menu->popup(QPoint(10, 10));
         // Another window deletes it for good while the menu is open.
         m_fixture->store->remove(notebook);
-        QTest::qWait(0);
+        QTRY_COMPARE(sidebar->rowFor(id), nullptr);
         for (const char* item : {"Pin", "Work", "New Folder…", "Duplicate", "Save as Template", "Delete"})
             actionNamed(menu, item)->trigger();
         QCOMPARE(m_calls, QStringList());

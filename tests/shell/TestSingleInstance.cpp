@@ -36,11 +36,20 @@ private slots:
             QVERIFY(socket.waitForConnected(1000));
             socket.write(junk);
             QVERIFY(socket.waitForBytesWritten(1000));
-            QTest::qWait(50);
-            socket.disconnectFromServer();
+            // A whole line, or more than a message can hold, and the first copy hangs up on its own; an unfinished
+            // line waits for the sender to go.
+            if (junk.endsWith('\n') || junk.size() > 64)
+                QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
+            else
+                socket.disconnectFromServer();
         }
-        QTest::qWait(100);
-        QCOMPARE(received.count(), 0);
+        // A real message after the junk is the first to arrive.
+        SingleInstance second(dir.path());
+        QVERIFY(!second.claim());
+        QVERIFY(second.send(SingleInstance::Message::ToggleQuickCalculator));
+        QVERIFY(received.wait(2000));
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).value<SingleInstance::Message>(), SingleInstance::Message::ToggleQuickCalculator);
     }
 
     void lockIsFreedWhenTheFirstCopyEnds()

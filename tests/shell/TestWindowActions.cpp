@@ -16,6 +16,7 @@
 #include "shell/ExamplesPopover.h"
 #include "shell/NotebookCommands.h"
 #include "store/NotebookSession.h"
+#include "tests/QueuedCalls.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
@@ -200,7 +201,7 @@ private slots:
         if (hasNotebook) {
             QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), rentMarkdown, 20000);
         } else {
-            QTest::qWait(100);
+            QVERIFY(queuedCallsRan());
             QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         }
     }

@@ -84,7 +84,7 @@ TEST(CalculateIntent, ShowsDatesInItsTimeZone)
 TEST(CalculateIntent, TakesItsLocaleAndZoneFromTheEnvironment)
 {
     // CTest pins LANG=en_US.UTF-8 and TZ=UTC.
-    ResultFormatter current = CalculateIntent::currentFormatter();
+    ResultFormatter current = EvaluationDefaults::localFormatter();
     EXPECT_EQ(current.locale(), "en_US");
     EXPECT_EQ(current.timeZone(), "UTC");
     EXPECT_EQ(current.grouping(), ResultFormatter::Grouping::System);

@@ -5,6 +5,7 @@
 #include "store/NotebookSession.h"
 #include "store/UserDefaults.h"
 
+#include "tests/QueuedCalls.h"
 #include "tests/store/EngineProbe.h"
 
 #include <QFile>
@@ -69,7 +70,7 @@ private slots:
         m_session->reload(after.text());
         ExportSheet::present(m_window.get(), &after, *m_session, *m_settings, ExportFormat::PlainText);
         QTRY_VERIFY(m_probe->isHolding());
-        QTest::qWait(100);
+        QVERIFY(queuedCallsRan());
         QVERIFY(!m_window->findChild<QFileDialog*>());
         m_probe->open();
 
@@ -116,7 +117,7 @@ private slots:
         m_session->reload(notebook.text());
         ExportSheet::present(m_window.get(), &notebook, *m_session, *m_settings, ExportFormat::Markdown);
         QTRY_VERIFY(m_session->engineFailed());
-        QTest::qWait(100);
+        QVERIFY(queuedCallsRan());
         QVERIFY(!m_window->findChild<QFileDialog*>());
     }
 };

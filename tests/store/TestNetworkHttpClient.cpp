@@ -156,8 +156,9 @@ private slots:
         QVERIFY(response);
         QCOMPARE(response->transportError, QStringLiteral("Only https requests are made"));
         QVERIFY(!response->isOK());
-        QTest::qWait(100);
-        QVERIFY(server.requests().isEmpty());
+        // Only a request sent after it arrives.
+        QVERIFY(fetch(*NetworkHttpClient::routedToLoopback(server.port()), requestFor("https://maker.test/marker")));
+        QCOMPARE(server.paths(), QList<QByteArray> {"/marker"});
     }
 
     void reportsAServerThatIsNotThere()
@@ -185,7 +186,13 @@ private slots:
             requestFor("https://maker.test/doc", 1000, 300ms), context.get(), [&](HttpResponse) { called = true; });
         QVERIFY(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000));
         context.reset();
-        QTest::qWait(500);
+        // A second request with the same deadline, made after it, answers after the first one's deadline passed.
+        QObject later;
+        std::optional<HttpResponse> laterResponse;
+        client->get(requestFor("https://maker.test/doc", 1000, 300ms), &later,
+            [&](HttpResponse response) { laterResponse = std::move(response); });
+        QTRY_VERIFY_WITH_TIMEOUT(laterResponse.has_value(), 5000);
+        QVERIFY(!laterResponse->transportError.isEmpty()); // timed out, as the first one did
         QVERIFY(!called);
     }
 

@@ -1,6 +1,7 @@
 #include "store/LineDisplay.h"
 #include "store/NotebookSession.h"
 
+#include "tests/QueuedCalls.h"
 #include "tests/core/EngineResults.h"
 #include "tests/store/EngineProbe.h"
 
@@ -247,7 +248,7 @@ private slots:
         std::vector<QStringList> seen;
         m_session->whenSettled(this, [&] { seen.push_back(shown(*m_session)); });
         QTRY_VERIFY(m_probe->isHolding());
-        QTest::qWait(NotebookSession::typingDelayMs * 2);
+        QVERIFY(queuedCallsRan());
         QVERIFY(seen.empty());
         m_probe->open();
         QTRY_COMPARE(seen.size(), size_t(1));

@@ -359,8 +359,8 @@ private slots:
     {
         QProcess child;
         child.start(NOTEBOOK_STORE_CHILD, {"type", storePath(), "40", "10"});
-        QVERIFY(!waitForLine(child, "typed").isEmpty());
-        QTest::qWait(500);
+        // The whole text saved: the autosave after the last keystroke has run.
+        QVERIFY(!waitForLine(child, "saved 40").isEmpty());
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(10'000));
 

@@ -3,6 +3,7 @@
 #include "store/LaunchFlags.h"
 #include "store/NetworkHttpClient.h"
 #include "tests/store/LoopbackServer.h"
+#include "tests/store/MarkerRequest.h"
 #include "tools/RatesSigner.h"
 
 #include <QDateTime>
@@ -531,8 +532,8 @@ private slots:
             service.notice(), (RateService::Notice {"Couldn't update rates. Using rates as of Nov 20, 2026.", false}));
         QCOMPARE(m_timers.at(0).delay, 6000ms);
         QCOMPARE(service.lastError(), std::nullopt);
-        QTest::qWait(100);
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(sendMarkerRequest(*m_client, QUrl("https://maker.test/marker")));
+        QCOMPARE(m_server->paths(), QList<QByteArray> {"/marker"});
 
         QCOMPARE(RateService::modeFor(LaunchFlags({"numbrook", "-uitesting"})), RateService::Mode::Offline);
         QCOMPARE(RateService::modeFor(LaunchFlags({"numbrook"})), RateService::Mode::Online);
@@ -557,7 +558,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !m_server->requests().isEmpty(); }, 5000));
         service.reset();
         m_server->release();
-        QTest::qWait(200);
+        // The held answer went out first; by the time a later request is answered it has arrived.
+        QVERIFY(sendMarkerRequest(*m_client, QUrl("https://maker.test/marker")));
         QVERIFY(!done);
     }
 

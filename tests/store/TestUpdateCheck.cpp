@@ -3,6 +3,7 @@
 #include "store/NetworkHttpClient.h"
 #include "store/UserDefaults.h"
 #include "tests/store/LoopbackServer.h"
+#include "tests/store/MarkerRequest.h"
 
 #include <QDateTime>
 #include <QSettings>
@@ -265,8 +266,8 @@ private slots:
         made.isDisabled = true;
         UpdateCheck check(made);
         QVERIFY(checkAndWait(check));
-        QTest::qWait(100);
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(sendMarkerRequest(*m_client, QUrl("https://maker.test/marker")));
+        QCOMPARE(m_server->paths(), QList<QByteArray> {"/marker"});
         QCOMPARE(check.newVersion(), "");
     }
 

@@ -14,9 +14,10 @@
     // Whether a variable may hold text written in quotes, which may name a code that later lines use without
     // naming it; while one may, every line gets every code.
     var textHeld = false;
+    // The codes read as currencies even while unpriced: the ISO codes Intl lists, and the crypto codes that the
+    // rates have named (they come with the payload, so the list of them lives with the rates alone).
     var knownCurrencyCodes = (function () {
-        var codes = new Set(['BTC', 'ETH', 'USDT', 'USDC', 'BNB', 'SOL', 'XRP', 'ADA', 'DOGE', 'TRX', 'TON', 'DOT',
-            'LTC', 'LINK', 'AVAX', 'XLM', 'BCH', 'SHIB']);
+        var codes = new Set();
         if (typeof Intl.supportedValuesOf === 'function')
             Intl.supportedValuesOf('currency').forEach(function (code) { codes.add(code); });
         return codes;
@@ -119,4 +120,5 @@
         cryptoCodes = new Set((Array.isArray(parsed.crypto) ? parsed.crypto : []).filter(function (code) {
             return next.has(code);
         }));
+        cryptoCodes.forEach(function (code) { knownCurrencyCodes.add(code); });
     }

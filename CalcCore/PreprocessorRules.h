@@ -1,0 +1,81 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class RegexPattern;
+class UnicodeString;
+U_NAMESPACE_END
+
+// The passes that Preprocessor::process runs over a line: the phrase patterns, the builders that turn one match into
+// an evaluator call, and the tables they read. Only the preprocessor's own files use them.
+namespace PreprocessorRules {
+
+// Entry 0 is the whole match, entry k the text of group k, or none when group k took no part in the match.
+using Captures = std::vector<std::optional<std::string>>;
+// The replacement of one match, or none to leave the match as written.
+using Builder = std::optional<std::string> (*)(const Captures&);
+
+// Hands every match of the pattern to the builder and puts what it returns in place of the match. All matches
+// are found before any is replaced, so a replacement is never matched again by the same pattern. False when
+// nothing changed, also when matching ran out of time.
+bool replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::UnicodeString& text, Builder builder);
+
+// Lower-case month word to month number ("sept" 9; May has no short form).
+const std::map<std::string, int>& monthNumbers();
+// Lower-case compounding word to periods per year.
+const std::map<std::string, int>& compoundingPeriods();
+// Lower-case scale word to its multiplier as a power of ten ("k" 3, "lakh" 5, "crore" 7).
+const std::map<std::string, int>& scaleMultipliers();
+
+// Every month word, longest first, as one group followed by an optional dot.
+const std::string& monthAlternation();
+
+// Dates, times and day counts.
+const icu::RegexPattern& isoDatePattern();
+const icu::RegexPattern& dayMonthPattern();
+const icu::RegexPattern& monthDayPattern();
+const icu::RegexPattern& clock12Pattern();
+const icu::RegexPattern& clock24Pattern();
+const icu::RegexPattern& relativeDayPattern();
+const icu::RegexPattern& daysBetweenPattern();
+// Numbers.
+const icu::RegexPattern& indianGroupingPattern();
+const icu::RegexPattern& scalePattern();
+// "expression in place".
+const icu::RegexPattern& conversionPattern();
+// Finance phrases, in the order they are tried.
+const icu::RegexPattern& loanCostPattern();
+const icu::RegexPattern& loanPattern();
+const icu::RegexPattern& saveMonthlyPattern();
+const icu::RegexPattern& saveGoalPattern();
+const icu::RegexPattern& interestPattern();
+const icu::RegexPattern& growPattern();
+const icu::RegexPattern& growAfterPattern();
+
+std::optional<std::string> isoDateCall(const Captures& captures);
+std::optional<std::string> dayMonthCall(const Captures& captures);
+std::optional<std::string> monthDayCall(const Captures& captures);
+std::optional<std::string> clock12Call(const Captures& captures);
+std::optional<std::string> clock24Call(const Captures& captures);
+std::optional<std::string> relativeDayCall(const Captures& captures);
+std::optional<std::string> daysCall(const Captures& captures);
+std::optional<std::string> conversionCall(const Captures& captures);
+std::optional<std::string> scaleNumber(const Captures& captures);
+std::optional<std::string> loanCostCall(const Captures& captures);
+std::optional<std::string> loanPaymentCall(const Captures& captures);
+std::optional<std::string> saveMonthlyCall(const Captures& captures);
+std::optional<std::string> saveGoalCall(const Captures& captures);
+std::optional<std::string> growInterestCall(const Captures& captures);
+std::optional<std::string> growCall(const Captures& captures);
+std::optional<std::string> afterCall(const Captures& captures);
+
+// clock(hour, minute, "zone"); a zone word that is no known abbreviation stays after the call as written.
+std::string clockCall(int hour, int minute, const std::optional<std::string>& zoneWord);
+
+} // namespace PreprocessorRules
