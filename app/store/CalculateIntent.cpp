@@ -115,5 +115,6 @@ ResultFormatter CalculateIntent::currentFormatter()
 
 std::unique_ptr<Engine> CalculateIntent::makeEngine()
 {
-    return std::make_unique<MathJSEngine>();
+    // One request, often a plain sum: math.js waits until a line needs it.
+    return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedWhenNeeded);
 }

@@ -44,9 +44,10 @@ public:
         std::ofstream(m_directory / fileName, std::ios::binary) << contents;
         return *this;
     }
-    TempBundle& copyRealMath()
+    TempBundle& copyRealLibraries()
     {
-        std::filesystem::copy_file(*ResourceBundle::engine().path("math", "js"), m_directory / "math.js");
+        for (const char* name : {"math", "decimal"})
+            std::filesystem::copy_file(*ResourceBundle::engine().path(name, "js"), m_directory / (std::string(name) + ".js"));
         return *this;
     }
     ResourceBundle bundle() const { return ResourceBundle(m_directory); }
@@ -219,20 +220,22 @@ TEST(MathJSEngine, CreationFailsOnBrokenBundles)
         std::string detail;
     };
     const std::string stubMath = "var math = {};";
+    const std::pair<std::string, std::string> stubDecimal = {"decimal.js", ""};
     const Case cases[] = {
         {"empty folder", {}, Kind::missingResource, "math.js"},
-        {"no bridge", {{"math.js", stubMath}}, Kind::missingResource, "bridge.js"},
-        {"math not UTF-8", {{"math.js", "var a = '\xff';"}, {"bridge.js", "var calc = {};"}},
+        {"no decimal", {{"math.js", stubMath}, {"bridge.js", "var calc = {};"}}, Kind::missingResource, "decimal.js"},
+        {"no bridge", {{"math.js", stubMath}, stubDecimal}, Kind::missingResource, "bridge.js"},
+        {"math not UTF-8", {{"math.js", "var a = '\xff';"}, stubDecimal, {"bridge.js", "var calc = {};"}},
             Kind::missingResource, "math.js"},
-        {"bridge without calc", {{"math.js", stubMath}, {"bridge.js", "var notCalc = {};"}}, Kind::scriptFailed,
-            "bridge.js didn't define calc"},
-        {"calc not an object", {{"math.js", stubMath}, {"bridge.js", "var calc = 'calc';"}}, Kind::scriptFailed,
-            "bridge.js didn't define calc"},
+        {"bridge without calc", {{"math.js", stubMath}, stubDecimal, {"bridge.js", "var notCalc = {};"}},
+            Kind::scriptFailed, "bridge.js didn't define calc"},
+        {"calc not an object", {{"math.js", stubMath}, stubDecimal, {"bridge.js", "var calc = 'calc';"}},
+            Kind::scriptFailed, "bridge.js didn't define calc"},
         {"math throws, bridge never runs",
-            {{"math.js", "throw new Error('math broke');"}, {"bridge.js", "throw new Error('bridge ran');"}},
+            {{"math.js", "throw new Error('math broke');"}, stubDecimal, {"bridge.js", "throw new Error('bridge ran');"}},
             Kind::scriptFailed, "Error: math broke"},
-        {"bridge does not parse", {{"math.js", stubMath}, {"bridge.js", "var calc = {"}}, Kind::scriptFailed,
-            "SyntaxError: Unexpected end of script"},
+        {"bridge does not parse", {{"math.js", stubMath}, stubDecimal, {"bridge.js", "var calc = {"}},
+            Kind::scriptFailed, "SyntaxError: Unexpected end of script"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,10 +253,10 @@ TEST(MathJSEngine, CreationFailsOnBrokenBundles)
     }
 }
 
-TEST(MathJSEngine, LoadsTheRealMathScriptFromAnyFolder)
+TEST(MathJSEngine, LoadsTheRealLibrariesFromAnyFolder)
 {
     TempBundle folder;
-    folder.copyRealMath().write("bridge.js", echoBridge);
+    folder.copyRealLibraries().write("bridge.js", echoBridge);
     MathJSEngine engine(folder.bundle());
     EXPECT_EQ(engine.evaluate(R"({"ok":{"kind":"number","value":"1"}})"), number("1"));
 }
@@ -261,7 +264,7 @@ TEST(MathJSEngine, LoadsTheRealMathScriptFromAnyFolder)
 TEST(MathJSEngine, PassesArgumentsAndAnswersThroughTheBridge)
 {
     TempBundle folder;
-    folder.write("math.js", "var math = {};").write("bridge.js", echoBridge);
+    folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", echoBridge);
     MathJSEngine engine(folder.bundle());
     auto lastCall = [&] { return engine.assign("last", ""); };
 
@@ -331,7 +334,7 @@ TEST(MathJSEngine, StopsACallThatRunsTooLongAndAnswersAfterwards)
 {
     ASSERT_TRUE(MathJSEngine::canLimitTime());
     TempBundle folder;
-    folder.write("math.js", "var math = {};").write("bridge.js", spinningBridge);
+    folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", spinningBridge);
     MathJSEngine engine(folder.bundle());
 
     EXPECT_EQ(engine.assign("x", "1"), text("1"));
@@ -349,7 +352,7 @@ TEST(MathJSEngine, StoppedCallOfABridgeWithoutItsOwnWordsIsUnreadable)
     std::string bridge = spinningBridge;
     bridge.replace(bridge.find("overBudgetMessage"), std::string("overBudgetMessage").size(), "otherMessage");
     TempBundle folder;
-    folder.write("math.js", "var math = {};").write("bridge.js", bridge);
+    folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", bridge);
     MathJSEngine engine(folder.bundle());
     EXPECT_EQ(engine.evaluate("spin"), unreadable);
     EXPECT_EQ(engine.evaluate("spin too"), text("unset"));
