@@ -62,16 +62,34 @@ protected:
         }
     }
 
+    // A comment, which no shortcut past the library's parser takes, sends the same line through the parser: both
+    // must give the same answer or failure, read the same names and store the same value.
+    void expectSameThroughTheParser(const std::string& expression)
+    {
+        SCOPED_TRACE(expression);
+        const std::string viaParser = expression + " # through the parser";
+        EXPECT_EQ(engine.evaluate(expression), engine.evaluate(viaParser));
+        EXPECT_EQ(engine.refs(expression), engine.refs(viaParser));
+        EngineResult assigned = engine.assign("_L1", expression);
+        EngineResult stored = engine.evaluate("_L1");
+        EXPECT_EQ(assigned, engine.assign("_L1", viaParser));
+        EXPECT_EQ(stored, engine.evaluate("_L1"));
+    }
+
     MathJSEngine engine {GetParam()};
 };
 
+std::string mathScriptName(const testing::TestParamInfo<MathJSEngine::MathScript>& info)
+{
+    return info.param == MathJSEngine::MathScript::loadedFirst ? "LoadedFirst" : "LoadedWhenNeeded";
+}
+
+const auto bothMathScripts
+    = testing::Values(MathJSEngine::MathScript::loadedFirst, MathJSEngine::MathScript::loadedWhenNeeded);
+
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(MathScript, BridgeScript,
-    testing::Values(MathJSEngine::MathScript::loadedFirst, MathJSEngine::MathScript::loadedWhenNeeded),
-    [](const testing::TestParamInfo<MathJSEngine::MathScript>& info) {
-        return info.param == MathJSEngine::MathScript::loadedFirst ? "LoadedFirst" : "LoadedWhenNeeded";
-    });
+INSTANTIATE_TEST_SUITE_P(MathScript, BridgeScript, bothMathScripts, mathScriptName);
 
 TEST_P(BridgeScript, AnswersNumbersAsExactDecimalText)
 {
@@ -141,9 +159,7 @@ TEST_P(BridgeScript, FailsWithShortSentences)
     });
 }
 
-// Plain lines (arithmetic, text and calls of the date functions) are worked out without the library's parser. A
-// comment, which that shortcut never takes, sends the same line through the library: both must give the same answer
-// or failure, read the same names and store the same value.
+// Plain lines (arithmetic, text and calls of the date functions) are worked out without the library's parser.
 TEST_P(BridgeScript, PlainLinesAnswerAsTheLibraryDoes)
 {
     setClock(engine, clockMs, "Europe/Berlin");
@@ -161,19 +177,12 @@ TEST_P(BridgeScript, PlainLinesAnswerAsTheLibraryDoes)
              "date(2025, 3)", "date(0, 12, 25)", "date(12, 3, 4)", "daysUntil(date(0, 12, 25))", "tomorrow()", "today",
              "today() + 1", "day", "zone", "\"text\"", "\"2\" * 3", "3 * \"2\"", "1 + today()", "-\"2\"",
              "clock(1, 2, \"UTC\",)", "sqrt(4)", "inZone(5, \"UTC\")"}) {
-        SCOPED_TRACE(expression);
-        const std::string viaLibrary = std::string(expression) + " # through the library";
-        EXPECT_EQ(engine.evaluate(expression), engine.evaluate(viaLibrary));
-        EXPECT_EQ(engine.refs(expression), engine.refs(viaLibrary));
-        EngineResult assigned = engine.assign("_L1", expression);
-        EngineResult stored = engine.evaluate("_L1");
-        EXPECT_EQ(assigned, engine.assign("_L1", viaLibrary));
-        EXPECT_EQ(stored, engine.evaluate("_L1"));
+        expectSameThroughTheParser(expression);
     }
 }
 
 // Quantity lines (numbers, names, units, + - * / ^, parentheses, "to" and "in") are worked out through the library's
-// units without its parser; the comment sends the same line through the parser. Both must agree.
+// units without its parser.
 class QuantityLines : public BridgeScript {
 protected:
     void SetUp() override
@@ -186,44 +195,28 @@ protected:
         engine.assign("day", "date(2025, 3, 5)");
         engine.assign("mi", "7");
     }
-
-    void expectSameAsTheParser(const std::string& expression)
-    {
-        SCOPED_TRACE(expression);
-        const std::string viaParser = expression + " # through the parser";
-        EXPECT_EQ(engine.evaluate(expression), engine.evaluate(viaParser));
-        EXPECT_EQ(engine.refs(expression), engine.refs(viaParser));
-        EngineResult assigned = engine.assign("_L1", expression);
-        EngineResult stored = engine.evaluate("_L1");
-        EXPECT_EQ(assigned, engine.assign("_L1", viaParser));
-        EXPECT_EQ(stored, engine.evaluate("_L1"));
-    }
 };
 
-INSTANTIATE_TEST_SUITE_P(MathScript, QuantityLines,
-    testing::Values(MathJSEngine::MathScript::loadedFirst, MathJSEngine::MathScript::loadedWhenNeeded),
-    [](const testing::TestParamInfo<MathJSEngine::MathScript>& info) {
-        return info.param == MathJSEngine::MathScript::loadedFirst ? "LoadedFirst" : "LoadedWhenNeeded";
-    });
+INSTANTIATE_TEST_SUITE_P(MathScript, QuantityLines, bothMathScripts, mathScriptName);
 
 TEST_P(QuantityLines, ReadTheWayTheParserReadsThem)
 {
-    for (const char* expression : {"5 km to mi", "5 km in mi", "5 in", "5 in to cm", "-5 in to cm", "(5 in)",
-             "3 ft 4 in to cm", "8 / 2 km", "-8 / 2 km", "8 / 2 / 2 km", "8 / 2 (3)", "x / 2 km", "10 km / 2 h",
-             "10 km / 2 h to m / s", "100 km / h to mi / h", "5 kg + 300 g", "5 kg - 300 g to g", "2 hours 30 minute",
-             "(50 USD) + (20 EUR)", "(20 / 100) * 5000 INR", "100 USD to INR", "1 BTC to USD", "1 USD to DOGE",
-             "1 JPY + 1 BHD", "5 km + 3", "5 to km", "5 km to kg", "km", "EUR", "5 km^2 to m^2", "2 m * 3 m",
-             "(2 m)^2", "2^3 m", "2 m^-1", "-5 km", "+5 km", "--5 km", "5 km * -2", "distance to mi", "distance + 1 km",
-             "x km", "x distance", "price to INR", "day + 3 days", "day - 1 week", "3 days + day", "day + 5 km",
-             "5 mi to km to m", "mi km", "5 mi", "mi + 1", "5 km to", "to km", "5 km to mi to", "5km to mi",
-             "5kg+3g", "0x10 km", "2e3 m to km", "2e km", "2e+x", "5 km mod 3", "5 km / 0", "5 km / (2 - 2)",
-             "1 km + 1 m + 1 cm", "5 (2 km)", "(2 km) (3)", "(2 km)(3 m)", "5 km (3)", "km(3)", "5 XYZ to EUR",
-             "5 EUR to XYZ", "5 ABC", "undefinedName km", "5 km + undefinedName", "pi km", "5 true", "5 km and 3",
-             "5 km to in", "5 km in in", "(5 km in)", "in", "1 / 1e-16 km", "1e400 km", "5 km ^ 2 to m ^ 2",
-             "(((5 km)))", "2 x km", "5 km/h", "5 km / h / h", "5 g / cm^3 to kg / m^3", "1 lb to kg", "1 acre to m^2",
-             "10 degC to degF", "1 kWh to J", "1 N m to J", "5.5 USD + 3 EUR - 2 GBP", "5 km (", ")", "5 km)",
-             "(5 km", "5 km 3 m", "1 (2) (3) km", "5 km * (2 + 3)", "5 km * 2 + 3"}) {
-        expectSameAsTheParser(expression);
+    for (const char* expression :
+        {"5 km to mi", "5 km in mi", "5 in", "5 in to cm", "-5 in to cm", "(5 in)", "3 ft 4 in to cm", "8 / 2 km",
+            "-8 / 2 km", "8 / 2 / 2 km", "8 / 2 (3)", "x / 2 km", "10 km / 2 h", "10 km / 2 h to m / s",
+            "100 km / h to mi / h", "5 kg + 300 g", "5 kg - 300 g to g", "2 hours 30 minute", "(50 USD) + (20 EUR)",
+            "(20 / 100) * 5000 INR", "100 USD to INR", "1 BTC to USD", "1 USD to DOGE", "1 JPY + 1 BHD", "5 km + 3",
+            "5 to km", "5 km to kg", "km", "EUR", "5 km^2 to m^2", "2 m * 3 m", "(2 m)^2", "2^3 m", "2 m^-1", "-5 km",
+            "+5 km", "--5 km", "5 km * -2", "distance to mi", "distance + 1 km", "x km", "x distance", "price to INR",
+            "day + 3 days", "day - 1 week", "3 days + day", "day + 5 km", "5 mi to km to m", "mi km", "5 mi", "mi + 1",
+            "5 km to", "to km", "5 km to mi to", "5km to mi", "5kg+3g", "0x10 km", "2e3 m to km", "2e km", "2e+x",
+            "5 km mod 3", "5 km / 0", "5 km / (2 - 2)", "1 km + 1 m + 1 cm", "5 (2 km)", "(2 km) (3)", "(2 km)(3 m)",
+            "5 km (3)", "km(3)", "5 XYZ to EUR", "5 EUR to XYZ", "5 ABC", "undefinedName km", "5 km + undefinedName",
+            "pi km", "5 true", "5 km and 3", "5 km to in", "5 km in in", "(5 km in)", "in", "1 / 1e-16 km", "1e400 km",
+            "5 km ^ 2 to m ^ 2", "(((5 km)))", "2 x km", "5 km/h", "5 km / h / h", "5 g / cm^3 to kg / m^3",
+            "1 lb to kg", "1 acre to m^2", "10 degC to degF", "1 kWh to J", "1 N m to J", "5.5 USD + 3 EUR - 2 GBP",
+            "5 km (", ")", "5 km)", "(5 km", "5 km 3 m", "1 (2) (3) km", "5 km * (2 + 3)", "5 km * 2 + 3"}) {
+        expectSameThroughTheParser(expression);
     }
 }
 
@@ -235,12 +228,12 @@ TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
         return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
     };
     auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(random) <= percent; };
-    const std::vector<std::string> numbers {"5", "2.5", "0.75", ".5", "5.", "1e3", "3E-2", "100", "0", "12345.678",
-        "1e-20", "7"};
+    const std::vector<std::string> numbers {
+        "5", "2.5", "0.75", ".5", "5.", "1e3", "3E-2", "100", "0", "12345.678", "1e-20", "7"};
     const std::vector<std::string> units {"km", "m", "cm", "mi", "ft", "inch", "kg", "g", "lb", "h", "minute", "s",
         "day", "l", "ml", "USD", "EUR", "INR", "JPY", "GBP", "BTC", "DOGE", "km^2", "m^3", "in"};
-    const std::vector<std::string> targets {"km", "m", "mi", "g", "kg", "s", "h", "USD", "EUR", "INR", "BTC", "m^2",
-        "km / h", "m / s", "cm^3", "in", "l"};
+    const std::vector<std::string> targets {
+        "km", "m", "mi", "g", "kg", "s", "h", "USD", "EUR", "INR", "BTC", "m^2", "km / h", "m / s", "cm^3", "in", "l"};
     const std::vector<std::string> names {"x", "distance", "price", "day", "mi"};
     const std::vector<std::string> operators {" + ", " - ", " * ", " / ", " ^ ", " "};
 
@@ -261,7 +254,7 @@ TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
             expression += (chance(70) ? (chance(50) ? " + " : " - ") : pick(operators)) + term(2);
         if (chance(60))
             expression += (chance(80) ? " to " : " in ") + pick(targets);
-        expectSameAsTheParser(expression);
+        expectSameThroughTheParser(expression);
     }
 }
 
@@ -551,8 +544,7 @@ TEST_P(BridgeScript, DaylightSavingComesFromTheZoneDatabase)
     EXPECT_EQ(engine.evaluate("clock(2, 30, \"Europe/Berlin\")"), moment(1743298200000, "Europe/Berlin"));
     // A week stepped across the autumn change keeps the time of day in New York.
     setClock(engine, 1761919200000, "UTC");
-    EXPECT_EQ(engine.evaluate("clock(9, 0, \"America/New_York\") + 1 week"),
-        moment(1762524000000, "America/New_York"));
+    EXPECT_EQ(engine.evaluate("clock(9, 0, \"America/New_York\") + 1 week"), moment(1762524000000, "America/New_York"));
 }
 
 TEST_P(BridgeScript, WorksOutLoansSavingsAndGrowth)
@@ -600,10 +592,11 @@ TEST_P(BridgeScript, SeriesGiveTheStartThenAValuePerMonthOrPerYear)
                  R"(162541.29,174221.35,186740.73,200159.73]})")},
         // Over 2 years the step is a year, and a term that ends mid-year closes on its last month.
         {"saveSeries(1000, 0, 30 months)", text(R"({"step":"year","values":[0.00,12000.00,24000.00,30000.00]})")},
-        {"saveSeries(1000, 0, 2 years)", text(R"({"step":"month","values":[0.00,1000.00,2000.00,3000.00,4000.00,)"
-                                              R"(5000.00,6000.00,7000.00,8000.00,9000.00,10000.00,11000.00,)"
-                                              R"(12000.00,13000.00,14000.00,15000.00,16000.00,17000.00,18000.00,)"
-                                              R"(19000.00,20000.00,21000.00,22000.00,23000.00,24000.00]})")},
+        {"saveSeries(1000, 0, 2 years)",
+            text(R"({"step":"month","values":[0.00,1000.00,2000.00,3000.00,4000.00,)"
+                 R"(5000.00,6000.00,7000.00,8000.00,9000.00,10000.00,11000.00,)"
+                 R"(12000.00,13000.00,14000.00,15000.00,16000.00,17000.00,18000.00,)"
+                 R"(19000.00,20000.00,21000.00,22000.00,23000.00,24000.00]})")},
     });
 }
 

@@ -47,7 +47,8 @@ public:
     TempBundle& copyRealLibraries()
     {
         for (const char* name : {"math", "decimal"})
-            std::filesystem::copy_file(*ResourceBundle::engine().path(name, "js"), m_directory / (std::string(name) + ".js"));
+            std::filesystem::copy_file(
+                *ResourceBundle::engine().path(name, "js"), m_directory / (std::string(name) + ".js"));
         return *this;
     }
     ResourceBundle bundle() const { return ResourceBundle(m_directory); }
@@ -202,8 +203,8 @@ TEST(MathJSEngine, RatesPayloadKeepsExactDigitsAndOrdersCrypto)
 
 TEST(MathJSEngine, ClockRoundsHalvesAwayFromZero)
 {
-    const std::pair<double, double> cases[] = {
-        {0.0015, 2}, {-0.0015, -2}, {0.0024, 2}, {-0.0004, 0}, {1700000000.25, 1700000000250}};
+    const std::pair<double, double> cases[]
+        = {{0.0015, 2}, {-0.0015, -2}, {0.0024, 2}, {-0.0004, 0}, {1700000000.25, 1700000000250}};
     for (auto [seconds, milliseconds] : cases) {
         SCOPED_TRACE(seconds);
         EXPECT_EQ(MathJSEngine::clockMilliseconds(instantFromSecondsSince1970(seconds)), milliseconds);
@@ -232,7 +233,8 @@ TEST(MathJSEngine, CreationFailsOnBrokenBundles)
         {"calc not an object", {{"math.js", stubMath}, stubDecimal, {"bridge.js", "var calc = 'calc';"}},
             Kind::scriptFailed, "bridge.js didn't define calc"},
         {"math throws, bridge never runs",
-            {{"math.js", "throw new Error('math broke');"}, stubDecimal, {"bridge.js", "throw new Error('bridge ran');"}},
+            {{"math.js", "throw new Error('math broke');"}, stubDecimal,
+                {"bridge.js", "throw new Error('bridge ran');"}},
             Kind::scriptFailed, "Error: math broke"},
         {"bridge does not parse", {{"math.js", stubMath}, stubDecimal, {"bridge.js", "var calc = {"}},
             Kind::scriptFailed, "SyntaxError: Unexpected end of script"},
