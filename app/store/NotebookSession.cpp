@@ -11,7 +11,9 @@
 
 std::unique_ptr<Engine> NotebookSession::makeEngine()
 {
-    return std::make_unique<MathJSEngine>();
+    // A window loads math.js with its engine, on the worker while the window itself starts, so that the first unit
+    // line typed into a notebook of plain sums doesn't wait for it.
+    return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedFirst);
 }
 
 NotebookSession::NotebookSession(QObject* parent)
