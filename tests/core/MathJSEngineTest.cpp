@@ -263,6 +263,24 @@ TEST(MathJSEngine, LoadsTheRealLibrariesFromAnyFolder)
     EXPECT_EQ(engine.evaluate(R"({"ok":{"kind":"number","value":"1"}})"), number("1"));
 }
 
+// Loaded when needed, math.js that is missing is still found out at creation; one that breaks fails only the lines
+// that need it.
+TEST(MathJSEngine, MathLoadedWhenNeededFailsOnlyTheLinesThatNeedIt)
+{
+    using MathScript = MathJSEngine::MathScript;
+    TempBundle empty;
+    EXPECT_THROW(MathJSEngine(empty.bundle(), MathScript::loadedWhenNeeded), MathJSEngineError);
+
+    TempBundle folder;
+    folder.copyRealLibraries().write("math.js", "throw new Error('math broke');");
+    std::filesystem::copy_file(
+        *ResourceBundle::engine().path("bridge", "js"), folder.bundle().directory() / "bridge.js");
+    MathJSEngine engine(folder.bundle(), MathScript::loadedWhenNeeded);
+    EXPECT_EQ(engine.evaluate("(20 / 100) * 5000"), number("1000"));
+    EXPECT_EQ(engine.evaluate("5 km to mi"), EngineResult::failure("The engine script failed: Error: math broke"));
+    EXPECT_EQ(engine.evaluate("0.1 + 0.2"), number("0.3"));
+}
+
 TEST(MathJSEngine, PassesArgumentsAndAnswersThroughTheBridge)
 {
     TempBundle folder;
