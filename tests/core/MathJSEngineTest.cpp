@@ -203,8 +203,8 @@ TEST(MathJSEngine, RatesPayloadKeepsExactDigitsAndOrdersCrypto)
 
 TEST(MathJSEngine, ClockRoundsHalvesAwayFromZero)
 {
-    const std::pair<double, double> cases[]
-        = {{0.0015, 2}, {-0.0015, -2}, {0.0024, 2}, {-0.0004, 0}, {1700000000.25, 1700000000250}};
+    const std::pair<double, double> cases[] = {
+        {0.0015, 2}, {-0.0015, -2}, {0.0024, 2}, {-0.0004, 0}, {1700000000.25, 1700000000250}};
     for (auto [seconds, milliseconds] : cases) {
         SCOPED_TRACE(seconds);
         EXPECT_EQ(MathJSEngine::clockMilliseconds(instantFromSecondsSince1970(seconds)), milliseconds);
