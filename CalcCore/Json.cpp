@@ -1,350 +1,153 @@
 #include "CalcCore/Json.h"
 
-#include <cstdint>
+#include <charconv>
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace {
 
-// Deep enough for any document the system reads; bounded so a hostile document cannot exhaust the stack.
-constexpr int maxNestingDepth = 256;
+// Deep enough for any document the system reads; bounded so a hostile document cannot exhaust memory.
+constexpr size_t maxNestingDepth = 256;
 
-class Parser {
+// Numbers arrive as their text, never as double; the reader keeps no call stack per level and checks UTF-8.
+constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag
+    | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseStopWhenDoneFlag;
+
+// Builds a JsonValue from the reader's events, keeping repeated members so that callers can refuse them.
+class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
-    explicit Parser(std::string_view text)
-        : m_text(text)
+    bool Null() { return add(JsonValue(nullptr)); }
+    bool Bool(bool value) { return add(JsonValue(value)); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
+        return add(JsonValue::number({text, length}));
     }
-
-    std::optional<JsonValue> document()
+    bool String(const char* text, rapidjson::SizeType length, bool)
     {
-        skipSpace();
-        auto value = parseValue(0);
-        if (!value)
-            return std::nullopt;
-        skipSpace();
-        if (m_pos != m_text.size())
-            return fail("Unexpected text after the document");
-        return value;
+        return add(JsonValue(std::string(text, length)));
     }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        m_open.back().key.assign(text, length);
+        return true;
+    }
+    bool StartObject() { return open(true); }
+    bool StartArray() { return open(false); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
 
-    const std::string& error() const { return m_error; }
+    bool tooDeep() const { return m_tooDeep; }
+    JsonValue& root() { return m_root; }
 
 private:
-    std::nullopt_t fail(const char* what)
-    {
-        if (m_error.empty())
-            m_error = std::string(what) + " at byte " + std::to_string(m_pos);
-        return std::nullopt;
-    }
+    struct Open {
+        bool isObject;
+        JsonValue::Array items;
+        JsonValue::Members members;
+        std::string key;
+    };
 
-    void skipSpace()
+    bool add(JsonValue value)
     {
-        while (m_pos < m_text.size()) {
-            char c = m_text[m_pos];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                break;
-            ++m_pos;
-        }
-    }
-
-    bool consume(std::string_view word)
-    {
-        if (m_text.substr(m_pos, word.size()) != word)
-            return false;
-        m_pos += word.size();
+        if (m_open.empty())
+            m_root = std::move(value);
+        else if (Open& top = m_open.back(); top.isObject)
+            top.members.emplace_back(std::move(top.key), std::move(value));
+        else
+            top.items.push_back(std::move(value));
         return true;
     }
 
-    std::optional<JsonValue> parseValue(int depth)
+    bool open(bool isObject)
     {
-        if (depth > maxNestingDepth)
-            return fail("Too deeply nested");
-        if (m_pos >= m_text.size())
-            return fail("Unexpected end of text");
-        char c = m_text[m_pos];
-        switch (c) {
-        case '{':
-            return parseObject(depth);
-        case '[':
-            return parseArray(depth);
-        case '"': {
-            auto text = parseString();
-            if (!text)
-                return std::nullopt;
-            return JsonValue(std::move(*text));
-        }
-        case 't':
-            if (consume("true"))
-                return JsonValue(true);
-            break;
-        case 'f':
-            if (consume("false"))
-                return JsonValue(false);
-            break;
-        case 'n':
-            if (consume("null"))
-                return JsonValue(nullptr);
-            break;
-        default:
-            if (c == '-' || (c >= '0' && c <= '9'))
-                return parseNumber();
-        }
-        return fail("Unexpected character");
+        m_tooDeep = m_open.size() >= maxNestingDepth;
+        if (!m_tooDeep)
+            m_open.push_back({isObject, {}, {}, {}});
+        return !m_tooDeep;
     }
 
-    std::optional<JsonValue> parseObject(int depth)
+    bool close()
     {
-        ++m_pos;
-        JsonValue::Members members;
-        skipSpace();
-        if (m_pos < m_text.size() && m_text[m_pos] == '}') {
-            ++m_pos;
-            return JsonValue(std::move(members));
-        }
-        for (;;) {
-            skipSpace();
-            if (m_pos >= m_text.size() || m_text[m_pos] != '"')
-                return fail("Expected a member name");
-            auto name = parseString();
-            if (!name)
-                return std::nullopt;
-            skipSpace();
-            if (m_pos >= m_text.size() || m_text[m_pos] != ':')
-                return fail("Expected ':'");
-            ++m_pos;
-            skipSpace();
-            auto value = parseValue(depth + 1);
-            if (!value)
-                return std::nullopt;
-            members.emplace_back(std::move(*name), std::move(*value));
-            skipSpace();
-            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                ++m_pos;
-                continue;
-            }
-            if (m_pos < m_text.size() && m_text[m_pos] == '}') {
-                ++m_pos;
-                return JsonValue(std::move(members));
-            }
-            return fail("Expected ',' or '}'");
-        }
+        Open top = std::move(m_open.back());
+        m_open.pop_back();
+        return add(top.isObject ? JsonValue(std::move(top.members)) : JsonValue(std::move(top.items)));
     }
 
-    std::optional<JsonValue> parseArray(int depth)
-    {
-        ++m_pos;
-        JsonValue::Array items;
-        skipSpace();
-        if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-            ++m_pos;
-            return JsonValue(std::move(items));
-        }
-        for (;;) {
-            skipSpace();
-            auto value = parseValue(depth + 1);
-            if (!value)
-                return std::nullopt;
-            items.push_back(std::move(*value));
-            skipSpace();
-            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                ++m_pos;
-                continue;
-            }
-            if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-                ++m_pos;
-                return JsonValue(std::move(items));
-            }
-            return fail("Expected ',' or ']'");
-        }
-    }
-
-    bool digitAt(size_t pos) const { return pos < m_text.size() && m_text[pos] >= '0' && m_text[pos] <= '9'; }
-
-    std::optional<JsonValue> parseNumber()
-    {
-        size_t start = m_pos;
-        if (m_text[m_pos] == '-')
-            ++m_pos;
-        if (!digitAt(m_pos))
-            return fail("Invalid number");
-        if (m_text[m_pos] == '0') {
-            ++m_pos;
-        } else {
-            while (digitAt(m_pos))
-                ++m_pos;
-        }
-        if (m_pos < m_text.size() && m_text[m_pos] == '.') {
-            ++m_pos;
-            if (!digitAt(m_pos))
-                return fail("Invalid number");
-            while (digitAt(m_pos))
-                ++m_pos;
-        }
-        if (m_pos < m_text.size() && (m_text[m_pos] == 'e' || m_text[m_pos] == 'E')) {
-            ++m_pos;
-            if (m_pos < m_text.size() && (m_text[m_pos] == '+' || m_text[m_pos] == '-'))
-                ++m_pos;
-            if (!digitAt(m_pos))
-                return fail("Invalid number");
-            while (digitAt(m_pos))
-                ++m_pos;
-        }
-        return JsonValue::number(std::string(m_text.substr(start, m_pos - start)));
-    }
-
-    static void appendUtf8(std::string& out, uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
-    std::optional<uint32_t> hex4()
-    {
-        if (m_pos + 4 > m_text.size())
-            return std::nullopt;
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            char c = m_text[m_pos++];
-            value <<= 4;
-            if (c >= '0' && c <= '9')
-                value |= uint32_t(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                value |= uint32_t(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                value |= uint32_t(c - 'A' + 10);
-            else
-                return std::nullopt;
-        }
-        return value;
-    }
-
-    // Length of the well-formed UTF-8 sequence at m_pos, or 0.
-    size_t utf8SequenceLength() const
-    {
-        auto byte = [&](size_t i) { return static_cast<unsigned char>(m_text[m_pos + i]); };
-        unsigned char lead = byte(0);
-        size_t length;
-        uint32_t cp;
-        if (lead < 0xC2)
-            return 0;
-        if (lead < 0xE0) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead < 0xF0) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if (lead < 0xF5) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            return 0;
-        }
-        if (m_pos + length > m_text.size())
-            return 0;
-        for (size_t i = 1; i < length; ++i) {
-            if ((byte(i) & 0xC0) != 0x80)
-                return 0;
-            cp = (cp << 6) | (byte(i) & 0x3F);
-        }
-        if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return 0;
-        return length;
-    }
-
-    std::optional<std::string> parseString()
-    {
-        ++m_pos;
-        std::string out;
-        for (;;) {
-            if (m_pos >= m_text.size())
-                return fail("Unterminated string");
-            unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
-            if (c == '"') {
-                ++m_pos;
-                return out;
-            }
-            if (c < 0x20)
-                return fail("Control character in string");
-            if (c >= 0x80) {
-                size_t length = utf8SequenceLength();
-                if (length == 0)
-                    return fail("Invalid UTF-8");
-                out.append(m_text.substr(m_pos, length));
-                m_pos += length;
-                continue;
-            }
-            if (c != '\\') {
-                out += char(c);
-                ++m_pos;
-                continue;
-            }
-            ++m_pos;
-            if (m_pos >= m_text.size())
-                return fail("Unterminated string");
-            char escape = m_text[m_pos++];
-            switch (escape) {
-            case '"':
-            case '\\':
-            case '/':
-                out += escape;
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                auto unit = hex4();
-                if (!unit)
-                    return fail("Invalid \\u escape");
-                uint32_t cp = *unit;
-                if (cp >= 0xD800 && cp <= 0xDBFF && m_text.substr(m_pos, 2) == "\\u") {
-                    size_t save = m_pos;
-                    m_pos += 2;
-                    auto low = hex4();
-                    if (low && *low >= 0xDC00 && *low <= 0xDFFF)
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
-                    else
-                        m_pos = save;
-                }
-                // A lone surrogate cannot be written as UTF-8: keep its place with the replacement character.
-                if (cp >= 0xD800 && cp <= 0xDFFF)
-                    cp = 0xFFFD;
-                appendUtf8(out, cp);
-                break;
-            }
-            default:
-                return fail("Invalid escape");
-            }
-        }
-    }
-
-    std::string_view m_text;
-    size_t m_pos = 0;
-    std::string m_error;
+    std::vector<Open> m_open;
+    JsonValue m_root;
+    bool m_tooDeep = false;
 };
+
+// The code unit of a "\\uXXXX" escape starting at `at`, if there is one.
+std::optional<unsigned> escapedUnit(std::string_view text, size_t at)
+{
+    if (text.substr(at, 2) != "\\u" || at + 6 > text.size())
+        return std::nullopt;
+    unsigned unit = 0;
+    const char* end = text.data() + at + 6;
+    auto result = std::from_chars(text.data() + at + 2, end, unit, 16);
+    return result.ec == std::errc() && result.ptr == end ? std::optional(unit) : std::nullopt;
+}
+
+// JavaScript strings may hold a lone surrogate, which the reader refuses or would write as ill-formed UTF-8: keep
+// its place with the replacement character instead. The escape has the same length, so offsets stay true.
+std::string withLoneSurrogatesReplaced(std::string_view text)
+{
+    std::string out(text);
+    for (size_t at = out.find('\\'); at != std::string::npos; at = out.find('\\', at + 2)) {
+        auto unit = escapedUnit(out, at);
+        if (!unit || *unit < 0xD800 || *unit > 0xDFFF)
+            continue;
+        auto low = escapedUnit(out, at + 6);
+        if (*unit <= 0xDBFF && low && *low >= 0xDC00 && *low <= 0xDFFF) {
+            at += 6;
+            continue;
+        }
+        out.replace(at + 2, 4, "fffd");
+    }
+    return out;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+template <typename Writer> void writeValue(Writer& writer, const JsonValue& value)
+{
+    switch (value.type()) {
+    case JsonValue::Type::Null:
+        writer.Null();
+        break;
+    case JsonValue::Type::Bool:
+        writer.Bool(value.boolValue());
+        break;
+    case JsonValue::Type::Number:
+        writer.RawValue(value.text().data(), value.text().size(), rapidjson::kNumberType);
+        break;
+    case JsonValue::Type::String:
+        writer.String(value.text().data(), rapidjson::SizeType(value.text().size()));
+        break;
+    case JsonValue::Type::Array:
+        writer.StartArray();
+        for (const auto& item : value.items())
+            writeValue(writer, item);
+        writer.EndArray();
+        break;
+    case JsonValue::Type::Object:
+        writer.StartObject();
+        for (const auto& [name, member] : value.members()) {
+            writer.Key(name.data(), rapidjson::SizeType(name.size()));
+            writeValue(writer, member);
+        }
+        writer.EndObject();
+        break;
+    }
+}
 
 } // namespace
 
@@ -393,11 +196,30 @@ JsonValue JsonValue::number(long long value)
 
 std::optional<JsonValue> JsonValue::parse(std::string_view text, std::string* error)
 {
-    Parser parser(text);
-    auto value = parser.document();
-    if (!value && error)
-        *error = parser.error();
-    return value;
+    auto fail = [&](std::string what, size_t offset) -> std::optional<JsonValue> {
+        if (error) {
+            if (what.ends_with('.'))
+                what.pop_back();
+            *error = what + " at byte " + std::to_string(offset);
+        }
+        return std::nullopt;
+    };
+    std::string source = withLoneSurrogatesReplaced(text);
+    rapidjson::MemoryStream stream(source.data(), source.size());
+    rapidjson::Reader reader;
+    Builder builder;
+    rapidjson::ParseResult result = reader.Parse<parseFlags>(stream, builder);
+    if (builder.tooDeep())
+        return fail("Too deeply nested", result.Offset());
+    if (result.IsError())
+        return fail(rapidjson::GetParseError_En(result.Code()), result.Offset());
+    // Read to the end ourselves: the stream would take a NUL byte for the end of the text.
+    size_t end = stream.Tell();
+    while (end < source.size() && isSpace(source[end]))
+        ++end;
+    if (end != source.size())
+        return fail("Unexpected text after the document", end);
+    return std::move(builder.root());
 }
 
 const JsonValue* JsonValue::find(std::string_view name) const
@@ -440,89 +262,13 @@ void JsonValue::set(std::string name, JsonValue value)
 
 std::string JsonValue::quote(std::string_view text)
 {
-    static constexpr char hexDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hexDigits[u >> 4];
-                out += hexDigits[u & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-    return out;
+    return JsonValue(std::string(text)).dump();
 }
 
 std::string JsonValue::dump() const
 {
-    std::string out;
-    dumpTo(out);
-    return out;
-}
-
-void JsonValue::dumpTo(std::string& out) const
-{
-    switch (m_type) {
-    case Type::Null:
-        out += "null";
-        break;
-    case Type::Bool:
-        out += m_bool ? "true" : "false";
-        break;
-    case Type::Number:
-        out += m_text;
-        break;
-    case Type::String:
-        out += quote(m_text);
-        break;
-    case Type::Array: {
-        out += '[';
-        bool first = true;
-        for (const auto& item : m_items) {
-            if (!first)
-                out += ',';
-            first = false;
-            item.dumpTo(out);
-        }
-        out += ']';
-        break;
-    }
-    case Type::Object: {
-        out += '{';
-        bool first = true;
-        for (const auto& [name, value] : m_members) {
-            if (!first)
-                out += ',';
-            first = false;
-            out += quote(name);
-            out += ':';
-            value.dumpTo(out);
-        }
-        out += '}';
-        break;
-    }
-    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writeValue(writer, *this);
+    return {buffer.GetString(), buffer.GetSize()};
 }

@@ -59,8 +59,6 @@ public:
     bool operator==(const JsonValue&) const = default;
 
 private:
-    void dumpTo(std::string& out) const;
-
     Type m_type = Type::Null;
     bool m_bool = false;
     std::string m_text;

@@ -1,158 +1,51 @@
 #include "CalcCore/Url.h"
 
-#include <arpa/inet.h>
+#include <algorithm>
+#include <memory>
+
+#include <uriparser/Uri.h>
 
 namespace {
 
-bool isAlpha(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+struct FreeMembers {
+    void operator()(UriUriA* uri) const { uriFreeUriMembersA(uri); }
+};
 
-bool isDigit(char c)
+std::optional<std::string> textOf(const UriTextRangeA& range)
 {
-    return c >= '0' && c <= '9';
-}
-
-bool isHexDigit(char c)
-{
-    return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-bool isUnreserved(char c)
-{
-    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-bool isSubDelimiter(char c)
-{
-    return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
-}
-
-// Every character unreserved, a sub-delimiter, one of `extra`, or part of a "%XX" escape.
-bool isMadeOf(std::string_view text, std::string_view extra)
-{
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))
-                return false;
-            i += 2;
-        } else if (!isUnreserved(c) && !isSubDelimiter(c) && extra.find(c) == std::string_view::npos) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool isScheme(std::string_view text)
-{
-    if (text.empty() || !isAlpha(text[0]))
-        return false;
-    for (char c : text) {
-        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return true;
-}
-
-// The inside of "[...]": an IPv6 address or "v" HEXDIG+ "." followed by address text of a future version.
-bool isIPLiteral(std::string_view inside)
-{
-    if (!inside.empty() && (inside[0] == 'v' || inside[0] == 'V')) {
-        size_t dot = inside.find('.');
-        if (dot == std::string_view::npos || dot == 1 || dot + 1 == inside.size())
-            return false;
-        for (size_t i = 1; i < dot; ++i) {
-            if (!isHexDigit(inside[i]))
-                return false;
-        }
-        std::string_view address = inside.substr(dot + 1);
-        return address.find('%') == std::string_view::npos && isMadeOf(address, ":");
-    }
-    in6_addr address;
-    return inet_pton(AF_INET6, std::string(inside).c_str(), &address) == 1;
-}
-
-bool isPort(std::string_view text)
-{
-    for (char c : text) {
-        if (!isDigit(c))
-            return false;
-    }
-    return true;
-}
-
-// Moves what follows the first `mark` in `rest` into `part` (a query or fragment); false when that text is not
-// valid there.
-bool splitOff(std::string_view& rest, char mark, std::optional<std::string>& part)
-{
-    size_t at = rest.find(mark);
-    if (at == std::string_view::npos)
-        return true;
-    std::string_view text = rest.substr(at + 1);
-    if (!isMadeOf(text, ":@/?"))
-        return false;
-    part = text;
-    rest = rest.substr(0, at);
-    return true;
+    if (!range.first)
+        return std::nullopt;
+    return std::string(range.first, range.afterLast);
 }
 
 } // namespace
 
 std::optional<Url> Url::parse(std::string_view text)
 {
+    UriUriA uri;
+    if (text.empty() || uriParseSingleUriExA(&uri, text.data(), text.data() + text.size(), nullptr) != URI_SUCCESS)
+        return std::nullopt;
+    std::unique_ptr<UriUriA, FreeMembers> members(&uri);
+    // The parser reads relative references too; only an absolute URI names something to fetch.
+    if (!uri.scheme.first)
+        return std::nullopt;
     Url url;
     url.m_text = text;
+    url.m_scheme = *textOf(uri.scheme);
+    url.m_userInfo = textOf(uri.userInfo);
+    url.m_port = textOf(uri.portText);
+    url.m_query = textOf(uri.query);
+    url.m_fragment = textOf(uri.fragment);
 
-    size_t colon = text.find(':');
-    if (colon == std::string_view::npos || !isScheme(text.substr(0, colon)))
-        return std::nullopt;
-    url.m_scheme = text.substr(0, colon);
-    std::string_view rest = text.substr(colon + 1);
-
-    if (!splitOff(rest, '#', url.m_fragment) || !splitOff(rest, '?', url.m_query))
-        return std::nullopt;
-
-    if (rest.starts_with("//")) {
+    std::string_view rest = text.substr(url.m_scheme.size() + 1);
+    if (uri.hostText.first) {
+        // An empty host's range lies outside the text; an IP literal's leaves out its brackets.
+        bool bracketed = uri.hostData.ip6 || uri.hostData.ipFuture.first;
+        url.m_host = bracketed ? std::string(uri.hostText.first - 1, uri.hostText.afterLast + 1) : textOf(uri.hostText);
         rest.remove_prefix(2);
-        size_t slash = rest.find('/');
-        std::string_view authority = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-
-        if (size_t at = authority.find('@'); at != std::string_view::npos) {
-            std::string_view userInfo = authority.substr(0, at);
-            if (!isMadeOf(userInfo, ":"))
-                return std::nullopt;
-            url.m_userInfo = userInfo;
-            authority = authority.substr(at + 1);
-        }
-        std::string_view host;
-        std::string_view afterHost;
-        if (authority.starts_with('[')) {
-            size_t close = authority.find(']');
-            if (close == std::string_view::npos || !isIPLiteral(authority.substr(1, close - 1)))
-                return std::nullopt;
-            host = authority.substr(0, close + 1);
-            afterHost = authority.substr(close + 1);
-        } else {
-            size_t portColon = authority.find(':');
-            host = authority.substr(0, portColon);
-            afterHost = portColon == std::string_view::npos ? std::string_view() : authority.substr(portColon);
-            if (!isMadeOf(host, ""))
-                return std::nullopt;
-        }
-        if (!afterHost.empty()) {
-            if (afterHost[0] != ':' || !isPort(afterHost.substr(1)))
-                return std::nullopt;
-            url.m_port = afterHost.substr(1);
-        }
-        url.m_host = host;
+        rest.remove_prefix(std::min(rest.find_first_of("/?#"), rest.size()));
     }
-    // Without an authority the path cannot start with "//", so any run of path characters is one of the
-    // grammar's path forms.
-    if (!isMadeOf(rest, ":@/"))
-        return std::nullopt;
-    url.m_path = rest;
+    // The path runs up to the query or fragment, whose marks cannot appear in it.
+    url.m_path = rest.substr(0, rest.find_first_of("?#"));
     return url;
 }

@@ -1,5 +1,6 @@
 #include "screen/Tour.h"
 #include "shell/FileChooser.h"
+#include "shell/MenuBarController.h"
 #include "shell/NotebookApp.h"
 #include "shell/ShellSymbols.h"
 #include "shell/SingleInstance.h"
@@ -31,8 +32,11 @@ int main(int argc, char* argv[])
     // with their own store, so they neither block nor are blocked by the user's copy.
     const LaunchFlags& flags = LaunchFlags::current();
     SingleInstance instance;
+    // `--quick-calc` is what a desktop shortcut runs where no hot key can be taken (Wayland, a key held elsewhere).
+    const bool quickCalc = QCoreApplication::arguments().contains(QStringLiteral("--quick-calc"));
     if (!flags.isUITesting() && !instance.claim()) {
-        if (instance.send(SingleInstance::Message::OpenWindow))
+        if (instance.send(
+                quickCalc ? SingleInstance::Message::ToggleQuickCalculator : SingleInstance::Message::OpenWindow))
             return 0;
         std::cerr << "Numbrook is already running but does not answer.\n";
         return 1;
@@ -53,8 +57,10 @@ int main(int argc, char* argv[])
 
     DialogFileChooser files;
     NotebookApp notebookApp({{store, AppSettings::shared(), rates, UpdateCheck::shared(), Tour::shared()}, flags, files,
-        {}, [] { QApplication::quit(); }});
+        MenuBarController::forApplication, [] { QApplication::quit(); }});
     QObject::connect(&instance, &SingleInstance::messageReceived, &notebookApp, &NotebookApp::handleMessage);
     notebookApp.start();
+    if (quickCalc)
+        notebookApp.handleMessage(SingleInstance::Message::ToggleQuickCalculator);
     return QApplication::exec();
 }

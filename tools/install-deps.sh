@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev libxkbcommon-dev
     libxcb1-dev libx11-xcb-dev
     libjavascriptcoregtk-4.1-dev libicu-dev libssl-dev libsqlite3-dev ca-certificates
+    rapidjson-dev liburiparser-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth xdotool xclip fonts-dejavu-core poppler-utils
     hyperfine

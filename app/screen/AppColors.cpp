@@ -10,6 +10,12 @@ const DynamicColor& appAccent()
     return accent;
 }
 
+const DynamicColor& errorRed()
+{
+    static const DynamicColor red(QColor::fromRgbF(1.0f, 0.271f, 0.227f), QColor::fromRgbF(1.0f, 0.231f, 0.188f));
+    return red;
+}
+
 const DynamicColor& commentGrey()
 {
     static const DynamicColor grey = editorGrey(0.64, 0.38);

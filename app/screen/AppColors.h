@@ -8,6 +8,9 @@ namespace AppColors {
 // Names, assignments, the result band and chips, the name highlight, the drag handle, charts, cards and banners.
 const DynamicColor& appAccent();
 
+// Error messages: in the result column and where the quick calculator could not keep its text.
+const DynamicColor& errorRed();
+
 // Comments, the ghost completion and the empty-editor hints.
 const DynamicColor& commentGrey();
 

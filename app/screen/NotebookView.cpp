@@ -3,17 +3,15 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "screen/Announcer.h"
-#include "screen/AppColors.h"
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/EditorController.h"
-#include "screen/EditorFonts.h"
+#include "screen/EditorHint.h"
 #include "screen/StatusBar.h"
 #include "screen/StatusLine.h"
 #include "screen/TemplateGallery.h"
@@ -27,39 +25,6 @@
 #include "store/NotebookStore.h"
 #include "store/RateService.h"
 #include "store/UpdateCheck.h"
-
-namespace {
-
-// The hint over an empty editor: painted, so screen readers pass it over, and clicks go through to the editor.
-class Placeholder : public QWidget {
-public:
-    explicit Placeholder(QWidget* parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setFontSize(int size)
-    {
-        m_font = EditorFonts::monospaced(size);
-        resize(QFontMetrics(m_font).size(Qt::TextSingleLine, NotebookView::placeholderText) + QSize(2, 2));
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(m_font);
-        painter.setPen(AppColors::commentGrey().resolved(palette()));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, NotebookView::placeholderText);
-    }
-
-private:
-    QFont m_font;
-};
-
-} // namespace
 
 void NotebookView::defaultAnnounce(QWidget* source, const QString& text)
 {
@@ -76,7 +41,7 @@ NotebookView::NotebookView(
     , m_banner(new UpdateBanner(m_services.updates, UpdateCheck::productPageURL(), m_services.openUrl, this))
     , m_title(new QLineEdit(this))
     , m_editor(new CalcEditor(this))
-    , m_placeholder(new Placeholder(m_editor))
+    , m_placeholder(new EditorHint(placeholderText, m_editor))
     , m_gallery(new TemplateGallery(m_services.store, m_services.settings, this))
     , m_statusBar(new StatusBar(this))
     , m_tourOverlay(nullptr)
@@ -325,5 +290,5 @@ void NotebookView::fontSizeChanged()
 {
     const int size = m_services.settings.fontSize();
     m_editor->setFontSize(size);
-    static_cast<Placeholder*>(m_placeholder)->setFontSize(size);
+    m_placeholder->setFontSize(size);
 }

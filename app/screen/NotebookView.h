@@ -16,6 +16,7 @@
 class AppSettings;
 class CalcEditor;
 class EditorController;
+class EditorHint;
 class NotebookSession;
 class NotebookStore;
 class QLineEdit;
@@ -128,7 +129,7 @@ private:
     UpdateBanner* m_banner;
     QLineEdit* m_title;
     CalcEditor* m_editor;
-    QWidget* m_placeholder;
+    EditorHint* m_placeholder;
     TemplateGallery* m_gallery;
     StatusBar* m_statusBar;
     TourOverlay* m_tourOverlay;

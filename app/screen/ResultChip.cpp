@@ -17,12 +17,6 @@ constexpr qreal rightPadding = 6;
 // The flash is redrawn a little after it ends, so the redraw never lands just before the deadline.
 constexpr int redrawAfterCopiedMs = 950;
 
-const DynamicColor& errorRed()
-{
-    static const DynamicColor red(QColor::fromRgbF(1.0f, 0.271f, 0.227f), QColor::fromRgbF(1.0f, 0.231f, 0.188f));
-    return red;
-}
-
 } // namespace
 
 ResultChip::ResultChip(QWidget* parent)
@@ -95,7 +89,7 @@ void ResultChip::paintEvent(QPaintEvent*)
     const QFont font = textFont();
     QColor colour;
     if (m_display.kind == LineDisplay::Kind::Error) {
-        colour = errorRed().resolved(palette());
+        colour = AppColors::errorRed().resolved(palette());
         colour.setAlphaF(0.85f);
     } else {
         colour = palette().color(copied ? QPalette::PlaceholderText : QPalette::Text);

@@ -93,8 +93,8 @@ MainWindow* NotebookApp::frontWindow() const
 void NotebookApp::openSettings()
 {
     if (!m_settingsWindow) {
-        m_settingsWindow
-            = new SettingsWindow(m_view.settings, {[this] { newNotebookFromOutside(); }, [this] { quit(); }});
+        m_settingsWindow = new SettingsWindow(
+            m_view.settings, {[this] { newNotebookFromOutside(); }, [this] { quit(); }}, m_tray.get());
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_settingsWindow, &QObject::destroyed, this,
             [this] { QTimer::singleShot(0, this, &NotebookApp::quitWhenNothingIsLeft); });
@@ -124,25 +124,34 @@ void NotebookApp::newNotebookFromOutside()
     openWindow()->requestNewNotebook();
 }
 
-bool NotebookApp::keepAsNotebook(const QString& text)
+std::optional<QString> NotebookApp::keepAsNotebook(const QString& text)
 {
-    m_view.store.insert(std::make_unique<Notebook>(keptTitle, text, QDateTime::currentDateTimeUtc()));
-    const bool saved = m_view.store.save();
+    Notebook* notebook
+        = m_view.store.insert(std::make_unique<Notebook>(keptTitle, text, QDateTime::currentDateTimeUtc()));
+    QString error;
+    if (!m_view.store.save(&error)) {
+        // Not kept until it is on disk: the text stays in the quick calculator rather than in a notebook that a
+        // later retry might still lose.
+        m_view.store.remove(notebook);
+        return error;
+    }
+    showMainWindow();
+    return std::nullopt;
+}
+
+void NotebookApp::showMainWindow()
+{
     if (MainWindow* window = frontWindow())
         window->bringForward();
     else
         openWindow();
-    return saved;
 }
 
 void NotebookApp::handleMessage(SingleInstance::Message message)
 {
     switch (message) {
     case SingleInstance::Message::OpenWindow:
-        if (MainWindow* window = frontWindow())
-            window->bringForward();
-        else
-            openWindow();
+        showMainWindow();
         break;
     case SingleInstance::Message::ToggleQuickCalculator:
         if (m_tray)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "screen/NotebookView.h"
 #include "shell/SingleInstance.h"
@@ -64,12 +65,17 @@ public:
     void openSettings();
     SettingsWindow* settingsWindow() const;
     TrayController* tray() const { return m_tray.get(); }
+    // What every notebook view works with; the tray's calculator uses the same.
+    const NotebookView::Services& services() const { return m_view; }
 
     // New Notebook from outside a notebook window: made in the window in front, or in a new one.
     void newNotebookFromOutside();
     // Keeps the quick calculator's text as a notebook and brings a notebook window forward, opening one when none
-    // is visible. Whether the store saved it at once (it keeps trying when not).
-    bool keepAsNotebook(const QString& text);
+    // is visible. When the store cannot save it, nothing is kept, no window moves, and the store's reason is
+    // returned.
+    std::optional<QString> keepAsNotebook(const QString& text);
+    // Brings the notebook window in front forward, or opens one when none is visible.
+    void showMainWindow();
     // A request from a later launch of the application.
     void handleMessage(SingleInstance::Message message);
     void quit();

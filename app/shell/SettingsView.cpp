@@ -14,6 +14,7 @@
 
 #include "screen/KeyTable.h"
 #include "screen/TextStyle.h"
+#include "shell/TrayController.h"
 #include "store/AppSettings.h"
 
 namespace {
@@ -58,9 +59,10 @@ void selectData(QComboBox* picker, const QVariant& value)
 
 } // namespace
 
-GeneralSettingsView::GeneralSettingsView(AppSettings& settings, QWidget* parent)
+GeneralSettingsView::GeneralSettingsView(AppSettings& settings, TrayController* tray, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
+    , m_tray(tray)
 {
     setObjectName(QStringLiteral("general-settings"));
     setFixedSize(viewSize);
@@ -78,12 +80,15 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, QWidget* parent)
     connect(&m_settings, &AppSettings::currencyChanged, this, &GeneralSettingsView::showCurrency);
     connect(&m_settings, &AppSettings::showsMenuBarChanged, this, &GeneralSettingsView::showTray);
     connect(&m_settings, &AppSettings::usesHotKeyChanged, this, &GeneralSettingsView::showHotKey);
+    if (m_tray)
+        connect(m_tray, &TrayController::hotKeyStatusChanged, this, &GeneralSettingsView::showHotKeyStatus);
     showFontSize();
     showDecimals();
     showGrouping();
     showCurrency();
     showTray();
     showHotKey();
+    showHotKeyStatus();
 }
 
 QString GeneralSettingsView::currencyLabel(const QString& code)
@@ -173,9 +178,16 @@ QWidget* GeneralSettingsView::traySection()
     m_usesHotKey->setObjectName(QStringLiteral("hot-key-toggle"));
     connect(m_usesHotKey, &QCheckBox::toggled, this, [this](bool on) { m_settings.setUsesHotKey(on); });
 
+    m_hotKeyProblem = new QLabel;
+    m_hotKeyProblem->setObjectName(QStringLiteral("hot-key-problem"));
+    m_hotKeyProblem->setTextFormat(Qt::PlainText);
+    m_hotKeyProblem->setWordWrap(true);
+    m_hotKeyProblem->setForegroundRole(QPalette::PlaceholderText);
+
     auto* rows = new QVBoxLayout;
     rows->addWidget(m_showsTray);
     rows->addWidget(m_usesHotKey);
+    rows->addWidget(m_hotKeyProblem);
     return section(QStringLiteral("Tray"), rows);
 }
 
@@ -215,4 +227,25 @@ void GeneralSettingsView::showHotKey()
 {
     const QSignalBlocker quiet(m_usesHotKey);
     m_usesHotKey->setChecked(m_settings.usesHotKey());
+}
+
+void GeneralSettingsView::showHotKeyStatus()
+{
+    const QString key = KeyTable::shortcutText(KeyTable::Command::QuickCalculator);
+    QString problem;
+    switch (m_tray ? m_tray->hotKeyStatus() : HotKeyStatus::Off) {
+    case HotKeyStatus::HeldElsewhere:
+        problem = QStringLiteral("Another program already uses %1. Free it there, then turn this off and on.").arg(key);
+        break;
+    case HotKeyStatus::Unavailable:
+        problem = QStringLiteral("This desktop doesn't let apps take %1. Bind the command “numbrook --quick-calc” to a "
+                                 "key in the desktop's keyboard settings instead.")
+                      .arg(key);
+        break;
+    case HotKeyStatus::Off:
+    case HotKeyStatus::Grabbed:
+        break;
+    }
+    m_hotKeyProblem->setText(problem);
+    m_hotKeyProblem->setVisible(!problem.isEmpty());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -8,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QToolButton;
+class TrayController;
 
 // The "General" settings: text size, how numbers show, the templates' currency and the tray calculator. Every
 // control writes its setting at once and follows it when it changes elsewhere (Bigger Text, another window);
@@ -18,7 +20,9 @@ class GeneralSettingsView : public QWidget {
 public:
     static constexpr QSize viewSize {460, 420};
 
-    explicit GeneralSettingsView(AppSettings& settings, QWidget* parent = nullptr);
+    // `tray`, when there is one, tells whether the hot key works; a key it could not take is explained under its
+    // toggle.
+    explicit GeneralSettingsView(AppSettings& settings, TrayController* tray = nullptr, QWidget* parent = nullptr);
 
     // The row text of a currency: its name in the current language and its code, or the code twice when the
     // language names none.
@@ -33,6 +37,8 @@ public:
     QComboBox* currencyPicker() const { return m_currency; }
     QCheckBox* trayToggle() const { return m_showsTray; }
     QCheckBox* hotKeyToggle() const { return m_usesHotKey; }
+    // Why the hot key does not work; hidden while it works or is off.
+    QLabel* hotKeyProblem() const { return m_hotKeyProblem; }
 
 private:
     QWidget* textSection();
@@ -44,8 +50,10 @@ private:
     void showCurrency();
     void showTray();
     void showHotKey();
+    void showHotKeyStatus();
 
     AppSettings& m_settings;
+    QPointer<TrayController> m_tray;
     QLabel* m_sizeLabel = nullptr;
     QToolButton* m_smaller = nullptr;
     QToolButton* m_bigger = nullptr;
@@ -54,4 +62,5 @@ private:
     QComboBox* m_currency = nullptr;
     QCheckBox* m_showsTray = nullptr;
     QCheckBox* m_usesHotKey = nullptr;
+    QLabel* m_hotKeyProblem = nullptr;
 };

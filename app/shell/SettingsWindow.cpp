@@ -8,10 +8,10 @@
 #include "shell/SettingsView.h"
 #include "shell/ShellSymbols.h"
 
-SettingsWindow::SettingsWindow(AppSettings& settings, Keys keys, QWidget* parent)
+SettingsWindow::SettingsWindow(AppSettings& settings, Keys keys, TrayController* tray, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_tabs(new QTabWidget(this))
-    , m_general(new GeneralSettingsView(settings, m_tabs))
+    , m_general(new GeneralSettingsView(settings, tray, m_tabs))
 {
     setWindowTitle(QStringLiteral("Settings"));
     setWindowIcon(ShellSymbols::applicationIcon());

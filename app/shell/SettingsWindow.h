@@ -7,6 +7,7 @@
 class AppSettings;
 class GeneralSettingsView;
 class QTabWidget;
+class TrayController;
 
 // The application's one settings window: a "General" tab over the shared settings. It is no notebook window, but
 // the keys that work everywhere work here too: Ctrl+N makes a notebook in a notebook window, Ctrl+W closes it,
@@ -20,7 +21,9 @@ public:
         std::function<void()> quit;
     };
 
-    explicit SettingsWindow(AppSettings& settings, Keys keys = {}, QWidget* parent = nullptr);
+    // `tray`, when there is one, tells whether the hot key works.
+    explicit SettingsWindow(
+        AppSettings& settings, Keys keys = {}, TrayController* tray = nullptr, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
     GeneralSettingsView* general() const { return m_general; }

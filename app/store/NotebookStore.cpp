@@ -66,7 +66,7 @@ NotebookStore::NotebookStore(const QString& path, sqlite3* database)
     , m_database(database, sqlite3_close_v2)
 {
     m_autosave.setSingleShot(true);
-    connect(&m_autosave, &QTimer::timeout, this, &NotebookStore::save);
+    connect(&m_autosave, &QTimer::timeout, this, [this] { save(); });
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &NotebookStore::saveBeforeClosing);
 }
@@ -271,14 +271,16 @@ bool NotebookStore::hasUnsavedChanges() const
     return !m_changed.isEmpty() || !m_removed.isEmpty() || m_nextIdChanged;
 }
 
-bool NotebookStore::save()
+bool NotebookStore::save(QString* error)
 {
-    QString error;
-    if (commitPending(&error))
+    QString reason;
+    if (commitPending(&reason))
         return true;
     // The changes stay pending and are tried again without waiting for the next edit.
     m_autosave.start(autosaveRetryMs);
-    emit saveFailed(error);
+    if (error)
+        *error = reason;
+    emit saveFailed(reason);
     return false;
 }
 

@@ -55,9 +55,9 @@ public:
     QList<Notebook*> deletedBefore(const QDateTime& instant) const;
     qsizetype count() const { return qsizetype(m_notebooks.size()); }
 
-    // Writes every pending change now. A failure keeps the changes pending, reports them with saveFailed() and
-    // tries again later.
-    bool save();
+    // Writes every pending change now. A failure keeps the changes pending, reports them with saveFailed() (and in
+    // `error` when given) and tries again later.
+    bool save(QString* error = nullptr);
     bool hasUnsavedChanges() const;
 
 signals:

@@ -14,9 +14,9 @@ TEST(Json, KeepsNumbersAsWritten)
 
 TEST(Json, RefusesMalformedDocuments)
 {
-    const char* bad[] = {"", "{", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "+1", "-", "1e", "\"\x01\"", "\"\xff\"",
-        "\"\\x\"", "nul", "{} {}", "[\"\\u12\"]", "{1:2}"};
-    for (const char* text : bad) {
+    const std::string_view bad[] = {"", "{", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "+1", "-", "1e", "\"\x01\"",
+        "\"\xff\"", "\"\xed\xa0\x80\"", "\"\\x\"", "nul", "{} {}", "[\"\\u12\"]", "{1:2}", {"{}\0{}", 5}, {"[1\0]", 4}};
+    for (std::string_view text : bad) {
         SCOPED_TRACE(text);
         std::string error;
         EXPECT_FALSE(JsonValue::parse(text, &error));
@@ -26,9 +26,11 @@ TEST(Json, RefusesMalformedDocuments)
 
 TEST(Json, DecodesStringEscapes)
 {
-    auto value = JsonValue::parse(R"(["a\"b\\c\/\n\u00e9\ud83d\ude00\ud800x"])");
+    auto value = JsonValue::parse(R"(["a\"b\\c\/\n\u00e9\ud83d\ude00\ud800x", "\udc00\\ud800\ud800\ud800"])");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->items().at(0).text(), "a\"b\\c/\n\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBDx");
+    // Lone surrogates, as JavaScript strings may hold them, keep their place; an escaped backslash starts no escape.
+    EXPECT_EQ(value->items().at(1).text(), "\xEF\xBF\xBD\\ud800\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(Json, WritesStringsThatReadBack)

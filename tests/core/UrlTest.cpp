@@ -47,12 +47,12 @@ TEST(Url, SplitsAbsoluteURLsIntoComponents)
 
 TEST(Url, RefusesTextOutsideTheGrammar)
 {
-    const char* bad[] = {"", "example.com/path", "//example.com/x", "/relative", "1https://x", "ht tps://x",
-        ":no-scheme", "https://exa mple.com", "https://h/a b", "https://h/\xC3\xA9", "https://h/\x01",
-        "https://ex%zzample.com", "https://h/%4", "https://[::1", "https://[zz::1]/", "https://[::1]x/",
-        "https://[v.x]/", "https://[vg.x]/", "https://h:80a/", "https://h:1:2/", "https://a@b@c/", "https://us er@h/",
-        "https://h/p#a#b", "https://h/p\"q", "https://h/<x>", "https://h\\x/", "https://h/{x}"};
-    for (const char* text : bad) {
+    const std::string_view bad[] = {"", {"https://h/\0x", 12}, "example.com/path", "//example.com/x", "/relative",
+        "1https://x", "ht tps://x", ":no-scheme", "https://exa mple.com", "https://h/a b", "https://h/\xC3\xA9",
+        "https://h/\x01", "https://ex%zzample.com", "https://h/%4", "https://[::1", "https://[zz::1]/",
+        "https://[::1]x/", "https://[v.x]/", "https://[vg.x]/", "https://h:80a/", "https://h:1:2/", "https://a@b@c/",
+        "https://us er@h/", "https://h/p#a#b", "https://h/p\"q", "https://h/<x>", "https://h\\x/", "https://h/{x}"};
+    for (std::string_view text : bad) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(Url::parse(text));
     }

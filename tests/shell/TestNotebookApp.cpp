@@ -16,6 +16,8 @@
 
 #include <QTabWidget>
 
+#include <sqlite3.h>
+
 namespace {
 
 class FakeTray : public TrayController {
@@ -25,6 +27,7 @@ public:
 
     bool canBringBack() const override { return bringsBack; }
     void toggleQuickCalculator() override { ++toggles; }
+    HotKeyStatus hotKeyStatus() const override { return HotKeyStatus::Off; }
 };
 
 } // namespace
@@ -123,7 +126,7 @@ private slots:
         // With only the settings window left, Keep and New Notebook open a notebook window.
         app->windows().first()->close();
         QCOMPARE(m_quits, 0);
-        QVERIFY(app->keepAsNotebook("2 + 2"));
+        QVERIFY(!app->keepAsNotebook("2 + 2").has_value());
         QCOMPARE(app->windows().size(), 1);
         QCOMPARE(m_fixture->store->notebooks().first()->title(), NotebookApp::keptTitle);
         QCOMPARE(m_fixture->store->notebooks().first()->text(), "2 + 2");
@@ -156,6 +159,34 @@ private slots:
         QCOMPARE(m_fixture->store->count(), 2);
         // Kept, not selected.
         QCOMPARE(app->windows().first()->selection()->title(), "Welcome");
+    }
+
+    void aKeepTheStoreCannotSaveLeavesNothingBehind()
+    {
+        // A store on disk whose file another program holds locked.
+        const QString path = m_fixture->home.filePath("locked.sqlite");
+        QString error;
+        m_fixture->view.store = NotebookStore::open(path, &error);
+        m_fixture->store = m_fixture->view.store.get();
+        m_fixture->add("Budget");
+        QVERIFY(m_fixture->store->save());
+        auto app = makeApp();
+        app->start();
+        app->windows().first()->close();
+        QCOMPARE(app->windows().size(), 0);
+
+        sqlite3* other = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &other);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(app->keepAsNotebook("2 + 2"), std::optional<QString>("database is locked"));
+        QCOMPARE(m_fixture->store->count(), 1);
+        QCOMPARE(app->windows().size(), 0);
+
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QVERIFY(!app->keepAsNotebook("2 + 2").has_value());
+        QCOMPARE(m_fixture->store->count(), 2);
+        QCOMPARE(app->windows().size(), 1);
     }
 
     void newNotebookFromOutside()

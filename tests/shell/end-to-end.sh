@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real application under Xvfb, driven by real X key events: first launch shows "Welcome", Ctrl+N and typing
 # make a notebook, Ctrl+Q quits, the next launch finds it; the palette makes a notebook, Copy Notebook as Markdown,
-# Copy Line Result and the find bar reach the clipboard; a second copy hands over to the first.
+# Copy Line Result and the find bar reach the clipboard; a second copy hands over to the first, and
+# `numbrook --quick-calc` toggles the first copy's quick calculator.
 # Usage: end-to-end.sh BIN_DIR. Exits 77 (skipped) where Xvfb, xdotool or xclip is missing.
 set -euo pipefail
 bin=$1
@@ -15,7 +16,7 @@ done
 home=$(mktemp -d)
 export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
 xvfb=
 app=
 cleanup() {
@@ -127,5 +128,15 @@ clipboard_becomes "/ 3" || fail "the find bar did not select what it found"
 # A second copy hands over to the first and ends.
 timeout 10 "$bin/numbrook" >>"$home/app.log" 2>&1 || fail "the second copy did not hand over"
 kill -0 "$app" 2>/dev/null || fail "the first copy is gone"
+
+# `numbrook --quick-calc`, as a desktop shortcut runs it, opens the first copy's quick calculator and closes it.
+quick_calc_shown() { xdotool search --onlyvisible --name "Numbrook calculator" >/dev/null 2>&1; }
+timeout 10 "$bin/numbrook" --quick-calc >>"$home/app.log" 2>&1 || fail "--quick-calc did not hand over"
+for _ in $(seq 50); do quick_calc_shown && break; sleep 0.1; done
+quick_calc_shown || fail "--quick-calc did not open the quick calculator"
+timeout 10 "$bin/numbrook" --quick-calc >>"$home/app.log" 2>&1 || fail "--quick-calc did not hand over"
+for _ in $(seq 50); do quick_calc_shown || break; sleep 0.1; done
+quick_calc_shown && fail "--quick-calc did not close the quick calculator"
+xdotool windowfocus --sync "$window"
 quit_app
 echo "1 passed, 0 failed"

@@ -1,0 +1,336 @@
+#include "shell/MenuBarController.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "screen/CalcEditor.h"
+#include "screen/CalcTextView.h"
+#include "screen/ResultChip.h"
+#include "shell/SettingsView.h"
+#include "store/NotebookSession.h"
+#include "tests/screen/ViewServices.h"
+#include "tests/shell/FakeTray.h"
+
+#include <QCheckBox>
+
+class TestMenuBarController : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ViewServices> m_services;
+    FakeTrayIcon* m_icon = nullptr;
+    FakeHotKeyGrab* m_hotKey = nullptr;
+    QStringList m_kept;
+    std::optional<QString> m_keepFailure;
+    bool m_trayAvailable = true;
+    HotKeyStatus m_grabAnswer = HotKeyStatus::Grabbed;
+    int m_sessionsMade = 0;
+
+    std::unique_ptr<MenuBarController> makeController()
+    {
+        auto icon = std::make_unique<FakeTrayIcon>();
+        icon->available = m_trayAvailable;
+        m_icon = icon.get();
+        auto hotKey = std::make_unique<FakeHotKeyGrab>();
+        hotKey->answer = m_grabAnswer;
+        m_hotKey = hotKey.get();
+        return std::make_unique<MenuBarController>(
+            MenuBarController::Dependencies {*m_services->settings, *m_services->rates,
+                [this](const QString& text) -> std::optional<QString> {
+                    if (m_keepFailure)
+                        return m_keepFailure;
+                    m_kept.append(text);
+                    return std::nullopt;
+                },
+                {}, {}, {}, std::move(icon), std::move(hotKey),
+                [this] {
+                    ++m_sessionsMade;
+                    return std::make_unique<NotebookSession>();
+                }});
+    }
+
+    static QString shownResult(const MenuBarController& controller, int line)
+    {
+        ResultChip* chip = controller.view()->editor()->textView()->chipForLine(line);
+        return chip ? chip->display().text : QString();
+    }
+
+    static void type(const MenuBarController& controller, const QString& text)
+    {
+        QTest::keyClicks(controller.view()->editor()->textView(), text);
+    }
+
+    QString storedScratch() const
+    {
+        return m_services->settings->defaults().value(QuickCalcView::scratchKey).toString();
+    }
+
+private slots:
+    void init()
+    {
+        m_services = std::make_unique<ViewServices>();
+        m_kept.clear();
+        m_keepFailure.reset();
+        m_trayAvailable = true;
+        m_grabAnswer = HotKeyStatus::Grabbed;
+        m_sessionsMade = 0;
+    }
+
+    void cleanup() { m_services.reset(); }
+
+    void theIconAndTheKeyFollowTheSettings()
+    {
+        AppSettings& settings = *m_services->settings;
+        auto controller = makeController();
+        QVERIFY(m_icon->isShown());
+        QCOMPARE(controller->hotKeyStatus(), HotKeyStatus::Grabbed);
+        QVERIFY(controller->canBringBack());
+
+        settings.setUsesHotKey(false);
+        QVERIFY(m_icon->isShown());
+        QCOMPARE(m_hotKey->releases, 1);
+        QCOMPARE(controller->hotKeyStatus(), HotKeyStatus::Off);
+        m_hotKey->press();
+        QVERIFY(!controller->view()->isVisible());
+
+        settings.setUsesHotKey(true);
+        QCOMPARE(m_hotKey->grabs, 2);
+        // The tray toggle takes the key with it and gives it back, while the key's own setting stays on.
+        settings.setShowsMenuBar(false);
+        QVERIFY(!m_icon->isShown());
+        QCOMPARE(m_hotKey->releases, 2);
+        QVERIFY(settings.usesHotKey());
+        QVERIFY(!controller->canBringBack());
+        settings.setShowsMenuBar(true);
+        QVERIFY(m_icon->isShown());
+        QCOMPARE(controller->hotKeyStatus(), HotKeyStatus::Grabbed);
+    }
+
+    void theKeyIsGivenBackWhenTheControllerGoes()
+    {
+        auto controller = makeController();
+        int releases = 0;
+        m_hotKey->releasesAtEnd = &releases;
+        controller.reset();
+        QCOMPARE(releases, 1);
+    }
+
+    void theIconAndTheKeyToggleAnEvaluatedPopup()
+    {
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "2 + 3");
+        auto controller = makeController();
+        QuickCalcView* view = controller->view();
+        // The first opening's session is made ahead, with the controller.
+        QCOMPARE(m_sessionsMade, 1);
+        m_icon->click();
+        QVERIFY(view->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
+
+        m_hotKey->press();
+        QVERIFY(!view->isVisible());
+        QVERIFY(!view->session());
+        m_hotKey->press();
+        QVERIFY(view->isVisible());
+        // Every opening evaluates the kept text in a session of its own, and the next one is made ahead.
+        QCOMPARE(m_sessionsMade, 2);
+        QVERIFY(view->session());
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
+        m_icon->click();
+        QVERIFY(!view->isVisible());
+    }
+
+    void withoutATrayTheKeyAndTheCommandStillOpenIt()
+    {
+        m_trayAvailable = false;
+        auto controller = makeController();
+        QVERIFY(!m_icon->isShown());
+        m_hotKey->press();
+        QuickCalcView* view = controller->view();
+        QVERIFY(view->isVisible());
+        // At the top right of the screen, since there is no icon to hang from.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(view->geometry().topRight(),
+            QPoint(
+                available.right() - MenuBarController::popupMargin, available.top() + MenuBarController::popupMargin));
+        controller->toggleQuickCalculator();
+        QVERIFY(!view->isVisible());
+
+        // Turning the tray off does not stop the command.
+        m_services->settings->setShowsMenuBar(false);
+        controller->toggleQuickCalculator();
+        QVERIFY(view->isVisible());
+    }
+
+    void popupPlacement_data()
+    {
+        QTest::addColumn<QRect>("icon");
+        QTest::addColumn<QPoint>("expected");
+        const int margin = MenuBarController::popupMargin;
+        QTest::newRow("top panel") << QRect(900, 0, 24, 24) << QPoint(912 - 220, 24 + margin);
+        QTest::newRow("bottom panel") << QRect(900, 876, 24, 24) << QPoint(912 - 220, 876 - margin - 260);
+        QTest::newRow("icon at the right edge") << QRect(1270, 0, 10, 24) << QPoint(1280 - 440, 24 + margin);
+        QTest::newRow("no icon") << QRect() << QPoint(1280 - margin - 440, margin);
+    }
+
+    void popupPlacement()
+    {
+        QFETCH(QRect, icon);
+        QFETCH(QPoint, expected);
+        QCOMPARE(MenuBarController::popupPosition(icon, QRect(0, 0, 1280, 900), QuickCalcView::viewSize), expected);
+    }
+
+    void keepEmptiesTheTextOnlyOnceItIsStored_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored") << true;
+        QTest::newRow("store failed") << false;
+    }
+
+    void keepEmptiesTheTextOnlyOnceItIsStored()
+    {
+        QFETCH(bool, stored);
+        if (!stored)
+            m_keepFailure = QStringLiteral("disk I/O error");
+        auto controller = makeController();
+        QuickCalcView* view = controller->view();
+        QVERIFY(view->isHintShown());
+        QVERIFY(!view->keepButton()->isEnabled());
+        controller->toggleQuickCalculator();
+        type(*controller, "7 * 6");
+        QCOMPARE(storedScratch(), "7 * 6");
+        QVERIFY(!view->isHintShown());
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "42", 20000);
+
+        QTest::mouseClick(view->keepButton(), Qt::LeftButton);
+        if (stored) {
+            QCOMPARE(m_kept, QStringList {"7 * 6"});
+            QVERIFY(!view->isVisible());
+            QCOMPARE(view->text(), "");
+            QCOMPARE(storedScratch(), "");
+            QVERIFY(view->isHintShown());
+            QVERIFY(!view->clearButton()->isEnabled());
+            QCOMPARE(shownResult(*controller, 0), "");
+        } else {
+            QVERIFY(m_kept.isEmpty());
+            QVERIFY(view->isVisible());
+            QCOMPARE(view->text(), "7 * 6");
+            QCOMPARE(storedScratch(), "7 * 6");
+            QVERIFY(view->problemLabel()->isVisible());
+            QCOMPARE(view->problemLabel()->text(), "Couldn't keep it as a notebook: disk I/O error");
+            // Typing on clears the complaint.
+            type(*controller, "0");
+            QVERIFY(!view->problemLabel()->isVisible());
+        }
+    }
+
+    void keepFromTheTrayMenuShowsAFailureInThePopup()
+    {
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "1");
+        m_keepFailure = QStringLiteral("database is locked");
+        auto controller = makeController();
+        QVERIFY(m_icon->menu);
+        QAction* keep = m_icon->menu->actions().first();
+        QCOMPARE(keep->text(), "Keep as Notebook");
+        keep->trigger();
+        QVERIFY(controller->view()->isVisible());
+        QVERIFY(controller->view()->problemLabel()->isVisible());
+        QCOMPARE(controller->view()->text(), "1");
+        QStringList texts;
+        for (QAction* action : m_icon->menu->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, (QStringList {"Keep as Notebook", "Open Main Window", "Settings…", "", "Quit"}));
+    }
+
+    void clearEmptiesTheText()
+    {
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey, " ");
+        auto controller = makeController();
+        QuickCalcView* view = controller->view();
+        // A space is something.
+        QVERIFY(view->clearButton()->isEnabled());
+        QVERIFY(!view->isHintShown());
+        controller->toggleQuickCalculator();
+        QTest::mouseClick(view->clearButton(), Qt::LeftButton);
+        QCOMPARE(view->text(), "");
+        QCOMPARE(storedScratch(), "");
+        QVERIFY(view->isHintShown());
+        QVERIFY(view->isVisible());
+    }
+
+    void settingsChangesReachAnOpenPopup()
+    {
+        AppSettings& settings = *m_services->settings;
+        settings.setGrouping(AppSettings::Grouping::Thousands);
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "1234567.891");
+        auto controller = makeController();
+        controller->toggleQuickCalculator();
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "1,234,567.891", 20000);
+        settings.setGrouping(AppSettings::Grouping::Lakh);
+        QCOMPARE(shownResult(*controller, 0), "12,34,567.891");
+        settings.setDecimals(1);
+        QCOMPARE(shownResult(*controller, 0), "12,34,567.9");
+        settings.setFontSize(20);
+        QCOMPARE(controller->view()->editor()->textView()->fontSize(), 20.0);
+    }
+
+    void freshRatesReachAnOpenPopup()
+    {
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "1 EUR to USD");
+        auto controller = makeController();
+        controller->toggleQuickCalculator();
+        QTRY_VERIFY_WITH_TIMEOUT(!shownResult(*controller, 0).isEmpty(), 20000);
+        QSignalSpy evaluated(controller->view()->session(), &NotebookSession::outputChanged);
+
+        m_services->rates->refresh(RateService::Force::Yes);
+        FakeHttpClient& http = m_services->http;
+        QCOMPARE(http.pending.size(), 2);
+        const QUrl primary = RateService::toQUrl(m_services->rates->config().primary.url);
+        http.answerEach([&](const HttpRequest& request) {
+            return FakeHttpClient::ok(request.url == primary
+                    ? R"({"base":"USD","date":"2026-12-02","rates":{"EUR":0.5}})"
+                    : R"({"date":"2026-12-02","usd":{"eur":0.5}})");
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), QStringLiteral("2.00 USD"), 20000);
+        QCOMPARE(evaluated.count(), 1);
+    }
+
+    void aKeyThatCannotBeTakenIsToldInTheSettings_data()
+    {
+        QTest::addColumn<HotKeyStatus>("answer");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("held by another program")
+            << HotKeyStatus::HeldElsewhere
+            << "Another program already uses Ctrl+Alt+=. Free it there, then turn this off and on.";
+        QTest::newRow("no X display")
+            << HotKeyStatus::Unavailable
+            << "This desktop doesn't let apps take Ctrl+Alt+=. Bind the command “numbrook --quick-calc” to a key in "
+               "the desktop's keyboard settings instead.";
+    }
+
+    void aKeyThatCannotBeTakenIsToldInTheSettings()
+    {
+        QFETCH(HotKeyStatus, answer);
+        QFETCH(QString, told);
+        m_grabAnswer = answer;
+        auto controller = makeController();
+        QCOMPARE(controller->hotKeyStatus(), answer);
+        GeneralSettingsView view(*m_services->settings, controller.get());
+        view.show();
+        QVERIFY(view.hotKeyProblem()->isVisible());
+        QCOMPARE(view.hotKeyProblem()->text(), told);
+
+        // Once the key is free, turning the toggle off and on takes it, and the notice goes.
+        m_hotKey->answer = HotKeyStatus::Grabbed;
+        view.hotKeyToggle()->click();
+        QVERIFY(!view.hotKeyProblem()->isVisible());
+        view.hotKeyToggle()->click();
+        QCOMPARE(controller->hotKeyStatus(), HotKeyStatus::Grabbed);
+        QVERIFY(!view.hotKeyProblem()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMenuBarController)
+#include "TestMenuBarController.moc"
