@@ -220,14 +220,15 @@ void MathJSEngine::ContextRelease::operator()(OpaqueJSContext* context) const
     JSGlobalContextRelease(context);
 }
 
-MathJSEngine::MathJSEngine()
-    : MathJSEngine(ResourceBundle::engine())
+MathJSEngine::MathJSEngine(MathScript mathScript)
+    : MathJSEngine(ResourceBundle::engine(), mathScript)
 {
 }
 
-MathJSEngine::MathJSEngine(const ResourceBundle& bundle)
+MathJSEngine::MathJSEngine(const ResourceBundle& bundle, MathScript mathScript)
+    : m_bundleDirectory(bundle.directory())
 {
-    load(bundle);
+    load(mathScript);
 }
 
 MathJSEngine::~MathJSEngine()
@@ -239,7 +240,7 @@ MathJSEngine::~MathJSEngine()
         JavaScriptCorePrivate::functions().clearExecutionTimeLimit(m_group.get());
 }
 
-void MathJSEngine::load(const ResourceBundle& bundle)
+void MathJSEngine::load(MathScript mathScript)
 {
     usePollingTraps();
     {
@@ -260,25 +261,22 @@ void MathJSEngine::load(const ResourceBundle& bundle)
         throw MathJSEngineError::scriptFailed("JSContext");
     JSGlobalContextRef context = m_context.get();
 
-    // The C interface reports an uncaught exception through an out-parameter instead of a handler; while the
-    // scripts load, it is kept in this one slot.
-    std::optional<std::string> uncaught;
+    // The bridge finds the loader whether or not math.js is loaded already.
+    static JSClassRef loaderClass = [] {
+        JSClassDefinition definition = kJSClassDefinitionEmpty;
+        definition.className = "MathScriptLoader";
+        definition.callAsFunction = &MathJSEngine::loadMathScript;
+        return JSClassCreate(&definition);
+    }();
+    JSObjectSetProperty(context, JSContextGetGlobalObject(context), name("loadMathScript").get(),
+        JSObjectMake(context, loaderClass, this), kJSPropertyAttributeDontEnum, nullptr);
 
-    for (const char* resource : {"math", "bridge"}) {
-        std::string fileName = std::string(resource) + ".js";
-        auto path = bundle.path(resource, "js");
-        auto text = bundle.read(resource, "js");
-        auto script = text ? ScriptString::from(*text, InvalidUtf8::refuse) : std::nullopt;
-        if (!path || !script)
-            throw MathJSEngineError::missingResource(fileName);
-        auto sourceUrl = ScriptString::from(fileUrl(*path), InvalidUtf8::replace);
-        JSValueRef exception = nullptr;
-        JSEvaluateScript(context, script->get(), nullptr, sourceUrl ? sourceUrl->get() : nullptr, 1, &exception);
-        if (exception)
-            uncaught = textOf(context, exception);
-        if (uncaught)
-            throw MathJSEngineError::scriptFailed(*uncaught);
-    }
+    if (mathScript == MathScript::loadedFirst)
+        runScript("math");
+    else if (!ResourceBundle(m_bundleDirectory).path("math", "js"))
+        throw MathJSEngineError::missingResource("math.js");
+    runScript("decimal");
+    runScript("bridge");
 
     JSValueRef calc = JSObjectGetProperty(context, JSContextGetGlobalObject(context), name("calc").get(), nullptr);
     if (!calc || !JSValueIsObject(context, calc))
@@ -294,10 +292,44 @@ void MathJSEngine::load(const ResourceBundle& bundle)
     m_loaded = true;
 }
 
+void MathJSEngine::runScript(const char* resource)
+{
+    ResourceBundle bundle(m_bundleDirectory);
+    std::string fileName = std::string(resource) + ".js";
+    auto path = bundle.path(resource, "js");
+    auto text = bundle.read(resource, "js");
+    auto script = text ? ScriptString::from(*text, InvalidUtf8::refuse) : std::nullopt;
+    text.reset();
+    if (!path || !script)
+        throw MathJSEngineError::missingResource(fileName);
+    auto sourceUrl = ScriptString::from(fileUrl(*path), InvalidUtf8::replace);
+    // The C interface reports an uncaught exception through an out-parameter instead of a handler.
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(m_context.get(), script->get(), nullptr, sourceUrl ? sourceUrl->get() : nullptr, 1, &exception);
+    if (exception)
+        throw MathJSEngineError::scriptFailed(textOf(m_context.get(), exception));
+}
+
+JSValueRef MathJSEngine::loadMathScript(
+    JSContextRef context, JSObjectRef function, JSObjectRef, size_t, const JSValueRef[], JSValueRef* exception)
+{
+    auto* self = static_cast<MathJSEngine*>(JSObjectGetPrivate(function));
+    self->m_loadingScript = true;
+    try {
+        self->runScript("math");
+    } catch (const MathJSEngineError& error) {
+        auto message = ScriptString::from(error.what(), InvalidUtf8::replace);
+        JSValueRef text = message ? JSValueMakeString(context, message->get()) : JSValueMakeUndefined(context);
+        *exception = JSObjectMakeError(context, 1, &text, nullptr);
+    }
+    self->m_loadingScript = false;
+    return JSValueMakeUndefined(context);
+}
+
 bool MathJSEngine::shouldStop(const OpaqueJSContext*, void* engine)
 {
     auto* self = static_cast<MathJSEngine*>(engine);
-    if (!self->m_loaded)
+    if (!self->m_loaded || self->m_loadingScript)
         return false;
     self->m_stopped = true;
     return true;

@@ -3,6 +3,7 @@
 #include "CalcCore/Engine.h"
 #include "CalcCore/MathJSEngineError.h"
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -32,9 +33,14 @@ public:
     // unit system in a few hundred milliseconds), short enough that a runaway line barely holds up the notebook.
     static constexpr double callTimeLimitSeconds = 2.0;
 
-    // Loads the scripts of the application's resource bundle; throws MathJSEngineError.
-    MathJSEngine();
-    explicit MathJSEngine(const ResourceBundle& bundle);
+    // When math.js is run: at creation, or when a line first needs it. Plain sums, dates and zones never do, and
+    // loading the script takes longer than they take to run.
+    enum class MathScript { loadedFirst, loadedWhenNeeded };
+
+    // Loads the scripts of the application's resource bundle; throws MathJSEngineError. A math.js loaded when needed
+    // that fails then fails that line.
+    explicit MathJSEngine(MathScript mathScript = MathScript::loadedFirst);
+    explicit MathJSEngine(const ResourceBundle& bundle, MathScript mathScript = MathScript::loadedFirst);
     ~MathJSEngine() override;
 
     MathJSEngine(const MathJSEngine&) = delete;
@@ -73,7 +79,13 @@ private:
         void operator()(OpaqueJSContext* context) const;
     };
 
-    void load(const ResourceBundle& bundle);
+    void load(MathScript mathScript);
+    // Runs "resource.js" of the bundle in the context; throws MathJSEngineError.
+    void runScript(const char* resource);
+    // The scripts' loadMathScript(): runs math.js, or throws its failure into the calling script.
+    static const OpaqueJSValue* loadMathScript(const OpaqueJSContext* context, OpaqueJSValue* function,
+        OpaqueJSValue* thisObject, size_t argumentCount, const OpaqueJSValue* const arguments[],
+        const OpaqueJSValue** exception);
     // Calls a method of `calc` with string arguments; the answer when it is a string. Sets m_stopped when the call
     // ran out of time.
     std::optional<std::string> call(const char* method, std::initializer_list<std::string_view> arguments);
@@ -86,8 +98,10 @@ private:
     std::unique_ptr<OpaqueJSContext, ContextRelease> m_context;
     // Protected from collection for the engine's life.
     OpaqueJSValue* m_calc = nullptr;
-    // Loading the scripts is never stopped.
+    std::filesystem::path m_bundleDirectory;
+    // Loading the scripts is never stopped, nor is a call while it loads math.js.
     bool m_loaded = false;
+    bool m_loadingScript = false;
     bool m_stopped = false;
     bool m_limitsTime = false;
     // The bridge's words for a line over its budget.

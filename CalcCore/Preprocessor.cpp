@@ -4,7 +4,9 @@
 #include "CalcCore/RegexUtil.h"
 #include "CalcCore/TextUtil.h"
 
+#include <deque>
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 using namespace PreprocessorRules;
@@ -24,21 +26,31 @@ icu::UnicodeString fromView(std::u16string_view text)
     return icu::UnicodeString(text.data(), int32_t(text.size()));
 }
 
-// One fixed rewrite: every match becomes the template, with $1 and $2 standing for groups 1 and 2.
+// One fixed rewrite: every match becomes the template, with $1 and $2 standing for groups 1 and 2. The pattern is
+// compiled when a line first may hold its words: case-insensitive patterns take long enough to compile that a one-line
+// run (`numbrook calculate`) feels them.
 struct Rule {
-    std::unique_ptr<const icu::RegexPattern> regex;
+    std::u16string_view pattern;
     icu::UnicodeString templateText;
     std::u16string_view needs;
+    mutable std::once_flag compiled;
+    mutable std::unique_ptr<const icu::RegexPattern> compiledRegex;
+
+    const icu::RegexPattern& regex() const
+    {
+        std::call_once(compiled, [this] { compiledRegex = RegexUtil::compile(pattern, caseInsensitive); });
+        return *compiledRegex;
+    }
 };
 
-const std::vector<Rule>& rules()
+const std::deque<Rule>& rules()
 {
     struct Source {
         std::u16string_view pattern;
         std::u16string_view templateText;
         std::u16string_view needs;
     };
-    static const std::vector<Rule> list = [] {
+    static const std::deque<Rule> list = [] {
         const Source sources[] = {
             {uR"((?<=[\d\w)])\s*percent\b)", u"%", u"percent"},
             {uR"((?<=[1-9]|\d\d|\d\s)\s*[x×]\s*(?=\d))", u" * ", u"x|×"},
@@ -59,10 +71,9 @@ const std::vector<Rule>& rules()
             {uR"((\d+(?:\.\d+)?|[A-Za-z_]\w*|\([^()]*\))\s*%\s+off\s+(.+)$)", u"(($2) * (1 - $1 / 100))", u"%"},
             {uR"((\d+(?:\.\d+)?|[A-Za-z_]\w*|\([^()]*\))\s*%\s+on\s+(.+)$)", u"(($2) * (1 + $1 / 100))", u"%"},
         };
-        std::vector<Rule> built;
+        std::deque<Rule> built;
         for (const Source& source : sources)
-            built.push_back(
-                {RegexUtil::compile(source.pattern, caseInsensitive), fromView(source.templateText), source.needs});
+            built.emplace_back(source.pattern, fromView(source.templateText), source.needs);
         return built;
     }();
     return list;
@@ -138,9 +149,10 @@ struct Preprocessor::Line {
         }
     }
 
-    void replaceMatches(const icu::RegexPattern& pattern, Builder builder, std::u16string_view needs)
+    // The pattern is asked for, and so compiled, only when the line may hold one of the words.
+    void replaceMatches(const icu::RegexPattern& (*pattern)(), Builder builder, std::u16string_view needs)
     {
-        if (mayHold(needs) && replaceMatchesInPlace(pattern, text, builder)) {
+        if (mayHold(needs) && replaceMatchesInPlace(pattern(), text, builder)) {
             refold();
             changed = true;
         }
@@ -151,7 +163,7 @@ struct Preprocessor::Line {
     {
         if (!mayHold(rule.needs))
             return;
-        auto matcher = RegexUtil::matcher(*rule.regex, text);
+        auto matcher = RegexUtil::matcher(rule.regex(), text);
         if (!matcher)
             return;
         UErrorCode status = U_ZERO_ERROR;
@@ -173,8 +185,8 @@ std::string Preprocessor::process(std::string_view input)
     Line line(TextUtil::toUnicode(input));
     rewriteDatesAndTimes(line);
     // Indian (1,50,000) and Western (1,500,000) digit grouping.
-    line.replaceMatches(indianGroupingPattern(), withoutCommas, u",");
-    line.replaceMatches(scalePattern(), scaleNumber, u"k|thousand|lakh|lac|crore|million|billion");
+    line.replaceMatches(indianGroupingPattern, withoutCommas, u",");
+    line.replaceMatches(scalePattern, scaleNumber, u"k|thousand|lakh|lac|crore|million|billion");
     for (const Rule& rule : rules())
         line.apply(rule);
     // The symbol rules leave the symbol inside the parentheses: "(100 $)" becomes "(100 USD)".
@@ -184,7 +196,7 @@ std::string Preprocessor::process(std::string_view input)
             line.set(rewritten.findAndReplace(fromView(symbol), fromView(code)));
         }
     }
-    line.replaceMatches(conversionPattern(), conversionCall, u"in|to");
+    line.replaceMatches(conversionPattern, conversionCall, u"in|to");
     rewriteFinance(line);
     // Untouched text keeps its bytes exactly as typed, even malformed UTF-8.
     if (!line.changed)
@@ -195,14 +207,14 @@ std::string Preprocessor::process(std::string_view input)
 void Preprocessor::rewriteDatesAndTimes(Line& line)
 {
     constexpr std::u16string_view months = u"jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec";
-    line.replaceMatches(isoDatePattern(), isoDateCall, u"-");
-    line.replaceMatches(dayMonthPattern(), dayMonthCall, months);
-    line.replaceMatches(monthDayPattern(), monthDayCall, months);
-    line.replaceMatches(clock12Pattern(), clock12Call, u"am|pm");
-    line.replaceMatches(clock24Pattern(), clock24Call, u":");
-    line.replaceMatches(relativeDayPattern(), relativeDayCall, u"today|now|tomorrow|yesterday");
+    line.replaceMatches(isoDatePattern, isoDateCall, u"-");
+    line.replaceMatches(dayMonthPattern, dayMonthCall, months);
+    line.replaceMatches(monthDayPattern, monthDayCall, months);
+    line.replaceMatches(clock12Pattern, clock12Call, u"am|pm");
+    line.replaceMatches(clock24Pattern, clock24Call, u":");
+    line.replaceMatches(relativeDayPattern, relativeDayCall, u"today|now|tomorrow|yesterday");
     // Last, so that the date it counts to is already a call.
-    line.replaceMatches(daysBetweenPattern(), daysCall, u"days|weeks");
+    line.replaceMatches(daysBetweenPattern, daysCall, u"days|weeks");
 }
 
 void Preprocessor::rewriteFinance(Line& line)
@@ -286,8 +298,8 @@ const icu::RegexPattern& PreprocessorRules::indianGroupingPattern()
 {
     // Indian grouping (1,50,000) or Western (1,500,000); not right after "(" or ",", where a comma separates
     // arguments: max(1,000, 2,000).
-    static const auto pattern = RegexUtil::compile(
-        uR"((?<![\d.,(]|[(,]\s)\b\d{1,3}(?:(?:,\d{2})*,\d{3}|(?:,\d{3})+)(?![\d,]))");
+    static const auto pattern
+        = RegexUtil::compile(uR"((?<![\d.,(]|[(,]\s)\b\d{1,3}(?:(?:,\d{2})*,\d{3}|(?:,\d{3})+)(?![\d,]))");
     return *pattern;
 }
 

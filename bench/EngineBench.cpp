@@ -5,6 +5,7 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,19 +22,23 @@ CurrencyRates benchRates()
     return rates;
 }
 
-// Loading math.js and bridge.js into a fresh context: what every new notebook window pays once.
-void engineCreation(benchmark::State& state)
+constexpr auto loadedFirst = MathJSEngine::MathScript::loadedFirst;
+constexpr auto loadedWhenNeeded = MathJSEngine::MathScript::loadedWhenNeeded;
+
+// Loading the scripts into a fresh context: what every new notebook window pays once.
+void engineCreation(benchmark::State& state, MathJSEngine::MathScript mathScript)
 {
     for (auto _ : state) {
-        MathJSEngine engine;
+        MathJSEngine engine(mathScript);
         benchmark::DoNotOptimize(&engine);
     }
 }
-BENCHMARK(engineCreation)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineCreation, loadedFirst, loadedFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineCreation, loadedWhenNeeded, loadedWhenNeeded)->Unit(benchmark::kMillisecond);
 
 // A new engine with the full seed rates and its first line, as `numbrook calculate` and every new notebook window
 // pay them: a plain sum or a time zone line never builds the library's unit system, a unit or currency line does.
-void firstAnswer(benchmark::State& state, const char* line)
+void firstAnswer(benchmark::State& state, const char* line, MathJSEngine::MathScript mathScript)
 {
     std::optional<CurrencyRates> rates = CurrencyRates::seed();
     if (!rates) {
@@ -41,17 +46,49 @@ void firstAnswer(benchmark::State& state, const char* line)
         return;
     }
     for (auto _ : state) {
-        MathJSEngine engine;
+        MathJSEngine engine(mathScript);
         engine.setRates(*rates);
         benchmark::DoNotOptimize(engine.refs(line));
         benchmark::DoNotOptimize(engine.assign("_L1", line));
     }
 }
-BENCHMARK_CAPTURE(firstAnswer, plainSum, "(20 / 100) * 5000")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(firstAnswer, zoneLine, "inZone((clock(15, 0, \"UTC\")), \"Asia/Tokyo\")")
+const char* const zoneLine = "inZone((clock(15, 0, \"UTC\")), \"Asia/Tokyo\")";
+BENCHMARK_CAPTURE(firstAnswer, plainSum, "(20 / 100) * 5000", loadedFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, plainSumWhenNeeded, "(20 / 100) * 5000", loadedWhenNeeded)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(firstAnswer, unitLine, "5 km to mi")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(firstAnswer, currencyLine, "100 USD to INR")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, zoneLine, zoneLine, loadedFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, zoneLineWhenNeeded, zoneLine, loadedWhenNeeded)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, unitLine, "5 km to mi", loadedFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, unitLineWhenNeeded, "5 km to mi", loadedWhenNeeded)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, currencyLine, "100 USD to INR", loadedFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstAnswer, currencyLineWhenNeeded, "100 USD to INR", loadedWhenNeeded)
+    ->Unit(benchmark::kMillisecond);
+
+// A window has answered a notebook of plain sums and the first unit line is typed: loaded when needed, math.js loads
+// at that keystroke; loaded first, the window's first answers waited for it instead.
+void firstUnitLineAfterPlainSums(benchmark::State& state, MathJSEngine::MathScript mathScript)
+{
+    std::optional<CurrencyRates> rates = CurrencyRates::seed();
+    if (!rates) {
+        state.SkipWithError("the seed rates are missing");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<MathJSEngine>(mathScript);
+        engine->setRates(*rates);
+        for (int line = 1; line <= 50; ++line)
+            engine->assign("_L" + std::to_string(line), std::to_string(line * 100) + " + 300");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(engine->refs("5 km to mi"));
+        benchmark::DoNotOptimize(engine->assign("_L51", "5 km to mi"));
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(firstUnitLineAfterPlainSums, loadedFirst, loadedFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstUnitLineAfterPlainSums, loadedWhenNeeded, loadedWhenNeeded)->Unit(benchmark::kMillisecond);
 
 // math.js alone in a bare context, to tell the library's share of creation from the bridge's.
 void mathScriptLoad(benchmark::State& state)

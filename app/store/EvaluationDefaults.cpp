@@ -12,7 +12,12 @@ namespace EvaluationDefaults {
 
 std::unique_ptr<Engine> makeEngine()
 {
-    return std::make_unique<MathJSEngine>();
+    return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedFirst);
+}
+
+std::unique_ptr<Engine> makeEngineForOneRequest()
+{
+    return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedWhenNeeded);
 }
 
 ResultFormatter localFormatter(ResultFormatter::Grouping grouping, std::optional<int> decimals)

@@ -10,7 +10,11 @@
 // engine that runs the evaluator scripts, and a formatter for the environment's locale and time zone.
 namespace EvaluationDefaults {
 
+// A window's engine loads math.js up front, on the worker while the window starts, so that the first unit line typed
+// into a notebook of plain sums doesn't wait for it.
 std::unique_ptr<Engine> makeEngine();
+// One request, often a plain sum: math.js waits until a line needs it.
+std::unique_ptr<Engine> makeEngineForOneRequest();
 
 // The environment's locale and time zone, with `grouping` and at most `decimals` fraction digits (automatic when
 // none).

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -49,8 +51,8 @@ const CurrencyRates sampleRates = rates({{"USD", "1"}, {"EUR", "0.92"}, {"INR", 
     {"BHD", "0.376"}, {"GBP", "0.79"}, {"CUP", "24"}, {"ALL", "93.5"}, {"BTN", "83.1"}, {"BTC", "0.000015"},
     {"DOGE", "6.25"}, {"LINK", "0.0625"}, {"TON", "0.25"}});
 
-// The real scripts in the application's bundle, one engine per test.
-class BridgeScript : public testing::Test {
+// The real scripts in the application's bundle, one engine per test, with math.js loaded first and when needed.
+class BridgeScript : public testing::TestWithParam<MathJSEngine::MathScript> {
 protected:
     void expectAll(std::initializer_list<Case> cases)
     {
@@ -60,12 +62,36 @@ protected:
         }
     }
 
-    MathJSEngine engine;
+    // A comment, which no shortcut past the library's parser takes, sends the same line through the parser: both
+    // must give the same answer or failure, read the same names and store the same value.
+    void expectSameThroughTheParser(const std::string& expression)
+    {
+        SCOPED_TRACE(expression);
+        const std::string viaParser = expression + " # through the parser";
+        EXPECT_EQ(engine.evaluate(expression), engine.evaluate(viaParser));
+        EXPECT_EQ(engine.refs(expression), engine.refs(viaParser));
+        EngineResult assigned = engine.assign("_L1", expression);
+        EngineResult stored = engine.evaluate("_L1");
+        EXPECT_EQ(assigned, engine.assign("_L1", viaParser));
+        EXPECT_EQ(stored, engine.evaluate("_L1"));
+    }
+
+    MathJSEngine engine {GetParam()};
 };
+
+std::string mathScriptName(const testing::TestParamInfo<MathJSEngine::MathScript>& info)
+{
+    return info.param == MathJSEngine::MathScript::loadedFirst ? "LoadedFirst" : "LoadedWhenNeeded";
+}
+
+const auto bothMathScripts
+    = testing::Values(MathJSEngine::MathScript::loadedFirst, MathJSEngine::MathScript::loadedWhenNeeded);
 
 } // namespace
 
-TEST_F(BridgeScript, AnswersNumbersAsExactDecimalText)
+INSTANTIATE_TEST_SUITE_P(MathScript, BridgeScript, bothMathScripts, mathScriptName);
+
+TEST_P(BridgeScript, AnswersNumbersAsExactDecimalText)
 {
     expectAll({
         {"0.1 + 0.2", number("0.3")},
@@ -96,7 +122,7 @@ TEST_F(BridgeScript, AnswersNumbersAsExactDecimalText)
     });
 }
 
-TEST_F(BridgeScript, AnswersQuantitiesWithFullPrecision)
+TEST_P(BridgeScript, AnswersQuantitiesWithFullPrecision)
 {
     expectAll({
         {"5 km to mi", quantity("3.106855961186669848087170921816591107929690606855961186669848087", "mi")},
@@ -112,7 +138,7 @@ TEST_F(BridgeScript, AnswersQuantitiesWithFullPrecision)
     });
 }
 
-TEST_F(BridgeScript, FailsWithShortSentences)
+TEST_P(BridgeScript, FailsWithShortSentences)
 {
     expectAll({
         {"rent * 12", failure("Unknown name 'rent'")},
@@ -133,10 +159,8 @@ TEST_F(BridgeScript, FailsWithShortSentences)
     });
 }
 
-// Plain lines (arithmetic, text and calls of the date functions) are worked out without the library's parser. A
-// comment, which that shortcut never takes, sends the same line through the library: both must give the same answer
-// or failure, read the same names and store the same value.
-TEST_F(BridgeScript, PlainLinesAnswerAsTheLibraryDoes)
+// Plain lines (arithmetic, text and calls of the date functions) are worked out without the library's parser.
+TEST_P(BridgeScript, PlainLinesAnswerAsTheLibraryDoes)
 {
     setClock(engine, clockMs, "Europe/Berlin");
     engine.assign("x", "2.5");
@@ -153,18 +177,88 @@ TEST_F(BridgeScript, PlainLinesAnswerAsTheLibraryDoes)
              "date(2025, 3)", "date(0, 12, 25)", "date(12, 3, 4)", "daysUntil(date(0, 12, 25))", "tomorrow()", "today",
              "today() + 1", "day", "zone", "\"text\"", "\"2\" * 3", "3 * \"2\"", "1 + today()", "-\"2\"",
              "clock(1, 2, \"UTC\",)", "sqrt(4)", "inZone(5, \"UTC\")"}) {
-        SCOPED_TRACE(expression);
-        const std::string viaLibrary = std::string(expression) + " # through the library";
-        EXPECT_EQ(engine.evaluate(expression), engine.evaluate(viaLibrary));
-        EXPECT_EQ(engine.refs(expression), engine.refs(viaLibrary));
-        EngineResult assigned = engine.assign("_L1", expression);
-        EngineResult stored = engine.evaluate("_L1");
-        EXPECT_EQ(assigned, engine.assign("_L1", viaLibrary));
-        EXPECT_EQ(stored, engine.evaluate("_L1"));
+        expectSameThroughTheParser(expression);
     }
 }
 
-TEST_F(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
+// Quantity lines (numbers, names, units, + - * / ^, parentheses, "to" and "in") are worked out through the library's
+// units without its parser.
+class QuantityLines : public BridgeScript {
+protected:
+    void SetUp() override
+    {
+        engine.setRates(sampleRates);
+        setClock(engine, clockMs, "Europe/Berlin");
+        engine.assign("x", "2.5");
+        engine.assign("distance", "5 km");
+        engine.assign("price", "(20 EUR)");
+        engine.assign("day", "date(2025, 3, 5)");
+        engine.assign("mi", "7");
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(MathScript, QuantityLines, bothMathScripts, mathScriptName);
+
+TEST_P(QuantityLines, ReadTheWayTheParserReadsThem)
+{
+    for (const char* expression :
+        {"5 km to mi", "5 km in mi", "5 in", "5 in to cm", "-5 in to cm", "(5 in)", "3 ft 4 in to cm", "8 / 2 km",
+            "-8 / 2 km", "8 / 2 / 2 km", "8 / 2 (3)", "x / 2 km", "10 km / 2 h", "10 km / 2 h to m / s",
+            "100 km / h to mi / h", "5 kg + 300 g", "5 kg - 300 g to g", "2 hours 30 minute", "(50 USD) + (20 EUR)",
+            "(20 / 100) * 5000 INR", "100 USD to INR", "1 BTC to USD", "1 USD to DOGE", "1 JPY + 1 BHD", "5 km + 3",
+            "5 to km", "5 km to kg", "km", "EUR", "5 km^2 to m^2", "2 m * 3 m", "(2 m)^2", "2^3 m", "2 m^-1", "-5 km",
+            "+5 km", "--5 km", "5 km * -2", "distance to mi", "distance + 1 km", "x km", "x distance", "price to INR",
+            "day + 3 days", "day - 1 week", "3 days + day", "day + 5 km", "5 mi to km to m", "mi km", "5 mi", "mi + 1",
+            "5 km to", "to km", "5 km to mi to", "5km to mi", "5kg+3g", "0x10 km", "2e3 m to km", "2e km", "2e+x",
+            "5 km mod 3", "5 km / 0", "5 km / (2 - 2)", "1 km + 1 m + 1 cm", "5 (2 km)", "(2 km) (3)", "(2 km)(3 m)",
+            "5 km (3)", "km(3)", "5 XYZ to EUR", "5 EUR to XYZ", "5 ABC", "undefinedName km", "5 km + undefinedName",
+            "pi km", "5 true", "5 km and 3", "5 km to in", "5 km in in", "(5 km in)", "in", "1 / 1e-16 km", "1e400 km",
+            "5 km ^ 2 to m ^ 2", "(((5 km)))", "2 x km", "5 km/h", "5 km / h / h", "5 g / cm^3 to kg / m^3",
+            "1 lb to kg", "1 acre to m^2", "10 degC to degF", "1 kWh to J", "1 N m to J", "5.5 USD + 3 EUR - 2 GBP",
+            "5 km (", ")", "5 km)", "(5 km", "5 km 3 m", "1 (2) (3) km", "5 km * (2 + 3)", "5 km * 2 + 3"}) {
+        expectSameThroughTheParser(expression);
+    }
+}
+
+// A random corpus of quantity lines, each worked out both ways.
+TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
+{
+    std::mt19937 random(22);
+    auto pick = [&](const std::vector<std::string>& items) {
+        return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
+    };
+    auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(random) <= percent; };
+    const std::vector<std::string> numbers {
+        "5", "2.5", "0.75", ".5", "5.", "1e3", "3E-2", "100", "0", "12345.678", "1e-20", "7"};
+    const std::vector<std::string> units {"km", "m", "cm", "mi", "ft", "inch", "kg", "g", "lb", "h", "minute", "s",
+        "day", "l", "ml", "USD", "EUR", "INR", "JPY", "GBP", "BTC", "DOGE", "km^2", "m^3", "in"};
+    const std::vector<std::string> targets {
+        "km", "m", "mi", "g", "kg", "s", "h", "USD", "EUR", "INR", "BTC", "m^2", "km / h", "m / s", "cm^3", "in", "l"};
+    const std::vector<std::string> names {"x", "distance", "price", "day", "mi"};
+    const std::vector<std::string> operators {" + ", " - ", " * ", " / ", " ^ ", " "};
+
+    std::function<std::string(int)> term = [&](int depth) -> std::string {
+        std::string text = chance(15) ? "-" : "";
+        if (depth > 0 && chance(20))
+            return text + "(" + term(depth - 1) + pick(operators) + term(depth - 1) + ")";
+        if (chance(15))
+            return text + pick(names);
+        text += pick(numbers);
+        if (chance(75))
+            text += " " + pick(units);
+        return text;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        std::string expression = term(2);
+        for (int more = std::uniform_int_distribution<int>(0, 2)(random); more > 0; --more)
+            expression += (chance(70) ? (chance(50) ? " + " : " - ") : pick(operators)) + term(2);
+        if (chance(60))
+            expression += (chance(80) ? " to " : " in ") + pick(targets);
+        expectSameThroughTheParser(expression);
+    }
+}
+
+TEST_P(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
 {
     const std::regex leaked(R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|@)");
     for (const char* expression : {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km",
@@ -179,7 +273,7 @@ TEST_F(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
     }
 }
 
-TEST_F(BridgeScript, AssignKeepsVariablesUntilRemovedOrReset)
+TEST_P(BridgeScript, AssignKeepsVariablesUntilRemovedOrReset)
 {
     EXPECT_EQ(engine.assign("rent", "25000"), number("25000"));
     EXPECT_EQ(engine.assign("monthly_rent", "rent / 2"), number("12500"));
@@ -204,7 +298,7 @@ TEST_F(BridgeScript, AssignKeepsVariablesUntilRemovedOrReset)
     EXPECT_EQ(engine.evaluate("_L3"), failure("Unknown name '_L3'"));
 }
 
-TEST_F(BridgeScript, RefsListEveryNameReadAsAVariable)
+TEST_P(BridgeScript, RefsListEveryNameReadAsAVariable)
 {
     using Names = std::set<std::string>;
     const std::pair<const char*, std::optional<Names>> cases[] = {
@@ -233,7 +327,7 @@ TEST_F(BridgeScript, RefsListEveryNameReadAsAVariable)
     }
 }
 
-TEST_F(BridgeScript, AUnitPlaceReadsTheUnitEvenWhenAVariableSharesItsName)
+TEST_P(BridgeScript, AUnitPlaceReadsTheUnitEvenWhenAVariableSharesItsName)
 {
     engine.assign("m", "5");
     expectAll({
@@ -242,7 +336,7 @@ TEST_F(BridgeScript, AUnitPlaceReadsTheUnitEvenWhenAVariableSharesItsName)
     });
 }
 
-TEST_F(BridgeScript, CurrencyCodesAreUnknownUntilRatesArrive)
+TEST_P(BridgeScript, CurrencyCodesAreUnknownUntilRatesArrive)
 {
     expectAll({
         {"100 USD", failure("Unknown currency 'USD'")},
@@ -251,7 +345,7 @@ TEST_F(BridgeScript, CurrencyCodesAreUnknownUntilRatesArrive)
     });
 }
 
-TEST_F(BridgeScript, RatesTurnCodesIntoCurrencyUnits)
+TEST_P(BridgeScript, RatesTurnCodesIntoCurrencyUnits)
 {
     engine.setRates(sampleRates);
     expectAll({
@@ -284,7 +378,7 @@ TEST_F(BridgeScript, RatesTurnCodesIntoCurrencyUnits)
     });
 }
 
-TEST_F(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
+TEST_P(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
 {
     engine.setRates(sampleRates);
     engine.reset();
@@ -327,19 +421,21 @@ TEST(BridgeScriptCurrencies, ACodeWorksWhereverALineFirstNamesIt)
         {{"\"5 GBP\""}, {}, "unit(_L1)", money("5.00", "GBP")},
         {{"g(x) = unit(concat(x, \" JPY\"))"}, {}, "g(\"5\")", money("5", "JPY")},
     };
-    for (const FirstUse& c : cases) {
-        SCOPED_TRACE(c.expression);
-        MathJSEngine engine;
-        for (const std::string& line : c.beforeRates)
-            engine.assign("_L1", line);
-        engine.setRates(sampleRates);
-        for (const std::string& line : c.afterRates)
-            engine.assign("_L2", line);
-        EXPECT_EQ(engine.evaluate(c.expression), c.expected);
+    for (auto mathScript : {MathJSEngine::MathScript::loadedFirst, MathJSEngine::MathScript::loadedWhenNeeded}) {
+        for (const FirstUse& c : cases) {
+            SCOPED_TRACE(c.expression);
+            MathJSEngine engine(mathScript);
+            for (const std::string& line : c.beforeRates)
+                engine.assign("_L1", line);
+            engine.setRates(sampleRates);
+            for (const std::string& line : c.afterRates)
+                engine.assign("_L2", line);
+            EXPECT_EQ(engine.evaluate(c.expression), c.expected);
+        }
     }
 }
 
-TEST_F(BridgeScript, NewRatesReachTheCodesAlreadyInUse)
+TEST_P(BridgeScript, NewRatesReachTheCodesAlreadyInUse)
 {
     engine.setRates(sampleRates);
     engine.assign("saved", "(24 EUR)");
@@ -364,7 +460,7 @@ TEST_F(BridgeScript, NewRatesReachTheCodesAlreadyInUse)
     EXPECT_EQ(engine.evaluate("8 INR to USD"), money("0.10", "USD"));
 }
 
-TEST_F(BridgeScript, BuildsCalendarDatesAndClockTimes)
+TEST_P(BridgeScript, BuildsCalendarDatesAndClockTimes)
 {
     setClock(engine, clockMs, "UTC");
     expectAll({
@@ -392,7 +488,7 @@ TEST_F(BridgeScript, BuildsCalendarDatesAndClockTimes)
     });
 }
 
-TEST_F(BridgeScript, StepsTheCalendarAndCountsDays)
+TEST_P(BridgeScript, StepsTheCalendarAndCountsDays)
 {
     setClock(engine, clockMs, "UTC");
     expectAll({
@@ -437,7 +533,7 @@ TEST_F(BridgeScript, StepsTheCalendarAndCountsDays)
     EXPECT_EQ(engine.evaluate("daysUntil(date(0, 12, 25))"), quantity("362", "days"));
 }
 
-TEST_F(BridgeScript, DaylightSavingComesFromTheZoneDatabase)
+TEST_P(BridgeScript, DaylightSavingComesFromTheZoneDatabase)
 {
     // Sat 29 March 2025, 12:00 in Berlin; the clocks go forward that night.
     setClock(engine, 1743246000000, "Europe/Berlin");
@@ -454,7 +550,7 @@ TEST_F(BridgeScript, DaylightSavingComesFromTheZoneDatabase)
         moment(1762524000000, "America/New_York"));
 }
 
-TEST_F(BridgeScript, WorksOutLoansSavingsAndGrowth)
+TEST_P(BridgeScript, WorksOutLoansSavingsAndGrowth)
 {
     engine.setRates(sampleRates);
     expectAll({
@@ -486,7 +582,7 @@ TEST_F(BridgeScript, WorksOutLoansSavingsAndGrowth)
     });
 }
 
-TEST_F(BridgeScript, SeriesGiveTheStartThenAValuePerMonthOrPerYear)
+TEST_P(BridgeScript, SeriesGiveTheStartThenAValuePerMonthOrPerYear)
 {
     expectAll({
         {"loanSeries(500000, 8%, 5 years)",
@@ -506,7 +602,7 @@ TEST_F(BridgeScript, SeriesGiveTheStartThenAValuePerMonthOrPerYear)
     });
 }
 
-TEST_F(BridgeScript, SummarisesNumbersAndQuantitiesOfOneKind)
+TEST_P(BridgeScript, SummarisesNumbersAndQuantitiesOfOneKind)
 {
     engine.setRates(sampleRates);
     expectAll({
@@ -527,7 +623,7 @@ TEST_F(BridgeScript, SummarisesNumbersAndQuantitiesOfOneKind)
 }
 
 // Lines as the notebook rewrites them from plain words, including the totals over a block.
-TEST_F(BridgeScript, EvaluatesRewrittenLines)
+TEST_P(BridgeScript, EvaluatesRewrittenLines)
 {
     setClock(engine, clockMs, "UTC");
     engine.setRates(sampleRates);
@@ -557,7 +653,7 @@ TEST_F(BridgeScript, EvaluatesRewrittenLines)
 }
 
 // What a line would build is counted before it is built; past the budget it is refused at once.
-TEST_F(BridgeScript, RefusesToBuildPastTheBudget)
+TEST_P(BridgeScript, RefusesToBuildPastTheBudget)
 {
     engine.assign("list", "1:60000");
     const EngineResult tooLong = failure(tooLongMessage);
@@ -585,7 +681,7 @@ TEST_F(BridgeScript, RefusesToBuildPastTheBudget)
 
 // A line that runs out of time is stopped; the engine answers the next line as ever, and the stopped line leaves
 // no value behind.
-TEST_F(BridgeScript, StopsRunawayLinesAndAnswersTheNext)
+TEST_P(BridgeScript, StopsRunawayLinesAndAnswersTheNext)
 {
     engine.assign("_L1", "g(n) = g(n + 1)");
     engine.assign("_L2", "f(x) = f(x)");
@@ -600,7 +696,7 @@ TEST_F(BridgeScript, StopsRunawayLinesAndAnswersTheNext)
     EXPECT_EQ(engine.evaluate("x * 2 km"), quantity("10", "km"));
 }
 
-TEST_F(BridgeScript, HeavyLinesEndWithinTheBudget)
+TEST_P(BridgeScript, HeavyLinesEndWithinTheBudget)
 {
     const std::string nested = std::string(10000, '(') + "1" + std::string(10000, ')');
     const std::string nestedQuantity = std::string(10000, '(') + "1 km" + std::string(10000, ')');
@@ -625,7 +721,7 @@ TEST_F(BridgeScript, HeavyLinesEndWithinTheBudget)
 }
 
 // However long, a sum is worked out in a loop: a total over thousands of lines is one long sum of their symbols.
-TEST_F(BridgeScript, AddsLongSumsWithoutDeepCalls)
+TEST_P(BridgeScript, AddsLongSumsWithoutDeepCalls)
 {
     constexpr int termCount = 20001;
     std::string plain = "1";
@@ -647,7 +743,7 @@ TEST_F(BridgeScript, AddsLongSumsWithoutDeepCalls)
     EXPECT_EQ(engine.refs(symbols)->size(), size_t(termCount));
 }
 
-TEST_F(BridgeScript, CutsLongAnswersButKeepsTheWholeValue)
+TEST_P(BridgeScript, CutsLongAnswersButKeepsTheWholeValue)
 {
     EngineResult list = engine.assign("list", "1:20000");
     auto* value = list.as<EngineValue>();

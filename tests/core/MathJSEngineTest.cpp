@@ -44,9 +44,11 @@ public:
         std::ofstream(m_directory / fileName, std::ios::binary) << contents;
         return *this;
     }
-    TempBundle& copyRealMath()
+    TempBundle& copyRealLibraries()
     {
-        std::filesystem::copy_file(*ResourceBundle::engine().path("math", "js"), m_directory / "math.js");
+        for (const char* name : {"math", "decimal"})
+            std::filesystem::copy_file(
+                *ResourceBundle::engine().path(name, "js"), m_directory / (std::string(name) + ".js"));
         return *this;
     }
     ResourceBundle bundle() const { return ResourceBundle(m_directory); }
@@ -219,20 +221,23 @@ TEST(MathJSEngine, CreationFailsOnBrokenBundles)
         std::string detail;
     };
     const std::string stubMath = "var math = {};";
+    const std::pair<std::string, std::string> stubDecimal = {"decimal.js", ""};
     const Case cases[] = {
         {"empty folder", {}, Kind::missingResource, "math.js"},
-        {"no bridge", {{"math.js", stubMath}}, Kind::missingResource, "bridge.js"},
-        {"math not UTF-8", {{"math.js", "var a = '\xff';"}, {"bridge.js", "var calc = {};"}},
+        {"no decimal", {{"math.js", stubMath}, {"bridge.js", "var calc = {};"}}, Kind::missingResource, "decimal.js"},
+        {"no bridge", {{"math.js", stubMath}, stubDecimal}, Kind::missingResource, "bridge.js"},
+        {"math not UTF-8", {{"math.js", "var a = '\xff';"}, stubDecimal, {"bridge.js", "var calc = {};"}},
             Kind::missingResource, "math.js"},
-        {"bridge without calc", {{"math.js", stubMath}, {"bridge.js", "var notCalc = {};"}}, Kind::scriptFailed,
-            "bridge.js didn't define calc"},
-        {"calc not an object", {{"math.js", stubMath}, {"bridge.js", "var calc = 'calc';"}}, Kind::scriptFailed,
-            "bridge.js didn't define calc"},
+        {"bridge without calc", {{"math.js", stubMath}, stubDecimal, {"bridge.js", "var notCalc = {};"}},
+            Kind::scriptFailed, "bridge.js didn't define calc"},
+        {"calc not an object", {{"math.js", stubMath}, stubDecimal, {"bridge.js", "var calc = 'calc';"}},
+            Kind::scriptFailed, "bridge.js didn't define calc"},
         {"math throws, bridge never runs",
-            {{"math.js", "throw new Error('math broke');"}, {"bridge.js", "throw new Error('bridge ran');"}},
+            {{"math.js", "throw new Error('math broke');"}, stubDecimal,
+                {"bridge.js", "throw new Error('bridge ran');"}},
             Kind::scriptFailed, "Error: math broke"},
-        {"bridge does not parse", {{"math.js", stubMath}, {"bridge.js", "var calc = {"}}, Kind::scriptFailed,
-            "SyntaxError: Unexpected end of script"},
+        {"bridge does not parse", {{"math.js", stubMath}, stubDecimal, {"bridge.js", "var calc = {"}},
+            Kind::scriptFailed, "SyntaxError: Unexpected end of script"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,18 +255,36 @@ TEST(MathJSEngine, CreationFailsOnBrokenBundles)
     }
 }
 
-TEST(MathJSEngine, LoadsTheRealMathScriptFromAnyFolder)
+TEST(MathJSEngine, LoadsTheRealLibrariesFromAnyFolder)
 {
     TempBundle folder;
-    folder.copyRealMath().write("bridge.js", echoBridge);
+    folder.copyRealLibraries().write("bridge.js", echoBridge);
     MathJSEngine engine(folder.bundle());
     EXPECT_EQ(engine.evaluate(R"({"ok":{"kind":"number","value":"1"}})"), number("1"));
+}
+
+// Loaded when needed, math.js that is missing is still found out at creation; one that breaks fails only the lines
+// that need it.
+TEST(MathJSEngine, MathLoadedWhenNeededFailsOnlyTheLinesThatNeedIt)
+{
+    using MathScript = MathJSEngine::MathScript;
+    TempBundle empty;
+    EXPECT_THROW(MathJSEngine(empty.bundle(), MathScript::loadedWhenNeeded), MathJSEngineError);
+
+    TempBundle folder;
+    folder.copyRealLibraries().write("math.js", "throw new Error('math broke');");
+    std::filesystem::copy_file(
+        *ResourceBundle::engine().path("bridge", "js"), folder.bundle().directory() / "bridge.js");
+    MathJSEngine engine(folder.bundle(), MathScript::loadedWhenNeeded);
+    EXPECT_EQ(engine.evaluate("(20 / 100) * 5000"), number("1000"));
+    EXPECT_EQ(engine.evaluate("5 km to mi"), EngineResult::failure("The engine script failed: Error: math broke"));
+    EXPECT_EQ(engine.evaluate("0.1 + 0.2"), number("0.3"));
 }
 
 TEST(MathJSEngine, PassesArgumentsAndAnswersThroughTheBridge)
 {
     TempBundle folder;
-    folder.write("math.js", "var math = {};").write("bridge.js", echoBridge);
+    folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", echoBridge);
     MathJSEngine engine(folder.bundle());
     auto lastCall = [&] { return engine.assign("last", ""); };
 
@@ -331,7 +354,7 @@ TEST(MathJSEngine, StopsACallThatRunsTooLongAndAnswersAfterwards)
 {
     ASSERT_TRUE(MathJSEngine::canLimitTime());
     TempBundle folder;
-    folder.write("math.js", "var math = {};").write("bridge.js", spinningBridge);
+    folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", spinningBridge);
     MathJSEngine engine(folder.bundle());
 
     EXPECT_EQ(engine.assign("x", "1"), text("1"));
@@ -349,7 +372,7 @@ TEST(MathJSEngine, StoppedCallOfABridgeWithoutItsOwnWordsIsUnreadable)
     std::string bridge = spinningBridge;
     bridge.replace(bridge.find("overBudgetMessage"), std::string("overBudgetMessage").size(), "otherMessage");
     TempBundle folder;
-    folder.write("math.js", "var math = {};").write("bridge.js", bridge);
+    folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", bridge);
     MathJSEngine engine(folder.bundle());
     EXPECT_EQ(engine.evaluate("spin"), unreadable);
     EXPECT_EQ(engine.evaluate("spin too"), text("unset"));

@@ -8,8 +8,55 @@
 var calc = (function () {
     'use strict';
 
-    var math = globalThis.math.create({ number: 'BigNumber', precision: 64 });
-    var BigNumber = math.BigNumber;
+    var precision = 64;
+    // The library's BigNumber is decimal.js set up as below; plain sums need nothing more, so the library itself is
+    // loaded only when a line first needs it (its script alone takes longer to load than most lines take to run).
+    // Numbers of either class mix freely: the library tells a BigNumber by these marks, and both classes compute
+    // alike.
+    var BigNumber = (function (Decimal) {
+        var cloned = Decimal.clone({ precision: precision, modulo: Decimal.EUCLID });
+        cloned.prototype = Object.create(cloned.prototype);
+        cloned.prototype.type = 'BigNumber';
+        cloned.prototype.isBigNumber = true;
+        return cloned;
+    })(globalThis.Decimal);
+
+    // Until the library is loaded, `math` stands in for it: the type tests answer without it (before it, no value of
+    // its types exists), and anything else loads it, after which `math` is the library itself.
+    var math = new Proxy({}, {
+        get: function (standIn, name) {
+            if (name === 'isBigNumber')
+                return isLibraryBigNumber;
+            if (/^is(Unit|Fraction|ResultSet|Matrix|DenseMatrix)$/.test(name))
+                return function () { return false; };
+            return loadLibrary()[name];
+        },
+    });
+
+    // The library's own test.
+    function isLibraryBigNumber(x) {
+        if (!x || typeof x !== 'object' || typeof x.constructor !== 'function')
+            return false;
+        if (x.isBigNumber === true && typeof x.constructor.prototype === 'object'
+            && x.constructor.prototype.isBigNumber === true)
+            return true;
+        return typeof x.constructor.isDecimal === 'function' && x.constructor.isDecimal(x) === true;
+    }
+
+    var libraryLoaded = false;
+
+    // The library's script is already there when the engine loads everything up front; else the engine's
+    // loadMathScript() runs it now.
+    function loadLibrary() {
+        if (!libraryLoaded) {
+            if (!globalThis.math)
+                globalThis.loadMathScript();
+            math = globalThis.math.create({ number: 'BigNumber', precision: precision });
+            libraryLoaded = true;
+            limitBuilders(math);
+        }
+        return math;
+    }
 
     // Variables of the notebook: user names, multi-word names joined by "_" and line symbols.
     var scope = new Map();

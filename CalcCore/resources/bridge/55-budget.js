@@ -197,10 +197,13 @@
         });
     }
 
-    // The namespace that holds the parser's own forms of some functions (range with its end included, for one).
-    Object.keys(buildCounts).forEach(function (name) {
-        limitBuilder(math.expression.mathWithTransform, name, buildCounts[name]);
-    });
+    // Limits the namespace that holds the parser's own forms of some functions (range with its end included, for
+    // one); done once, as the library is loaded.
+    function limitBuilders(library) {
+        Object.keys(buildCounts).forEach(function (name) {
+            limitBuilder(library.expression.mathWithTransform, name, buildCounts[name]);
+        });
+    }
 
     // A text cut to the longest answer, never inside a character.
     function cutText(text) {

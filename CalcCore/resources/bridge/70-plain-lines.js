@@ -178,7 +178,8 @@
         return value;
     }
 
-    // The value of a line, worked out here when it is plain.
+    // The value of a line: worked out here when it is plain, through the units when it is a quantity line, else by
+    // the library's parser.
     function run(expression, scope) {
         var tree = plainTree(checkLength(expression));
         if (tree) {
@@ -188,5 +189,8 @@
                 // Left to the library.
             }
         }
+        var quantity = quantityLine(expression, scope);
+        if (quantity !== notQuantity)
+            return quantity;
         return prepare(expression, scope).evaluate(scope);
     }

@@ -2,6 +2,10 @@
 
     // ---------------------------------------------------------------- the bridge
 
+    // A library that the engine loaded up front gets its instance up front too.
+    if (globalThis.math)
+        loadLibrary();
+
     return {
         // Read once by the engine, which shows it for a call it had to stop.
         overBudgetMessage: overBudgetMessage,
@@ -50,7 +54,8 @@
             try {
                 expression = checkLength(String(expression));
                 var tree = plainTree(expression);
-                var names = tree ? plainNames(tree) : classifySymbols(parse(expression)).variables;
+                var names = tree ? plainNames(tree)
+                    : classifySymbols(quantityTree(expression) || parse(expression)).variables;
                 return JSON.stringify(Array.from(new Set(names)));
             } catch (error) {
                 return 'null';

@@ -1,0 +1,223 @@
+// Quantity lines: conversions and sums of quantities worked out through the library's units, without its parser.
+
+    // ---------------------------------------------------------------- quantity lines
+
+    // Lines of numbers, names, units, + - * / ^, parentheses and "to" or "in" ("5 km to mi", "100 USD to INR",
+    // "(50 USD) + (20 EUR)", "(20 / 100) * 5000 INR", a total over quantities) are read here into the tree that the
+    // library's parser builds for them, node for node, so that the symbol rules above sort it the same way; it is
+    // worked out with the calls that the prepared tree makes, in the same order. The parser costs tens of
+    // milliseconds to set up on first use, more than such a line takes. Anything more, and any failure on the way,
+    // is left to the parser, so that its answers and messages stay the only ones.
+    var notQuantity = {};
+    var delimiterWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not']);
+    var constantWords = new Set(['true', 'false', 'null', 'undefined', 'NaN', 'Infinity']);
+
+    function Leaf(type, property, value) {
+        this.type = type;
+        this[property] = value;
+    }
+    // Leaves have no children to visit.
+    Leaf.prototype.forEach = function () {};
+
+    function operatorNode(op, fn, args, implicit) {
+        return { type: 'OperatorNode', op: op, fn: fn, args: args, implicit: !!implicit };
+    }
+
+    function isConstant(node) {
+        return node.type === 'ConstantNode';
+    }
+
+    // The tokens of a quantity line, or null. A number must not run into letters that the library would read as part
+    // of it ("2e3", "0x1F") or as an error ("2e+x").
+    function quantityTokens(text) {
+        var tokens = [];
+        plainToken.lastIndex = 0;
+        while (plainToken.lastIndex < text.length) {
+            var match = plainToken.exec(text);
+            if (!match || match[4] !== undefined || match[3] === ',')
+                return null;
+            if (match[1] !== undefined) {
+                var next = text.charAt(plainToken.lastIndex);
+                if (/[eE.]/.test(next) || (/^0$/.test(match[1]) && /[box]/.test(next)))
+                    return null;
+                tokens.push({ number: match[1] });
+            } else if (match[2] !== undefined) {
+                tokens.push({ name: match[2] });
+            } else {
+                tokens.push({ op: match[3] });
+            }
+        }
+        return tokens;
+    }
+
+    // The parser's tree of a quantity line, or null. Each function below is the parser's rule of the same level,
+    // cut down to the tokens above.
+    function quantityTree(expression) {
+        var tokens = quantityTokens(expression.replace(/[ \t]+$/, ''));
+        if (!tokens || tokens.length === 0)
+            return null;
+        var position = 0;
+
+        function peek(offset) {
+            return tokens[position + (offset || 0)] || {};
+        }
+        function isOp(token, ops) {
+            return token.op !== undefined && ops.indexOf(token.op) !== -1;
+        }
+        // A name the parser reads as a symbol, not as a named operator.
+        function isSymbolToken(token) {
+            return token.name !== undefined && !delimiterWords.has(token.name);
+        }
+
+        function conversion() {
+            var node = sum();
+            while (peek().name === 'to' || peek().name === 'in') {
+                var word = tokens[position++].name;
+                if (word === 'in' && (position === tokens.length || isOp(peek(), ')')))
+                    node = operatorNode('*', 'multiply', [node, new Leaf('SymbolNode', 'name', 'in')], true);
+                else
+                    node = operatorNode(word, 'to', [node, sum()]);
+            }
+            return node;
+        }
+
+        function sum() {
+            var node = product();
+            while (isOp(peek(), '+-')) {
+                var op = tokens[position++].op;
+                node = operatorNode(op, op === '+' ? 'add' : 'subtract', [node, product()]);
+            }
+            return node;
+        }
+
+        function product() {
+            var node = implicitProduct();
+            while (isOp(peek(), '*/')) {
+                var op = tokens[position++].op;
+                node = operatorNode(op, op === '*' ? 'multiply' : 'divide', [node, implicitProduct()]);
+            }
+            return node;
+        }
+
+        function implicitProduct() {
+            var node = divisionFirst();
+            var last = node;
+            for (;;) {
+                var token = peek();
+                var inAfterNumber = token.name === 'in' && (isConstant(node)
+                    || (node.fn === 'unaryMinus' && isConstant(node.args[0])));
+                if (isSymbolToken(token) || inAfterNumber || isOp(token, '(')
+                    || (token.number !== undefined && !isConstant(last) && last.type !== 'OperatorNode')) {
+                    last = divisionFirst();
+                    node = operatorNode('*', 'multiply', [node, last], true);
+                } else {
+                    return node;
+                }
+            }
+        }
+
+        // "number / number symbol" divides before it multiplies: "8 / 2 km" is (8 / 2) km.
+        function divisionFirst() {
+            var node = unary();
+            var last = node;
+            while (isOp(peek(), '/') && isDivisionFirstNode(last) && peek(1).number !== undefined
+                && (isSymbolToken(peek(2)) || isOp(peek(2), '(') || peek(2).name === 'in')) {
+                position++;
+                last = unary();
+                node = operatorNode('/', 'divide', [node, last]);
+            }
+            return node;
+        }
+
+        function isDivisionFirstNode(node) {
+            return isConstant(node)
+                || (node.type === 'OperatorNode' && node.args.length === 1 && isConstant(node.args[0])
+                    && '-+'.indexOf(node.op) !== -1);
+        }
+
+        function unary() {
+            if (isOp(peek(), '+-')) {
+                var op = tokens[position++].op;
+                return operatorNode(op, op === '-' ? 'unaryMinus' : 'unaryPlus', [unary()]);
+            }
+            var node = operand();
+            if (isOp(peek(), '^')) {
+                position++;
+                node = operatorNode('^', 'pow', [node, unary()]);
+            }
+            return node;
+        }
+
+        function operand() {
+            var token = tokens[position++];
+            if (token === undefined)
+                throw notQuantity;
+            if (token.number !== undefined)
+                return new Leaf('ConstantNode', 'value', token.number);
+            // A name before "(" is a call; "in" in an operand's place is the inch.
+            if (token.name !== undefined && (token.name === 'in' || !delimiterWords.has(token.name))
+                && !constantWords.has(token.name) && !isOp(peek(), '(')) {
+                return new Leaf('SymbolNode', 'name', token.name);
+            }
+            if (isOp(token, '(')) {
+                var content = conversion();
+                if (!isOp(tokens[position++] || {}, ')'))
+                    throw notQuantity;
+                return { type: 'ParenthesisNode', content: content };
+            }
+            throw notQuantity;
+        }
+
+        try {
+            var tree = conversion();
+            return position === tokens.length ? tree : null;
+        } catch (error) {
+            // Thrown on purpose, or a line nested past the stack: either way the parser's to read.
+            return null;
+        }
+    }
+
+    // The value of a quantity tree, or notQuantity where the prepared tree would do more than these calls (a name
+    // the scope lacks, which the library would look up among its own).
+    function quantityValue(root, scope) {
+        var symbols = classifySymbols(root);
+
+        function value(node) {
+            switch (node.type) {
+            case 'ConstantNode':
+                return new BigNumber(node.value);
+            case 'ParenthesisNode':
+                return value(node.content);
+            case 'SymbolNode':
+                if (symbols.variableNodes.has(node) && scope.has(node.name))
+                    return scope.get(node.name);
+                if (symbols.units.has(node) && isUnitName(node.name))
+                    return math.unit(node.name);
+                throw notQuantity;
+            default:
+                if (isSumLink(node)) {
+                    var chain = sumChain(node);
+                    return chainFunction(chain.fns).apply(null, chain.operands.map(value));
+                }
+                var args = node.args.map(value);
+                if (operatorFunctions[node.fn])
+                    return operators[operatorFunctions[node.fn]].apply(null, args);
+                return math.expression.mathWithTransform[node.fn].apply(null, args);
+            }
+        }
+
+        return value(root);
+    }
+
+    // The value of a quantity line, or notQuantity.
+    function quantityLine(expression, scope) {
+        var tree = quantityTree(expression);
+        if (!tree)
+            return notQuantity;
+        try {
+            defineCurrenciesFor(expression);
+            return quantityValue(tree, scope);
+        } catch (error) {
+            return notQuantity;
+        }
+    }
