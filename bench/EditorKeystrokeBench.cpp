@@ -8,8 +8,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-#include "CalcCore/NotebookOutput.h"
-#include "CalcCore/ResultFormatter.h"
+#include "CalcCore/notebook/NotebookOutput.h"
+#include "CalcCore/format/ResultFormatter.h"
 #include "RealisticNotebook.h"
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"

@@ -1,4 +1,4 @@
-#include "CalcCore/LineParser.h"
+#include "CalcCore/text/LineParser.h"
 
 #include "bench/RealisticNotebook.h"
 

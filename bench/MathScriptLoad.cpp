@@ -1,4 +1,4 @@
-#include "CalcCore/ResourceBundle.h"
+#include "CalcCore/engine/ResourceBundle.h"
 
 #include <JavaScriptCore/JavaScript.h>
 

@@ -1,4 +1,4 @@
-#include "CalcCore/NotebookEvaluator.h"
+#include "CalcCore/notebook/NotebookEvaluator.h"
 
 #include "bench/RealisticNotebook.h"
 #include "tests/core/FakeEngine.h"

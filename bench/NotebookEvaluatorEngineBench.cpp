@@ -1,6 +1,6 @@
-#include "CalcCore/CurrencyRates.h"
-#include "CalcCore/MathJSEngine.h"
-#include "CalcCore/NotebookEvaluator.h"
+#include "CalcCore/rates/CurrencyRates.h"
+#include "CalcCore/engine/MathJSEngine.h"
+#include "CalcCore/notebook/NotebookEvaluator.h"
 
 #include "bench/RealisticNotebook.h"
 

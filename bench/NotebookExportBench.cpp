@@ -1,5 +1,5 @@
-#include "CalcCore/NotebookExport.h"
-#include "CalcCore/NotebookImport.h"
+#include "CalcCore/exchange/NotebookExport.h"
+#include "CalcCore/exchange/NotebookImport.h"
 
 #include <benchmark/benchmark.h>
 

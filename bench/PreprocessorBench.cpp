@@ -1,4 +1,4 @@
-#include "CalcCore/Preprocessor.h"
+#include "CalcCore/text/Preprocessor.h"
 
 #include <benchmark/benchmark.h>
 

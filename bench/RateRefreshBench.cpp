@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "CalcCore/Json.h"
+#include "CalcCore/base/Json.h"
 #include "store/NetworkHttpClient.h"
 #include "store/RateService.h"
 #include "tests/store/LoopbackServer.h"

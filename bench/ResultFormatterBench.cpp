@@ -1,4 +1,4 @@
-#include "CalcCore/ResultFormatter.h"
+#include "CalcCore/format/ResultFormatter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "tools/RatesSigner.h"
 
-#include "CalcCore/Base64.h"
-#include "CalcCore/Json.h"
+#include "CalcCore/base/Base64.h"
+#include "CalcCore/base/Json.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 // configuration: {"schema":1,"updated":"yyyy-MM-dd","primary":{"url":...,"format":"frankfurter"},
 // "wider":{"url":...,"format":"currency-api"}}.
 
-#include "CalcCore/RatesConfig.h"
+#include "CalcCore/rates/RatesConfig.h"
 #include "tools/RatesSigner.h"
 
 #include <fstream>

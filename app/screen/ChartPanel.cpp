@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "CalcCore/TextUtil.h"
+#include "CalcCore/text/TextUtil.h"
 #include "screen/CalcTextView.h"
 #include "screen/ChartNumbers.h"
 #include "screen/ChartStyle.h"

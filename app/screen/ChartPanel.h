@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CalcCore/NotebookOutput.h"
+#include "CalcCore/notebook/NotebookOutput.h"
 #include "screen/SectionChart.h"
 
 class AppSettings;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "CalcCore/LineParser.h"
-#include "CalcCore/RegexUtil.h"
-#include "CalcCore/TextUtil.h"
+#include "CalcCore/text/LineParser.h"
+#include "CalcCore/text/RegexUtil.h"
+#include "CalcCore/text/TextUtil.h"
 
 namespace EditorPatterns {
 

@@ -10,7 +10,7 @@
 
 #include <unicode/regex.h>
 
-#include "CalcCore/NameMatcher.h"
+#include "CalcCore/text/NameMatcher.h"
 
 // The patterns that colour the notebook's text, run over one line at a time. The four fixed ones are shared and
 // compiled once; the names pattern is built from the notebook's names whenever they change.

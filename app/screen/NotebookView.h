@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "CalcCore/NotebookOutput.h"
+#include "CalcCore/notebook/NotebookOutput.h"
 #include "screen/NotebookTemplate.h"
 #include "screen/UpdateBanner.h"
 #include "store/LineDisplay.h"

@@ -1,6 +1,6 @@
 #include "screen/NumberScrub.h"
 
-#include "CalcCore/RegexUtil.h"
+#include "CalcCore/text/RegexUtil.h"
 
 #include <algorithm>
 #include <memory>

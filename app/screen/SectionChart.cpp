@@ -1,6 +1,6 @@
 #include "screen/SectionChart.h"
 
-#include "CalcCore/TextUtil.h"
+#include "CalcCore/text/TextUtil.h"
 
 #include <charconv>
 #include <cmath>

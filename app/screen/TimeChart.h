@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "CalcCore/NotebookOutput.h"
+#include "CalcCore/notebook/NotebookOutput.h"
 #include "screen/ChartAxis.h"
 
 // The period-by-period curve of a finance line: an area under a line in the accent colour over the period index,

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "CalcCore/NotebookImport.h"
+#include "CalcCore/exchange/NotebookImport.h"
 
 // Reads notebooks back from files the user picked or dropped: regular files only, up to a size no export comes
 // near, read off the GUI thread so a slow disk never freezes a window.

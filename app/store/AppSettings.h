@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalcCore/ResultFormatter.h"
+#include "CalcCore/format/ResultFormatter.h"
 #include "store/LaunchFlags.h"
 
 #include <QLocale>

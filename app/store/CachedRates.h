@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CalcCore/CurrencyRates.h"
-#include "CalcCore/RatesConfig.h"
-#include "CalcCore/ResourceBundle.h"
+#include "CalcCore/rates/CurrencyRates.h"
+#include "CalcCore/rates/RatesConfig.h"
+#include "CalcCore/engine/ResourceBundle.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "store/CachedRates.h"
 
-#include "CalcCore/TextUtil.h"
+#include "CalcCore/text/TextUtil.h"
 
 #include <istream>
 #include <ostream>

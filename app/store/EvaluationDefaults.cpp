@@ -1,6 +1,6 @@
 #include "store/EvaluationDefaults.h"
 
-#include "CalcCore/MathJSEngine.h"
+#include "CalcCore/engine/MathJSEngine.h"
 
 #include <string>
 

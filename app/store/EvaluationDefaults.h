@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalcCore/Engine.h"
-#include "CalcCore/ResultFormatter.h"
+#include "CalcCore/engine/Engine.h"
+#include "CalcCore/format/ResultFormatter.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CalcCore/CurrencyRates.h"
-#include "CalcCore/NotebookEvaluator.h"
-#include "CalcCore/NotebookOutput.h"
+#include "CalcCore/rates/CurrencyRates.h"
+#include "CalcCore/notebook/NotebookEvaluator.h"
+#include "CalcCore/notebook/NotebookOutput.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "store/ExportFormat.h"
 
-#include "CalcCore/TextUtil.h"
+#include "CalcCore/text/TextUtil.h"
 #include "store/Notebook.h"
 #include "store/NotebookPDF.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CalcCore/NotebookExport.h"
-#include "CalcCore/NotebookOutput.h"
-#include "CalcCore/ResultFormatter.h"
+#include "CalcCore/exchange/NotebookExport.h"
+#include "CalcCore/notebook/NotebookOutput.h"
+#include "CalcCore/format/ResultFormatter.h"
 
 #include <QByteArray>
 #include <QMimeType>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalcCore/NotebookOutput.h"
-#include "CalcCore/ResultFormatter.h"
+#include "CalcCore/notebook/NotebookOutput.h"
+#include "CalcCore/format/ResultFormatter.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CalcCore/CurrencyRates.h"
-#include "CalcCore/Engine.h"
-#include "CalcCore/NotebookEvaluator.h"
-#include "CalcCore/NotebookOutput.h"
+#include "CalcCore/rates/CurrencyRates.h"
+#include "CalcCore/engine/Engine.h"
+#include "CalcCore/notebook/NotebookEvaluator.h"
+#include "CalcCore/notebook/NotebookOutput.h"
 #include "store/EvaluatorWorker.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "store/UpdateCheck.h"
 
-#include "CalcCore/Hosts.h"
-#include "CalcCore/Json.h"
+#include "CalcCore/base/Hosts.h"
+#include "CalcCore/base/Json.h"
 #include "store/HttpClient.h"
 #include "store/LaunchFlags.h"
 #include "store/NetworkHttpClient.h"

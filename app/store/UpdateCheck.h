@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalcCore/Instant.h"
+#include "CalcCore/base/Instant.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalcCore/EngineValue.h"
+#include "CalcCore/engine/EngineValue.h"
 
 #include <optional>
 #include <ostream>

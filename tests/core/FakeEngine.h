@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalcCore/CurrencyRates.h"
-#include "CalcCore/Engine.h"
+#include "CalcCore/rates/CurrencyRates.h"
+#include "CalcCore/engine/Engine.h"
 
 #include <cctype>
 #include <map>

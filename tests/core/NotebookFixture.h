@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalcCore/NotebookOutput.h"
-#include "CalcCore/TextUtil.h"
+#include "CalcCore/notebook/NotebookOutput.h"
+#include "CalcCore/text/TextUtil.h"
 
 #include <algorithm>
 #include <string>

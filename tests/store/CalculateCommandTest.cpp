@@ -1,6 +1,6 @@
 #include "store/CalculateIntent.h"
 
-#include "CalcCore/CurrencyRates.h"
+#include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "store/CalculateIntent.h"
 
-#include "CalcCore/MathJSEngineError.h"
+#include "CalcCore/engine/MathJSEngineError.h"
 
 #include <sstream>
 #include <variant>

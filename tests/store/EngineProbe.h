@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalcCore/NotebookEvaluator.h"
+#include "CalcCore/notebook/NotebookEvaluator.h"
 
 #include "tests/core/FakeEngine.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalcCore/NotebookOutput.h"
+#include "CalcCore/notebook/NotebookOutput.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CalcCore/engine/EngineValue.h"
+#include "CalcCore/base/Instant.h"
+
+#include <optional>
+#include <set>
+#include <string>
+
+struct CurrencyRates;
+
+// An expression evaluator that keeps named variables between calls. `evaluate` stores nothing; `reset` forgets
+// every variable but keeps the rates.
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    virtual EngineResult evaluate(const std::string& expression) = 0;
+    virtual EngineResult assign(const std::string& name, const std::string& expression) = 0;
+    virtual void remove(const std::string& name) = 0;
+    virtual void reset() = 0;
+    // Every name the expression reads as a variable, or nothing when the evaluator cannot tell.
+    virtual std::optional<std::set<std::string>> refs(const std::string& expression) = 0;
+    virtual void setRates(const CurrencyRates& rates) = 0;
+    virtual void setClock(std::optional<Instant> instant, std::optional<std::string> zone) = 0;
+    // Frees memory the evaluator holds but no longer uses; for an owner that has gone idle.
+    virtual void collectGarbage() { }
+};

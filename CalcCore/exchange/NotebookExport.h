@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CalcCore/notebook/NotebookOutput.h"
+#include "CalcCore/format/ResultFormatter.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Writes a notebook with its answers as plain text, Markdown or CSV. The plain-text and Markdown forms are
+// read back by NotebookImport, so the two must change together.
+class NotebookExport {
+public:
+    enum class Format { PlainText, Markdown, Csv };
+
+    // `lines` is the notebook text split at "\n"; lines and output lines are paired by position, as far as both
+    // reach. Results are shown in the formatter's display form (CSV: the plain form).
+    static std::string render(std::string_view title, const std::vector<std::string>& lines,
+        const NotebookOutput& output, Format format, const ResultFormatter& formatter);
+
+    // The fixed pieces of the Markdown form, which the reader looks for.
+    static constexpr std::string_view markdownTableHead = "| Calculation | Result |";
+    static constexpr std::string_view markdownAlignmentRow = "| --- | ---: |";
+    static constexpr std::string_view markdownRowOpener = "| `";
+    static constexpr std::string_view markdownCellSeparator = "` | ";
+    static constexpr std::string_view markdownRowCloser = " |";
+
+    // Plain-text results start two columns after the longest calculation, but never further right than this.
+    static constexpr size_t maxCalculationColumn = 48;
+};

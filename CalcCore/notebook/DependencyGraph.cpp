@@ -1,0 +1,164 @@
+#include "CalcCore/notebook/DependencyGraph.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+constexpr size_t unvisited = std::numeric_limits<size_t>::max();
+
+} // namespace
+
+DependencyGraph::DependencyGraph(std::vector<std::vector<size_t>> dependencies)
+    : m_dependencies(std::move(dependencies))
+    , m_component(m_dependencies.size(), unvisited)
+    , m_circular(m_dependencies.size(), false)
+{
+    findComponents();
+}
+
+std::vector<bool> DependencyGraph::closeOverDependents(std::vector<bool> dirty) const
+{
+    const size_t count = size();
+    // Dependents in one flat array: those of line d are dependents[offsets[d]] up to dependents[offsets[d + 1]].
+    std::vector<size_t> offsets(count + 1, 0);
+    for (const auto& lines : m_dependencies) {
+        for (size_t d : lines)
+            ++offsets[d + 1];
+    }
+    for (size_t i = 0; i < count; ++i)
+        offsets[i + 1] += offsets[i];
+    std::vector<size_t> dependents(offsets[count]);
+    std::vector<size_t> fill(offsets.begin(), offsets.end() - 1);
+    for (size_t line = 0; line < count; ++line) {
+        for (size_t d : m_dependencies[line])
+            dependents[fill[d]++] = line;
+    }
+
+    std::vector<size_t> work;
+    for (size_t line = 0; line < count; ++line) {
+        if (dirty[line])
+            work.push_back(line);
+    }
+    while (!work.empty()) {
+        size_t line = work.back();
+        work.pop_back();
+        for (size_t i = offsets[line]; i < offsets[line + 1]; ++i) {
+            size_t dependent = dependents[i];
+            if (!dirty[dependent]) {
+                dirty[dependent] = true;
+                work.push_back(dependent);
+            }
+        }
+    }
+    return dirty;
+}
+
+// Tarjan's strongly connected components, with the recursion turned into a stack of (line, next dependency).
+void DependencyGraph::findComponents()
+{
+    const size_t count = size();
+    std::vector<size_t> index(count, unvisited);
+    std::vector<size_t> low(count, 0);
+    std::vector<bool> onStack(count, false);
+    std::vector<size_t> stack;
+    std::vector<std::pair<size_t, size_t>> calls;
+    size_t counter = 0;
+    size_t components = 0;
+
+    auto enter = [&](size_t line) {
+        index[line] = low[line] = counter++;
+        stack.push_back(line);
+        onStack[line] = true;
+        calls.emplace_back(line, 0);
+    };
+
+    for (size_t root = 0; root < count; ++root) {
+        if (index[root] != unvisited)
+            continue;
+        enter(root);
+        while (!calls.empty()) {
+            auto [line, next] = calls.back();
+            const auto& dependencies = m_dependencies[line];
+            if (next < dependencies.size()) {
+                ++calls.back().second;
+                size_t dependency = dependencies[next];
+                if (index[dependency] == unvisited)
+                    enter(dependency);
+                else if (onStack[dependency])
+                    low[line] = std::min(low[line], index[dependency]);
+                continue;
+            }
+            calls.pop_back();
+            if (!calls.empty()) {
+                size_t caller = calls.back().first;
+                low[caller] = std::min(low[caller], low[line]);
+            }
+            if (low[line] != index[line])
+                continue;
+            size_t first = stack.size();
+            do {
+                --first;
+                onStack[stack[first]] = false;
+                m_component[stack[first]] = components;
+            } while (stack[first] != line);
+            bool circular
+                = stack.size() - first > 1 || std::binary_search(dependencies.begin(), dependencies.end(), line);
+            for (size_t i = first; i < stack.size(); ++i)
+                m_circular[stack[i]] = circular;
+            stack.resize(first);
+            ++components;
+        }
+    }
+}
+
+std::vector<size_t> DependencyGraph::chain(size_t line, size_t maxLength) const
+{
+    std::vector<size_t> path {line};
+    std::unordered_set<size_t> seen {line};
+    size_t current = line;
+    while (path.size() < maxLength) {
+        const auto& dependencies = m_dependencies[current];
+        auto next = std::find_if(dependencies.begin(), dependencies.end(),
+            [&](size_t dependency) { return m_component[dependency] == m_component[line]; });
+        if (next == dependencies.end())
+            break;
+        path.push_back(*next);
+        if (!seen.insert(*next).second)
+            break;
+        current = *next;
+    }
+    return path;
+}
+
+std::vector<size_t> DependencyGraph::evaluationOrder(const std::vector<bool>& dirty) const
+{
+    const size_t count = size();
+    std::vector<bool> visited(count, false);
+    std::vector<size_t> order;
+    std::vector<std::pair<size_t, size_t>> calls;
+    for (size_t root = 0; root < count; ++root) {
+        if (!dirty[root] || visited[root])
+            continue;
+        visited[root] = true;
+        calls.emplace_back(root, 0);
+        while (!calls.empty()) {
+            auto [line, next] = calls.back();
+            const auto& dependencies = m_dependencies[line];
+            if (!m_circular[line] && next < dependencies.size()) {
+                ++calls.back().second;
+                size_t dependency = dependencies[next];
+                if (dirty[dependency] && !visited[dependency]) {
+                    visited[dependency] = true;
+                    calls.emplace_back(dependency, 0);
+                }
+                continue;
+            }
+            order.push_back(line);
+            calls.pop_back();
+        }
+    }
+    return order;
+}

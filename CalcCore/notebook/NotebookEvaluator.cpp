@@ -1,0 +1,547 @@
+#include "CalcCore/notebook/NotebookEvaluator.h"
+
+#include "CalcCore/notebook/DependencyGraph.h"
+#include "CalcCore/base/Json.h"
+#include "CalcCore/text/LineParser.h"
+#include "CalcCore/text/RegexUtil.h"
+#include "CalcCore/text/TextUtil.h"
+
+#include <algorithm>
+#include <charconv>
+#include <span>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace {
+
+const std::string* assignedName(const ParsedLine& parsed)
+{
+    auto* assignment = parsed.as<ParsedLine::Assignment>();
+    return assignment ? &assignment->name : nullptr;
+}
+
+bool isCalculation(const ParsedLine& parsed)
+{
+    return parsed.expression() != nullptr;
+}
+
+bool endsSection(const ParsedLine& parsed)
+{
+    return parsed.as<ParsedLine::Heading>() || parsed.as<ParsedLine::Blank>();
+}
+
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word)
+{
+    return std::equal(text.begin(), text.end(), word.begin(), word.end(),
+        [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
+}
+
+constexpr std::string_view aggregateWords[]
+    = {"total", "sum", "subtotal", "average", "avg", "median", "count", "min", "max"};
+constexpr std::string_view previousWords[] = {"prev", "ans"};
+
+const icu::RegexPattern& aggregatePattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"((?<![\w.])(total|sum|subtotal|average|avg|median|count|min|max)\b(?!\s*\())", UREGEX_CASE_INSENSITIVE);
+    return *pattern;
+}
+
+const icu::RegexPattern& previousPattern()
+{
+    static const auto pattern = RegexUtil::compile(uR"((?<![\w.])(prev|ans)\b(?!\s*\())", UREGEX_CASE_INSENSITIVE);
+    return *pattern;
+}
+
+// The multi-word names that lines [from, to) assign, as typed, in line order.
+template <typename Line> std::vector<std::string> spacedNamesOf(const std::vector<Line>& lines, size_t from, size_t to)
+{
+    std::vector<std::string> names;
+    for (size_t i = from; i < to; ++i) {
+        if (auto name = SpacedNames::assignedName(lines[i]))
+            names.push_back(std::move(*name));
+    }
+    return names;
+}
+
+// Puts `replacement` in place of items [from, to); the items after them move only when the count changes.
+template <typename T> void replaceRange(std::vector<T>& items, size_t from, size_t to, std::vector<T> replacement)
+{
+    const auto overwritten = std::ptrdiff_t(std::min(to - from, replacement.size()));
+    auto at = std::move(replacement.begin(), replacement.begin() + overwritten, items.begin() + std::ptrdiff_t(from));
+    if (overwritten < std::ptrdiff_t(replacement.size()))
+        items.insert(
+            at, std::make_move_iterator(replacement.begin() + overwritten), std::make_move_iterator(replacement.end()));
+    else
+        items.erase(at, items.begin() + std::ptrdiff_t(to));
+}
+
+// Whether some ref is one of the words, in any case, without being a name the notebook defines: a user's own
+// "total" shadows the word.
+bool readsWord(const std::optional<std::set<std::string>>& refs, std::span<const std::string_view> words,
+    const std::unordered_map<std::string, size_t>& definers)
+{
+    if (!refs)
+        return false;
+    for (const auto& ref : *refs) {
+        bool isWord = std::any_of(
+            words.begin(), words.end(), [&](std::string_view word) { return equalsIgnoringAsciiCase(ref, word); });
+        if (isWord && !definers.contains(ref))
+            return true;
+    }
+    return false;
+}
+
+constexpr std::u32string_view proseCharacters = U"+-*/^=%()$\u20B9\u20AC\u00A3\u00A5:"; // ₹ € £ ¥
+constexpr std::u32string_view mathCharacters = U"+-*/^=%()$\u20B9\u20AC\u00A3\u00A5";
+
+// Whether some character is a number of any script (digits, signs such as ½) or one of the signs.
+bool hasNumberOrSign(std::string_view text, std::u32string_view signs)
+{
+    const char* bytes = text.data();
+    int32_t length = int32_t(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            continue;
+        if (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE || signs.find(char32_t(c)) != signs.npos)
+            return true;
+    }
+    return false;
+}
+
+// A three-letter capital code between single quotes, as in "Unknown unit 'XYZ'".
+bool hasQuotedCurrencyCode(std::string_view message)
+{
+    for (size_t i = 0; i + 4 < message.size(); ++i) {
+        if (message[i] == '\'' && message[i + 4] == '\''
+            && std::all_of(message.begin() + std::ptrdiff_t(i) + 1, message.begin() + std::ptrdiff_t(i) + 4,
+                [](char c) { return c >= 'A' && c <= 'Z'; }))
+            return true;
+    }
+    return false;
+}
+
+// {"step": text, "values": [numbers]}; chart values are floating point by nature.
+std::optional<LineSeries> decodeSeries(std::string_view text)
+{
+    auto json = JsonValue::parse(text);
+    if (!json || !json->isObject())
+        return std::nullopt;
+    const JsonValue* step = json->find("step");
+    const JsonValue* values = json->find("values");
+    if (!step || !step->isString() || !values || !values->isArray())
+        return std::nullopt;
+    LineSeries series {step->text(), {}};
+    for (const auto& item : values->items()) {
+        if (!item.isNumber())
+            return std::nullopt;
+        // from_chars, unlike strtod, ignores the process locale's decimal separator.
+        double value = 0;
+        const std::string& digits = item.text();
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc())
+            return std::nullopt;
+        series.values.push_back(value);
+    }
+    return series;
+}
+
+} // namespace
+
+NotebookEvaluator::NotebookEvaluator(const EngineFactory& makeEngine)
+    : m_engine(makeEngine())
+{
+}
+
+NotebookEvaluator::~NotebookEvaluator() = default;
+
+NotebookOutput NotebookEvaluator::update(std::string_view text)
+{
+    const std::vector<std::string_view> lines = TextUtil::lines(text);
+    const size_t oldCount = m_texts.size();
+    const size_t newCount = lines.size();
+    size_t head = 0;
+    while (head < oldCount && head < newCount && m_texts[head] == lines[head])
+        ++head;
+    size_t tail = 0;
+    const size_t tailLimit = std::min(oldCount, newCount) - head;
+    while (tail < tailLimit && m_texts[oldCount - 1 - tail] == lines[newCount - 1 - tail])
+        ++tail;
+    size_t removedEnd = oldCount - tail;
+    size_t insertedEnd = newCount - tail;
+
+    // The names are the ones the old lines assign, so only the changed lines can change them; after a reload there
+    // are no old lines to go by.
+    if (m_texts.empty() || spacedNamesOf(m_texts, head, removedEnd) != spacedNamesOf(lines, head, insertedEnd)) {
+        auto display = SpacedNames::collect(lines);
+        if (display != m_names.display()) {
+            // Every line may read differently now: start afresh. The pattern is only compiled for names that change.
+            m_names = SpacedNames::fromDisplay(std::move(display));
+            m_texts.clear();
+            m_states.clear();
+            m_engine->reset();
+            head = 0;
+            removedEnd = 0;
+            insertedEnd = newCount;
+        }
+    }
+
+    std::set<std::string> changedNames;
+    for (size_t i = head; i < removedEnd; ++i) {
+        m_engine->remove(lineSymbol(i));
+        if (auto* name = assignedName(m_states[i].parsed))
+            changedNames.insert(*name);
+    }
+
+    std::vector<LineState> inserted;
+    inserted.reserve(insertedEnd - head);
+    for (size_t i = head; i < insertedEnd; ++i) {
+        ParsedLine parsed = LineParser::parse(lines[i], m_names);
+        std::optional<std::set<std::string>> refs;
+        if (auto* expression = parsed.expression())
+            refs = m_engine->refs(*expression);
+        if (auto* name = assignedName(parsed))
+            changedNames.insert(*name);
+        inserted.push_back(LineState {++m_nextID, std::move(parsed), std::move(refs), LineResult {}, {}});
+    }
+    replaceRange(m_states, head, removedEnd, std::move(inserted));
+    replaceRange(m_texts, head, removedEnd,
+        std::vector<std::string>(lines.begin() + std::ptrdiff_t(head), lines.begin() + std::ptrdiff_t(insertedEnd)));
+
+    std::vector<size_t> dirty;
+    for (size_t i = 0; i < m_states.size(); ++i) {
+        auto* name = assignedName(m_states[i].parsed);
+        if ((i >= head && i < insertedEnd) || (name && changedNames.contains(*name)))
+            dirty.push_back(i);
+    }
+    return recompute(dirty, changedNames);
+}
+
+NotebookOutput NotebookEvaluator::reload(std::string_view text)
+{
+    m_texts.clear();
+    m_states.clear();
+    m_engine->reset();
+    return update(text);
+}
+
+NotebookOutput NotebookEvaluator::setRates(const CurrencyRates& rates)
+{
+    m_rates = rates;
+    m_engine->setRates(rates);
+    return reevaluateAll();
+}
+
+NotebookOutput NotebookEvaluator::reevaluateAll()
+{
+    m_engine->reset();
+    std::set<std::string> changedNames;
+    std::vector<size_t> dirty;
+    for (size_t i = 0; i < m_states.size(); ++i) {
+        if (auto* name = assignedName(m_states[i].parsed))
+            changedNames.insert(*name);
+        dirty.push_back(i);
+    }
+    return recompute(dirty, changedNames);
+}
+
+NotebookOutput NotebookEvaluator::recompute(
+    const std::vector<size_t>& dirtyLines, const std::set<std::string>& changedNames)
+{
+    const size_t count = m_states.size();
+    Definers definers;
+    for (size_t i = 0; i < count; ++i) {
+        if (auto* name = assignedName(m_states[i].parsed))
+            definers.try_emplace(*name, i);
+    }
+    for (const auto& name : changedNames) {
+        if (!definers.contains(name))
+            m_engine->remove(name);
+    }
+
+    std::vector<Implicit> implicits = implicit(definers);
+    std::vector<std::vector<size_t>> dependencies(count);
+    std::vector<bool> dirty(count, false);
+    for (size_t line : dirtyLines)
+        dirty[line] = true;
+    for (size_t i = 0; i < count; ++i) {
+        const auto& state = m_states[i];
+        auto& lines = dependencies[i];
+        if (state.refs) {
+            for (const auto& ref : *state.refs) {
+                if (auto definer = definers.find(ref); definer != definers.end())
+                    lines.push_back(definer->second);
+                if (changedNames.contains(ref))
+                    dirty[i] = true;
+            }
+        }
+        lines.insert(lines.end(), implicits[i].block.begin(), implicits[i].block.end());
+        if (implicits[i].previous)
+            lines.push_back(*implicits[i].previous);
+        std::sort(lines.begin(), lines.end());
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        // A total block or previous line that changed without any name changing.
+        if (implicitIDs(implicits[i]) != state.implicitIDs)
+            dirty[i] = true;
+    }
+
+    DependencyGraph graph(std::move(dependencies));
+    dirty = graph.closeOverDependents(std::move(dirty));
+    std::vector<size_t> order = graph.evaluationOrder(dirty);
+    for (size_t line : order) {
+        std::optional<std::vector<std::string>> chain;
+        if (graph.isCircular(line)) {
+            chain.emplace();
+            for (size_t member : graph.chain(line, maxChainLabels + 1)) {
+                auto* name = assignedName(m_states[member].parsed);
+                chain->push_back(name ? displayName(*name) : "line " + std::to_string(member + 1));
+            }
+            if (chain->size() > maxChainLabels)
+                chain->back() = "\xE2\x80\xA6"; // "…"
+        }
+        LineResult result = evaluateLine(line, definers, chain, graph.dependencies(line), implicits[line]);
+        m_states[line].result = std::move(result);
+        m_states[line].implicitIDs = implicitIDs(implicits[line]);
+    }
+
+    NotebookOutput output;
+    output.lines.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto& state = m_states[i];
+        std::optional<std::string> name;
+        if (auto* assigned = assignedName(state.parsed))
+            name = displayName(*assigned);
+        output.lines.push_back(LineOutput {std::move(name), state.parsed, state.result, implicits[i].usesTotal});
+    }
+    output.evaluatedCount = int(order.size());
+    return output;
+}
+
+std::vector<NotebookEvaluator::Implicit> NotebookEvaluator::implicit(const Definers& definers) const
+{
+    std::vector<Implicit> result(m_states.size());
+    // Walking down once gives, at each line, what a walk up from it would collect: the section's calculation
+    // lines that are not totals themselves, and the nearest calculation line.
+    std::vector<size_t> section;
+    std::optional<size_t> previous;
+    for (size_t i = 0; i < m_states.size(); ++i) {
+        const auto& state = m_states[i];
+        auto& line = result[i];
+        line.usesTotal = isAggregate(i, definers);
+        line.usesPrevious = readsWord(state.refs, previousWords, definers);
+        if (line.usesTotal)
+            line.block = section;
+        if (line.usesPrevious)
+            line.previous = previous;
+        if (endsSection(state.parsed)) {
+            section.clear();
+        } else if (isCalculation(state.parsed)) {
+            if (!line.usesTotal)
+                section.push_back(i);
+            previous = i;
+        }
+    }
+    return result;
+}
+
+bool NotebookEvaluator::isAggregate(size_t line, const Definers& definers) const
+{
+    return readsWord(m_states[line].refs, aggregateWords, definers);
+}
+
+std::string NotebookEvaluator::symbol(size_t line, const Definers& definers) const
+{
+    const std::string* name = definedName(line, definers);
+    return name ? *name : lineSymbol(line);
+}
+
+const std::string* NotebookEvaluator::definedName(size_t line, const Definers& definers) const
+{
+    const std::string* name = assignedName(m_states[line].parsed);
+    if (!name)
+        return nullptr;
+    auto definer = definers.find(*name);
+    return definer != definers.end() && definer->second == line ? name : nullptr;
+}
+
+std::string NotebookEvaluator::displayName(const std::string& name) const
+{
+    auto display = m_names.display().find(name);
+    return display == m_names.display().end() ? name : display->second;
+}
+
+std::string NotebookEvaluator::lineSymbol(size_t line) const
+{
+    return "_L" + std::to_string(m_states[line].id);
+}
+
+std::vector<int64_t> NotebookEvaluator::implicitIDs(const Implicit& implicit) const
+{
+    std::vector<int64_t> ids;
+    ids.reserve(implicit.block.size() + (implicit.previous ? 1 : 0)); // most lines have none: no allocation
+    for (size_t line : implicit.block)
+        ids.push_back(m_states[line].id);
+    if (implicit.previous)
+        ids.push_back(m_states[*implicit.previous].id);
+    return ids;
+}
+
+std::optional<LineSeries> NotebookEvaluator::series(size_t line)
+{
+    if (line >= m_states.size() || !m_states[line].result.as<EngineValue>())
+        return std::nullopt;
+    const std::string* expression = m_states[line].parsed.expression();
+    if (!expression)
+        return std::nullopt;
+    static constexpr std::pair<std::string_view, std::string_view> seriesCalls[] = {
+        {"loanPayment(", "loanSeries("},
+        {"loanPaid(", "loanSeries("},
+        {"loanInterest(", "loanSeries("},
+        {"growInterest(", "growSeries("},
+        {"grow(", "growSeries("},
+        {"saveMonthly(", "saveSeries("},
+    };
+    auto row = std::find_if(std::begin(seriesCalls), std::end(seriesCalls),
+        [&](const auto& call) { return expression->starts_with(call.first); });
+    if (row == std::end(seriesCalls))
+        return std::nullopt;
+    std::string call = std::string(row->second) + expression->substr(row->first.size());
+    EngineResult answer = m_engine->evaluate(call);
+    auto* value = answer.as<EngineValue>();
+    auto* text = value ? value->as<EngineValue::Text>() : nullptr;
+    return text ? decodeSeries(text->text) : std::nullopt;
+}
+
+std::string NotebookEvaluator::label(size_t line, const Definers& definers) const
+{
+    const std::string* name = definedName(line, definers);
+    return name ? "'" + displayName(*name) + "'" : "line " + std::to_string(line + 1);
+}
+
+LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers,
+    const std::optional<std::vector<std::string>>& chain, const std::vector<size_t>& dependencies,
+    const Implicit& implicit)
+{
+    const LineState& state = m_states[line];
+    const std::string* name = assignedName(state.parsed);
+    const bool isDefiner = definedName(line, definers) != nullptr;
+    if (isDefiner)
+        m_engine->remove(*name);
+    m_engine->remove(lineSymbol(line));
+
+    const std::string* classified = state.parsed.expression();
+    if (!classified)
+        return LineResult::None {};
+    if (name && !isDefiner) {
+        return LineResult::error(
+            "'" + displayName(*name) + "' is already defined on line " + std::to_string(definers.at(*name) + 1));
+    }
+    if (chain) {
+        std::string message = "Circular reference: ";
+        for (size_t i = 0; i < chain->size(); ++i)
+            message += (i ? " \xE2\x86\x92 " : "") + (*chain)[i]; // " → "
+        return LineResult::error(std::move(message));
+    }
+    for (size_t dependency : dependencies) {
+        if (m_states[dependency].result.as<LineResult::Error>())
+            return LineResult::error("Uses " + label(dependency, definers) + ", which has an error");
+    }
+    if (classified->empty()) {
+        if (name)
+            return LineResult::error("Nothing after '='");
+        return LineResult::None {};
+    }
+
+    std::string expression = *classified;
+    if (implicit.usesTotal) {
+        std::vector<std::string> symbols;
+        for (size_t member : implicit.block) {
+            if (m_states[member].result.as<EngineValue>())
+                symbols.push_back(symbol(member, definers));
+        }
+        if (symbols.empty()) {
+            if (looksLikeProse(line))
+                return LineResult::None {};
+            return LineResult::error("Nothing above to add up");
+        }
+        expression = expandAggregates(symbols, expression, definers);
+    }
+    if (implicit.usesPrevious) {
+        if (!implicit.previous || !m_states[*implicit.previous].result.as<EngineValue>())
+            return LineResult::error("No result above to use");
+        icu::UnicodeString previous = TextUtil::toUnicode(symbol(*implicit.previous, definers));
+        auto replaced = RegexUtil::replaceAll(
+            previousPattern(), TextUtil::toUnicode(expression), [&](const icu::UnicodeString& matched) {
+                // A "prev" the user defined is their own name, also beside an "ans" that is not.
+                return definers.contains(TextUtil::toUtf8(matched)) ? matched : previous;
+            });
+        if (replaced)
+            expression = TextUtil::toUtf8(*replaced);
+    }
+
+    EngineResult answer = m_engine->assign(isDefiner ? *name : lineSymbol(line), expression);
+    if (auto* value = answer.as<EngineValue>())
+        return *value;
+    auto* failure = answer.as<EngineResult::Failure>();
+    if (!failure)
+        return LineResult::None {};
+
+    bool namesDateDifference
+        = classified->find("daysUntil(") != std::string::npos || classified->find("daysSince(") != std::string::npos;
+    // Prose that the engine cannot read stays quiet; assignments and date differences always show their failure.
+    if (!namesDateDifference && !name) {
+        if (looksLikeProse(line) || !looksLikeMath(m_texts[line], dependencies))
+            return LineResult::None {};
+    }
+    if (!m_rates && failure->message.starts_with("Unknown") && hasQuotedCurrencyCode(failure->message))
+        return LineResult::error("Currency rates aren't loaded yet");
+    return LineResult::error(failure->message);
+}
+
+bool NotebookEvaluator::looksLikeProse(size_t line) const
+{
+    std::string_view text = line < m_texts.size() ? std::string_view(m_texts[line]) : std::string_view();
+    text = TextUtil::codePart(text);
+    if (TextUtil::words(text).size() < 2)
+        return false;
+    return !hasNumberOrSign(text, proseCharacters);
+}
+
+bool NotebookEvaluator::looksLikeMath(std::string_view text, const std::vector<size_t>& dependencies)
+{
+    if (!dependencies.empty())
+        return true;
+    return hasNumberOrSign(TextUtil::codePart(text), mathCharacters);
+}
+
+std::string NotebookEvaluator::expandAggregates(
+    const std::vector<std::string>& symbols, std::string_view expression, const Definers& names)
+{
+    std::string sum = "(";
+    std::string list = "(";
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        sum += (i ? " + " : "") + symbols[i];
+        list += (i ? ", " : "") + symbols[i];
+    }
+    sum += ")";
+    list += ")";
+    const std::string count = std::to_string(symbols.size());
+
+    auto replaced = RegexUtil::replaceAll(
+        aggregatePattern(), TextUtil::toUnicode(expression), [&](const icu::UnicodeString& matched) {
+            std::string word = TextUtil::toUtf8(matched);
+            if (names.contains(word))
+                return matched;
+            word = TextUtil::lower(word);
+            if (word == "average" || word == "avg")
+                return TextUtil::toUnicode("(" + sum + " / " + count + ")");
+            if (word == "count")
+                return TextUtil::toUnicode(count);
+            if (word == "min" || word == "max" || word == "median")
+                return TextUtil::toUnicode(word + list);
+            return TextUtil::toUnicode(sum);
+        });
+    return replaced ? TextUtil::toUtf8(*replaced) : std::string(expression);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "CalcCore/rates/CurrencyRates.h"
+#include "CalcCore/engine/Engine.h"
+#include "CalcCore/notebook/NotebookOutput.h"
+#include "CalcCore/text/ParsedLine.h"
+#include "CalcCore/text/SpacedNames.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Evaluates the whole text of one notebook, one answer per line, and keeps doing so cheaply while it is edited:
+// only changed lines are classified again, and only the lines whose inputs changed are evaluated again, each after
+// the lines it reads. It mirrors the notebook into the one engine it owns: each evaluated line leaves its symbol
+// assigned there. Not thread-safe: its owner runs every call on one thread, one at a time.
+class NotebookEvaluator {
+public:
+    using EngineFactory = std::function<std::unique_ptr<Engine>()>;
+    // A circular reference names at most this many lines, then "…": each line of a long cycle carries its own
+    // message, so a whole chain in each would cost the square of the cycle's length.
+    static constexpr size_t maxChainLabels = 12;
+
+    // Calls the factory once; whatever it throws reaches the caller.
+    explicit NotebookEvaluator(const EngineFactory& makeEngine);
+    ~NotebookEvaluator();
+
+    NotebookOutput update(std::string_view text);
+    // Forgets the previous text and evaluates this one from scratch.
+    NotebookOutput reload(std::string_view text);
+    // Keeps the rates and evaluates every line again.
+    NotebookOutput setRates(const CurrencyRates& rates);
+    // The period-by-period values of a loan, growth or saving line; nothing for any other line.
+    std::optional<LineSeries> series(size_t line);
+    // Hands the engine's unused memory back; for idle moments.
+    void collectGarbage() { m_engine->collectGarbage(); }
+
+private:
+    // Each name's definer: the first line from the top that assigns exactly that name.
+    using Definers = std::unordered_map<std::string, size_t>;
+
+    // What the evaluator knows about one line. A line outside the stretch an edit changed keeps its id,
+    // classification and refs, even as lines above it come and go.
+    struct LineState {
+        int64_t id = 0;
+        ParsedLine parsed;
+        // The names the expression reads, as the engine reported them; absent for headings, blank lines and
+        // comments, and when the engine could not tell.
+        std::optional<std::set<std::string>> refs;
+        LineResult result;
+        // Ids of the lines that fed the line's total block (in order) and previous answer when it was last
+        // evaluated.
+        std::vector<int64_t> implicitIDs;
+    };
+
+    // What one line reads without naming it.
+    struct Implicit {
+        bool usesTotal = false;
+        bool usesPrevious = false;
+        // The lines a total word adds up, ascending.
+        std::vector<size_t> block;
+        // The line whose answer prev and ans stand for.
+        std::optional<size_t> previous;
+    };
+
+    NotebookOutput reevaluateAll();
+    // One pass: evaluates the dirty lines (indices, in any order), the lines whose inputs changed with them and
+    // the lines that read a changed name.
+    NotebookOutput recompute(const std::vector<size_t>& dirty, const std::set<std::string>& changedNames);
+    // The implicit inputs of every line, in line order, in one walk over the notebook.
+    std::vector<Implicit> implicit(const Definers& definers) const;
+    // Whether the line uses a total word that is not a name of the notebook.
+    bool isAggregate(size_t line, const Definers& definers) const;
+    // The variable that holds the line's answer in the engine: its name when it defines it, else "_L" and its id.
+    std::string symbol(size_t line, const Definers& definers) const;
+    // How messages name a line: its quoted name when it defines one, else "line" and its number.
+    std::string label(size_t line, const Definers& definers) const;
+    LineResult evaluateLine(size_t line, const Definers& definers, const std::optional<std::vector<std::string>>& chain,
+        const std::vector<size_t>& dependencies, const Implicit& implicit);
+    // Two or more words with no digit, operator or currency sign: a note in words, quiet when it cannot be read.
+    bool looksLikeProse(size_t line) const;
+    static bool looksLikeMath(std::string_view text, const std::vector<size_t>& dependencies);
+    // The expression with every total word replaced by the sum, average, count, min, max or median of the symbols;
+    // a word that one of `names` defines is the user's own and stays.
+    static std::string expandAggregates(
+        const std::vector<std::string>& symbols, std::string_view expression, const Definers& names = {});
+    // The name the line assigns when the line is that name's definer; null otherwise.
+    const std::string* definedName(size_t line, const Definers& definers) const;
+    std::string displayName(const std::string& name) const;
+    std::string lineSymbol(size_t line) const;
+    std::vector<int64_t> implicitIDs(const Implicit& implicit) const;
+
+    std::unique_ptr<Engine> m_engine;
+    std::vector<std::string> m_texts;
+    std::vector<LineState> m_states;
+    std::optional<CurrencyRates> m_rates;
+    int64_t m_nextID = 0;
+    SpacedNames m_names;
+};

@@ -1,0 +1,373 @@
+#include "CalcCore/text/Preprocessor.h"
+
+#include "CalcCore/text/PreprocessorRules.h"
+#include "CalcCore/text/RegexUtil.h"
+#include "CalcCore/text/TextUtil.h"
+
+#include <deque>
+#include <iterator>
+#include <mutex>
+#include <utility>
+
+using namespace PreprocessorRules;
+
+namespace {
+
+constexpr uint32_t caseInsensitive = UREGEX_CASE_INSENSITIVE;
+
+std::u16string monthAlternation16()
+{
+    const std::string& alternation = PreprocessorRules::monthAlternation(); // ASCII
+    return std::u16string(alternation.begin(), alternation.end());
+}
+
+icu::UnicodeString fromView(std::u16string_view text)
+{
+    return icu::UnicodeString(text.data(), int32_t(text.size()));
+}
+
+// One fixed rewrite: every match becomes the template, with $1 and $2 standing for groups 1 and 2. The pattern is
+// compiled when a line first may hold its words: case-insensitive patterns take long enough to compile that a one-line
+// run (`numbrook calculate`) feels them.
+struct Rule {
+    std::u16string_view pattern;
+    icu::UnicodeString templateText;
+    std::u16string_view needs;
+    mutable std::once_flag compiled;
+    mutable std::unique_ptr<const icu::RegexPattern> compiledRegex;
+
+    const icu::RegexPattern& regex() const
+    {
+        std::call_once(compiled, [this] { compiledRegex = RegexUtil::compile(pattern, caseInsensitive); });
+        return *compiledRegex;
+    }
+};
+
+const std::deque<Rule>& rules()
+{
+    struct Source {
+        std::u16string_view pattern;
+        std::u16string_view templateText;
+        std::u16string_view needs;
+    };
+    static const std::deque<Rule> list = [] {
+        const Source sources[] = {
+            {uR"((?<=[\d\w)])\s*percent\b)", u"%", u"percent"},
+            {uR"((?<=[1-9]|\d\d|\d\s)\s*[x×]\s*(?=\d))", u" * ", u"x|×"},
+            {u"×", u"*", u"×"},
+            {u"÷", u"/", u"÷"},
+            {u"\u2212", u"-", u"\u2212"},
+            {uR"((?<=[\d)%])\s+plus\s+(?=[\d($₹€£¥]))", u" + ", u"plus"},
+            {uR"((?<=[\d)%])\s+minus\s+(?=[\d($₹€£¥]))", u" - ", u"minus"},
+            {uR"((?<=[\d)%])\s+times\s+(?=[\d($₹€£¥]))", u" * ", u"times"},
+            {uR"((?<=[\d)%])\s+divided\s+by\s+(?=[\d($₹€£¥]))", u" / ", u"divided"},
+            {uR"(([$₹€£¥])\s?(\d+(?:\.\d+)?))", u"($2 $1)", u"$|₹|€|£|¥"},
+            {uR"((\d+(?:\.\d+)?)\s?([$₹€£¥]))", u"($1 $2)", u"$|₹|€|£|¥"},
+            {uR"((\d|\))(\s*)mins?\b)", u"$1$2minute", u"min"},
+            {uR"((\d|\))(\s*)secs?\b)", u"$1$2second", u"sec"},
+            {uR"((\d|\))(\s*)hrs?\b)", u"$1$2hour", u"hr"},
+            {uR"(\s+as\s+(?=[A-Za-z]))", u" to ", u"as"},
+            {uR"((\d+(?:\.\d+)?|[A-Za-z_]\w*|\([^()]*\))\s*%\s+of\s+)", u"($1 / 100) * ", u"%"},
+            {uR"((\d+(?:\.\d+)?|[A-Za-z_]\w*|\([^()]*\))\s*%\s+off\s+(.+)$)", u"(($2) * (1 - $1 / 100))", u"%"},
+            {uR"((\d+(?:\.\d+)?|[A-Za-z_]\w*|\([^()]*\))\s*%\s+on\s+(.+)$)", u"(($2) * (1 + $1 / 100))", u"%"},
+        };
+        std::deque<Rule> built;
+        for (const Source& source : sources)
+            built.emplace_back(source.pattern, fromView(source.templateText), source.needs);
+        return built;
+    }();
+    return list;
+}
+
+// A symbol as the symbol rules leave it, and its code in its place.
+constexpr std::pair<std::u16string_view, std::u16string_view> currencySymbols[] = {
+    {u" $)", u" USD)"},
+    {u" ₹)", u" INR)"},
+    {u" €)", u" EUR)"},
+    {u" £)", u" GBP)"},
+    {u" ¥)", u" JPY)"},
+};
+
+icu::UnicodeString trimmed(const icu::UnicodeString& text)
+{
+    int32_t start = 0;
+    int32_t end = text.length();
+    while (start < end && TextUtil::isHorizontalSpace(text.char32At(start)))
+        start = text.moveIndex32(start, 1);
+    while (end > start && TextUtil::isHorizontalSpace(text.char32At(text.moveIndex32(end, -1))))
+        end = text.moveIndex32(end, -1);
+    return icu::UnicodeString(text, start, end - start);
+}
+
+std::optional<std::string> withoutCommas(const PreprocessorRules::Captures& captures)
+{
+    std::string digits = captures[0].value_or("");
+    std::erase(digits, ',');
+    return digits;
+}
+
+} // namespace
+
+// The line being rewritten, with a case-folded copy kept in step so that a pass whose pattern needs a word the line
+// lacks is skipped without running the pattern. A pass's `needs` lists words, "|" between them, one of which every
+// match of its pattern contains in some case; they are looked for in the folded line.
+struct Preprocessor::Line {
+    icu::UnicodeString text;
+    icu::UnicodeString folded;
+    bool changed = false;
+
+    explicit Line(icu::UnicodeString line)
+        : text(std::move(line))
+    {
+        refold();
+    }
+
+    void refold()
+    {
+        folded = text;
+        folded.foldCase();
+    }
+
+    void set(icu::UnicodeString rewritten)
+    {
+        text = std::move(rewritten);
+        refold();
+        changed = true;
+    }
+
+    bool mayHold(std::u16string_view needs) const
+    {
+        const std::u16string_view haystack(folded.getBuffer(), size_t(folded.length()));
+        for (size_t start = 0;;) {
+            size_t bar = needs.find(u'|', start);
+            std::u16string_view word = needs.substr(start, bar == std::u16string_view::npos ? bar : bar - start);
+            if (haystack.find(word) != std::u16string_view::npos)
+                return true;
+            if (bar == std::u16string_view::npos)
+                return false;
+            start = bar + 1;
+        }
+    }
+
+    // The pattern is asked for, and so compiled, only when the line may hold one of the words.
+    void replaceMatches(const icu::RegexPattern& (*pattern)(), Builder builder, std::u16string_view needs)
+    {
+        if (mayHold(needs) && replaceMatchesInPlace(pattern(), text, builder)) {
+            refold();
+            changed = true;
+        }
+    }
+
+    // Every match becomes the rule's template; a rule that runs out of time leaves the line as it was.
+    void apply(const Rule& rule)
+    {
+        if (!mayHold(rule.needs))
+            return;
+        auto matcher = RegexUtil::matcher(rule.regex(), text);
+        if (!matcher)
+            return;
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString result;
+        bool found = false;
+        while (matcher->find(status) && U_SUCCESS(status)) {
+            matcher->appendReplacement(result, rule.templateText, status);
+            found = true;
+        }
+        matcher->appendTail(result);
+        matcher.reset();
+        if (U_SUCCESS(status) && found && result != text)
+            set(std::move(result));
+    }
+};
+
+std::string Preprocessor::process(std::string_view input)
+{
+    Line line(TextUtil::toUnicode(input));
+    rewriteDatesAndTimes(line);
+    // Indian (1,50,000) and Western (1,500,000) digit grouping.
+    line.replaceMatches(indianGroupingPattern, withoutCommas, u",");
+    line.replaceMatches(scalePattern, scaleNumber, u"k|thousand|lakh|lac|crore|million|billion");
+    for (const Rule& rule : rules())
+        line.apply(rule);
+    // The symbol rules leave the symbol inside the parentheses: "(100 $)" becomes "(100 USD)".
+    for (const auto& [symbol, code] : currencySymbols) {
+        if (line.text.indexOf(symbol.data(), int32_t(symbol.size()), 0) >= 0) {
+            icu::UnicodeString rewritten = line.text;
+            line.set(rewritten.findAndReplace(fromView(symbol), fromView(code)));
+        }
+    }
+    line.replaceMatches(conversionPattern, conversionCall, u"in|to");
+    rewriteFinance(line);
+    // Untouched text keeps its bytes exactly as typed, even malformed UTF-8.
+    if (!line.changed)
+        return std::string(TextUtil::trim(input));
+    return TextUtil::toUtf8(trimmed(line.text));
+}
+
+void Preprocessor::rewriteDatesAndTimes(Line& line)
+{
+    constexpr std::u16string_view months = u"jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec";
+    line.replaceMatches(isoDatePattern, isoDateCall, u"-");
+    line.replaceMatches(dayMonthPattern, dayMonthCall, months);
+    line.replaceMatches(monthDayPattern, monthDayCall, months);
+    line.replaceMatches(clock12Pattern, clock12Call, u"am|pm");
+    line.replaceMatches(clock24Pattern, clock24Call, u":");
+    line.replaceMatches(relativeDayPattern, relativeDayCall, u"today|now|tomorrow|yesterday");
+    // Last, so that the date it counts to is already a call.
+    line.replaceMatches(daysBetweenPattern, daysCall, u"days|weeks");
+}
+
+void Preprocessor::rewriteFinance(Line& line)
+{
+    struct Pass {
+        const icu::RegexPattern& (*pattern)();
+        Builder builder;
+        std::u16string_view needs;
+    };
+    const Pass passes[] = {
+        {loanCostPattern, loanCostCall, u"loan"},
+        {loanPattern, loanPaymentCall, u"loan|emi|mortgage|monthly payment"},
+        {saveMonthlyPattern, saveMonthlyCall, u"save"},
+        {saveGoalPattern, saveGoalCall, u"save"},
+        {interestPattern, growInterestCall, u"interest"},
+        {growPattern, growCall, u"at"},
+        {growAfterPattern, afterCall, u"after"},
+    };
+    const icu::UnicodeString text = trimmed(line.text);
+    // The first phrase that changes the line wins.
+    for (const Pass& pass : passes) {
+        if (!line.mayHold(pass.needs))
+            continue;
+        icu::UnicodeString candidate = text;
+        if (replaceMatchesInPlace(pass.pattern(), candidate, pass.builder) && candidate != text) {
+            line.set(std::move(candidate));
+            return;
+        }
+    }
+}
+
+const icu::RegexPattern& PreprocessorRules::isoDatePattern()
+{
+    static const auto pattern = RegexUtil::compile(uR"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)");
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::dayMonthPattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"(\b(\d{1,2})(?:st|nd|rd|th)?\s+)" + monthAlternation16() + uR"((?:,?\s+(\d{4}))?\b)", caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::monthDayPattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"(\b)" + monthAlternation16() + uR"(\s+(\d{1,2})(?:st|nd|rd|th)?(?:,?\s+(\d{4}))?\b)", caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::clock12Pattern()
+{
+    static const auto pattern
+        = RegexUtil::compile(uR"(\b(\d{1,2})(?::([0-5]\d))?\s*(am|pm)\b(?:\s+([A-Za-z]{2,4})\b)?)", caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::clock24Pattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"((?<![\d:])\b([01]?\d|2[0-3]):([0-5]\d)\b(?!:)(?:\s+([A-Za-z]{2,4})\b)?)", caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::relativeDayPattern()
+{
+    static const auto pattern
+        = RegexUtil::compile(uR"((?<![\w.])(today|now|tomorrow|yesterday)\b(?!\s*\())", caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::daysBetweenPattern()
+{
+    static const auto pattern
+        = RegexUtil::compile(uR"(\b(days|weeks)\s+(until|till|before|since)\s+(.+)$)", caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::indianGroupingPattern()
+{
+    // Indian grouping (1,50,000) or Western (1,500,000); not right after "(" or ",", where a comma separates
+    // arguments: max(1,000, 2,000).
+    static const auto pattern
+        = RegexUtil::compile(uR"((?<![\d.,(]|[(,]\s)\b\d{1,3}(?:(?:,\d{2})*,\d{3}|(?:,\d{3})+)(?![\d,]))");
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::scalePattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"((?<![\w.])(\d+(?:\.\d+)?)(k|\s*(?:thousand|lakhs?|lacs?|crores?|million|billion))\b)", caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::conversionPattern()
+{
+    static const auto pattern
+        = RegexUtil::compile(uR"(^(.+)\s+(?:in|to)\s+([A-Za-z][A-Za-z .'_/-]*?)\s*$)", caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::loanCostPattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"(^loan\s+(interest|total)\s+(?:of\s+|on\s+|for\s+)?(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+)$)",
+        caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::loanPattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"(^(?:loan|emi|mortgage|monthly payment)\s+(?:of\s+|on\s+|for\s+)?(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+)$)",
+        caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::saveMonthlyPattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"(^save\s+(.+?)\s+(?:monthly|a month|per month|every month)(?:\s+at\s+(.+?))?\s+(?:for|over)\s+(.+)$)",
+        caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::saveGoalPattern()
+{
+    static const auto pattern
+        = RegexUtil::compile(uR"(^save\s+(.+?)\s+(?:in|by)\s+(.+?)(?:\s+at\s+(.+))?$)", caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::interestPattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"(^interest\s+on\s+(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+?)(?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)",
+        caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::growPattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"(^(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+?)(?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)",
+        caseInsensitive);
+    return *pattern;
+}
+
+const icu::RegexPattern& PreprocessorRules::growAfterPattern()
+{
+    static const auto pattern = RegexUtil::compile(
+        uR"(^(.+?)\s+after\s+(.+?)\s+at\s+(.+?)(?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)",
+        caseInsensitive);
+    return *pattern;
+}

@@ -1,0 +1,221 @@
+#include "CalcCore/engine/MathJSEngine.h"
+#include "CalcCore/notebook/NotebookEvaluator.h"
+#include "CalcCore/format/ResultFormatter.h"
+#include "tests/core/EngineResults.h"
+
+#include <gtest/gtest.h>
+
+// Whole notebooks through the real evaluator scripts: what the user reads beside each line.
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct NotebookCase {
+    const char* text;
+    Lines expected;
+};
+
+std::unique_ptr<Engine> makeEngine()
+{
+    return std::make_unique<MathJSEngine>();
+}
+
+// Each line's plain answer, "! " and the message for an error, "" for nothing.
+Lines shown(const NotebookOutput& output)
+{
+    static const ResultFormatter formatter("en_US", "UTC", ResultFormatter::Grouping::System, std::nullopt);
+    Lines lines;
+    for (const auto& line : output.lines) {
+        if (auto* value = line.result.as<EngineValue>())
+            lines.push_back(formatter.plain(*value));
+        else if (auto* error = line.result.as<LineResult::Error>())
+            lines.push_back("! " + error->message);
+        else
+            lines.emplace_back();
+    }
+    return lines;
+}
+
+CurrencyRates testRates()
+{
+    CurrencyRates rates;
+    rates.date = "2024-01-02";
+    for (auto [code, rate] : {std::pair {"USD", "1"}, {"INR", "83.5"}, {"EUR", "0.9"}})
+        rates.perUSD[code] = *Decimal::parse(rate);
+    return rates;
+}
+
+class NotebookEvaluatorEngineTest : public ::testing::Test {
+protected:
+    NotebookEvaluator evaluator {makeEngine};
+
+    // Every case in one evaluator: reloading must leave nothing of the case before in the engine.
+    void expectNotebooks(const std::vector<NotebookCase>& cases)
+    {
+        for (const auto& [text, expected] : cases) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(shown(evaluator.reload(text)), expected);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(NotebookEvaluatorEngineTest, AnswersNamesTotalsAndPreviousAnswers)
+{
+    expectNotebooks({
+        {"rent = 25000\nrent * 12\n\nmonthly rent = 1200\nMonthly  Rent * 12",
+            {"25000", "300000", "", "1200", "14400"}},
+        // A name from the case before is gone after the reload.
+        {"rent * 2", {"! Unknown name 'rent'"}},
+        {"Groceries: 4500\nRent: 25000\ntotal", {"4500", "25000", "29500"}},
+        {"100\n200\naverage\ncount\nmax\nmedian", {"100", "200", "150", "2", "200", "150"}},
+        // A blank line and a heading end a block, a comment does not, and a total above is left out.
+        {"10\n\n20\n30\nsum\n// note\n5\ntotal\n# Food\n7\nsubtotal",
+            {"10", "", "20", "30", "50", "", "5", "55", "", "7", "7"}},
+        {"5 km\n3 km\ntotal\n500 m\ntotal", {"5 km", "3 km", "8 km", "500 m", "8.5 km"}},
+        {"5 km\n3 kg\ntotal", {"5 km", "3 kg", "! Can't convert kg to km"}},
+        {"total = 7\n1\ntotal * 2", {"7", "1", "14"}},
+        {"count = 5\n\n100\n200\ntotal / count", {"5", "", "100", "200", "60"}},
+        {"prev = 3\n10\nans + prev", {"3", "10", "13"}},
+        // prev passes over blank lines, comments and headings, and reads the nearest calculation above.
+        {"5\nprev * 2\n\n// note\nans + 1\n# Next\nprev * 2", {"5", "10", "", "", "11", "", "22"}},
+        {"# Start\nprev * 2\n\ntotal", {"", "! No result above to use", "", "! Nothing above to add up"}},
+        // Exact decimals, also past the digits a double holds.
+        {"20% of 5000\n0.1 + 0.2\n2^64 + 1", {"1000", "0.3", "18446744073709551617"}},
+    });
+}
+
+TEST_F(NotebookEvaluatorEngineTest, ReportsWhatCannotBeAnswered)
+{
+    expectNotebooks({
+        {"x = 1\nx = 2\nx + 1", {"1", "! 'x' is already defined on line 1", "2"}},
+        {"monthly rent = 1\nMonthly  Rent = 2", {"1", "! 'monthly rent' is already defined on line 1"}},
+        {"a = b + 1\nb = a + 1\nc = a\nx = x + 1",
+            {
+                "! Circular reference: a \xE2\x86\x92 b \xE2\x86\x92 a",
+                "! Circular reference: b \xE2\x86\x92 a \xE2\x86\x92 b",
+                "! Uses 'a', which has an error",
+                "! Circular reference: x \xE2\x86\x92 x",
+            }},
+        {"x =", {"! Nothing after '='"}},
+        {"a = 1/0\nb = a + 1\n2\n1/0\ntotal\nprev",
+            {
+                "! Division by zero",
+                "! Uses 'a', which has an error",
+                "2",
+                "! Division by zero",
+                "! Uses 'a', which has an error",
+                "! Uses line 5, which has an error",
+            }},
+        // Words the engine cannot read stay quiet unless a digit or a sign says they were meant as a sum.
+        {"Buy milk and eggs\nhello\nnote: hello // greeting\nBuy 2 eggs", {"", "", "", "! Unknown name 'Buy'"}},
+        {"hello = 1\nhello", {"1", "1"}},
+        {"Groceries and rent\n100\ntotal\n\nGroceries and rent\nthe total of it\ntotal",
+            {"", "100", "100", "", "", "", "! Nothing above to add up"}},
+    });
+}
+
+TEST_F(NotebookEvaluatorEngineTest, AnswersDatesClockTimesAndFinance)
+{
+    expectNotebooks({
+        {"loan 500000 at 8% for 5 years\n1000 at 5% for 3 years compounded yearly\nsave 500 monthly at 6% for 2 years",
+            {"10138.2", "1157.62", "12715.98"}},
+        {"Loan 500000 At 8% For 5 Years\n1,500,000 at 5% for 3 years", {"10138.2", "1736437.5"}},
+        {"25 Dec 2026 + 10 days\n1 Mar 2024 - 1 Feb 2024", {"2027-01-04", "29 days"}},
+        // Date differences show their failure even where the words read like prose.
+        {"days until 31 Feb\ndays until christmas\nuntil christmas",
+            {"! There is no 31 February this year", "! Unknown name 'christmas'", ""}},
+    });
+    // Today's date varies; the clock time and the zone do not.
+    auto tokyo = shown(evaluator.reload("3pm UTC in Tokyo"));
+    EXPECT_TRUE(tokyo[0].ends_with("T00:00:00+09:00")) << tokyo[0];
+}
+
+TEST_F(NotebookEvaluatorEngineTest, KeepsTheEngineInStepWithEdits)
+{
+    struct Step {
+        const char* text;
+        Lines expected;
+        int evaluatedCount;
+    };
+    const std::vector<Step> steps {
+        {"a = 1\nb = a + 1\n\n10\n20\ntotal", {"1", "2", "", "10", "20", "30"}, 6},
+        {"a = 1\nb = a + 1\n\n10\n20\ntotal", {"1", "2", "", "10", "20", "30"}, 0},
+        {"a = 2\nb = a + 1\n\n10\n20\ntotal", {"2", "3", "", "10", "20", "30"}, 2},
+        // A line inserted into the block is added by the total, which reads no name.
+        {"a = 2\nb = a + 1\n\n10\n5\n20\ntotal", {"2", "3", "", "10", "5", "20", "35"}, 2},
+        // The old name leaves the engine with its line.
+        {"c = 2\nb = a + 1\n\n10\n5\n20\ntotal", {"2", "! Unknown name 'a'", "", "10", "5", "20", "35"}, 2},
+        {"x = 1\nx = 2\ny = x * 10", {"1", "! 'x' is already defined on line 1", "10"}, 3},
+        // The second assignment becomes the definer and the line that reads it follows.
+        {"x = 2\ny = x * 10", {"2", "20"}, 2},
+    };
+    for (const auto& [text, expected, evaluatedCount] : steps) {
+        SCOPED_TRACE(text);
+        auto output = evaluator.update(text);
+        EXPECT_EQ(shown(output), expected);
+        EXPECT_EQ(output.evaluatedCount, evaluatedCount);
+    }
+}
+
+TEST_F(NotebookEvaluatorEngineTest, AsksForRatesUntilTheyArrive)
+{
+    auto output = evaluator.update("100 USD to INR\n100 XYZ\n100 xyz\n20 + 1");
+    EXPECT_EQ(shown(output),
+        (Lines {
+            "! Currency rates aren't loaded yet", "! Currency rates aren't loaded yet", "! Unknown name 'xyz'", "21"}));
+
+    output = evaluator.setRates(testRates());
+    EXPECT_EQ(output.evaluatedCount, 4);
+    EXPECT_EQ(shown(output), (Lines {"8350.00 INR", "! Unknown currency 'XYZ'", "! Unknown name 'xyz'", "21"}));
+    EXPECT_TRUE(output.usesCurrency());
+
+    // Once rates were given, a code they lack shows the engine's own message.
+    expectNotebooks({
+        {"100 USD to JPY\n50 EUR + 10 USD\n10 USD / 3", {"! Unknown currency 'JPY'", "59.00 EUR", "3.33 USD"}},
+    });
+}
+
+TEST_F(NotebookEvaluatorEngineTest, AnswersTheSeriesOfFinanceLines)
+{
+    evaluator.update("loan 500000 at 8% for 5 years\nsave 500 monthly at 6% for 2 years\n5 km to mi\n"
+                     "loan 500000 at 8% for 0 years");
+    auto loan = evaluator.series(0);
+    ASSERT_TRUE(loan);
+    EXPECT_EQ(loan->step, "year");
+    ASSERT_EQ(loan->values.size(), 6u);
+    EXPECT_EQ(loan->values.front(), 500000);
+    EXPECT_EQ(loan->values.back(), 0);
+
+    auto saving = evaluator.series(1);
+    ASSERT_TRUE(saving);
+    EXPECT_EQ(saving->step, "month");
+    EXPECT_EQ(saving->values.size(), 25u);
+    EXPECT_EQ(saving->values.front(), 0);
+
+    for (size_t line : {2, 3, 4}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(evaluator.series(line), std::nullopt);
+    }
+}
+
+// Every line has a budget: a line past it says so and the lines after it are answered as ever.
+TEST_F(NotebookEvaluatorEngineTest, GivesEveryLineABudget)
+{
+    const std::string tooLong = "! " + EngineResults::tooLongMessage;
+    expectNotebooks({
+        {"x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2",
+            {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}},
+    });
+}
+
+TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "1\n";
+    Lines shownLines = shown(evaluator.reload(text + "total\naverage\nmax"));
+    EXPECT_EQ(Lines(shownLines.end() - 3, shownLines.end()), (Lines {"20000", "1", "1"}));
+}

@@ -1,0 +1,72 @@
+#include "CalcCore/text/Preprocessor.h"
+
+#include <gtest/gtest.h>
+
+TEST(PreprocessorBuilders, RewriteEachKindOfPhrase)
+{
+    struct Case {
+        const char* text;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"2024-03-05", "date(2024, 3, 5)"},
+        {"2024-03-05 to 2024-12-25", "date(2024, 3, 5) to date(2024, 12, 25)"},
+        {"5th March", "date(0, 3, 5)"},
+        {"25 DEC, 2025", "date(2025, 12, 25)"},
+        {"1 sept", "date(0, 9, 1)"},
+        {"Mar. 5, 2025", "date(2025, 3, 5)"},
+        {"may 09", "date(0, 5, 9)"},
+        {"12am", "clock(0, 0, \"\")"},
+        {"12:30pm", "clock(12, 30, \"\")"},
+        {"1 PM", "clock(13, 0, \"\")"},
+        {"9pm IST", "clock(21, 0, \"Asia/Kolkata\")"},
+        {"3pm in Tokyo", "inZone((clock(15, 0, \"\")), \"Asia/Tokyo\")"},
+        {"0am", "0am"},
+        {"13pm", "13pm"},
+        {"15:45", "clock(15, 45, \"\")"},
+        {"0:30", "clock(0, 30, \"\")"},
+        {"09:05 jst", "clock(9, 5, \"Asia/Tokyo\")"},
+        {"now", "now()"},
+        {"Today + TOMORROW", "today() + tomorrow()"},
+        {"days until date(0, 12, 25)", "daysUntil(date(0, 12, 25))"},
+        {"Days till x", "daysUntil(x)"},
+        {"weeks since date(2024, 1, 1)", "(daysSince(date(2024, 1, 1)) to weeks)"},
+        {"time in New York", "inZone((now()), \"America/New_York\")"},
+        {"The  Time to utc", "inZone((now()), \"UTC\")"},
+        {"x in tokyo ", "inZone((x), \"Asia/Tokyo\")"},
+        {"5 km to mi", "5 km to mi"},
+        {"5K", "5000"},
+        {"1.5 lakh", "150000"},
+        {"2 crores", "20000000"},
+        {"1.2345 thousand", "1234.5"},
+        {"007k", "7000"},
+        {"0.0001 million", "100"},
+        {"123456789012345678901234567890.5 crore", "1234567890123456789012345678905000000"},
+        {"\xD9\xA3 lakh", "\xD9\xA3 lakh"}, // Arabic-Indic three: \d takes it, the plain reading does not
+        {"loan 500000 at 8% for 5 years", "loanPayment(500000, 8%, 5 years)"},
+        {"EMI on 20 lakh at 9% over 240 months", "loanPayment(2000000, 9%, 240 months)"},
+        {"loan total of 500000 at 8% for 5 years", "loanPaid(500000, 8%, 5 years)"},
+        {"loan interest 500000 at 8% for 5 years", "loanInterest(500000, 8%, 5 years)"},
+        {"save 5000 monthly for 10 years", "saveMonthly(5000, 0, 10 years)"},
+        {"save 5000 per month at 6% for 10 years", "saveMonthly(5000, 6%, 10 years)"},
+        {"save 100000 in 3 years", "saveGoal(100000, 0, 3 years)"},
+        {"save 100000 by 3 years at 6%", "saveGoal(100000, 6%, 3 years)"},
+        {"interest on 100000 at 7% for 10 years compounded quarterly", "growInterest(100000, 7%, 10 years, 4)"},
+        {"interest on 100000 at 7% for 10 years", "growInterest(100000, 7%, 10 years, 1)"},
+        {"1000 at 7% for 5 years compounded Monthly", "grow(1000, 7%, 5 years, 12)"},
+        {"10000 after 5 years at 8%", "grow(10000, 8%, 5 years, 1)"},
+        {"10000 after 5 years at 8% compounded daily", "grow(10000, 8%, 5 years, 365)"},
+        // The phrases match in any case; the term's unit words reach the evaluator lower-cased, names as typed.
+        {"Loan 500000 At 8% For 5 Years", "loanPayment(500000, 8%, 5 years)"},
+        {"LOAN TOTAL OF 500000 AT 8% FOR 60 MONTHS", "loanPaid(500000, 8%, 60 months)"},
+        {"Save 5000 Monthly For 2.5Years", "saveMonthly(5000, 0, 2.5years)"},
+        {"Save 100000 In 3 Years + 6 Months At 6%", "saveGoal(100000, 6%, 3 years + 6 months)"},
+        {"Interest On 100000 At 7% For 10 Years", "growInterest(100000, 7%, 10 years, 1)"},
+        {"1000 At 7% For Term Years", "grow(1000, 7%, Term Years, 1)"},
+        {"10000 After 5 Years At 8%", "grow(10000, 8%, 5 years, 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Preprocessor::process(c.text), c.result);
+    }
+}

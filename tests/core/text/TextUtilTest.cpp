@@ -1,0 +1,44 @@
+#include "CalcCore/text/TextUtil.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextUtil, TrimsHorizontalSpaceOnly)
+{
+    EXPECT_EQ(TextUtil::trim(" \t\xC2\xA0 a b \xE2\x80\x83"), "a b"); // no-break space, em space
+    EXPECT_EQ(TextUtil::trim("\nx\n"), "\nx\n");
+    EXPECT_EQ(TextUtil::trim("   "), "");
+    EXPECT_EQ(TextUtil::trim("\xff "), "\xff"); // stray bytes are kept, not crashed on
+}
+
+TEST(TextUtil, SplitsWordsAtAnyWhiteSpace)
+{
+    auto words = TextUtil::words("  net\tpay\xC2\xA0rise\nnow ");
+    EXPECT_EQ(words, (std::vector<std::string> {"net", "pay", "rise", "now"}));
+    EXPECT_TRUE(TextUtil::words(" \t ").empty());
+}
+
+TEST(TextUtil, CountsUserPerceivedCharacters)
+{
+    EXPECT_EQ(TextUtil::characterCount("e\xCC\x81te"), 3u); // e + combining acute
+    EXPECT_EQ(TextUtil::characterCount("\xF0\x9F\x87\xAE\xF0\x9F\x87\xB3"), 1u); // a flag
+    EXPECT_EQ(TextUtil::characterCount(""), 0u);
+    // CR LF is one character, LF CR two, with or without other scripts in the text.
+    EXPECT_EQ(TextUtil::characterCount("a\r\nb\n\r"), 5u);
+    EXPECT_EQ(TextUtil::characterCount("\xC3\xA9\r\nb\n\r"), 5u);
+}
+
+TEST(TextUtil, LowerCasesWithoutLocaleRules)
+{
+    EXPECT_EQ(TextUtil::lower("New YORK \xC3\x89T\xC3\x89"), "new york \xC3\xA9t\xC3\xA9"); // ÉTÉ
+    EXPECT_EQ(TextUtil::lower("I"), "i"); // no Turkish dotless i
+    EXPECT_EQ(TextUtil::lower("a\xff"), "a\xEF\xBF\xBD");
+}
+
+TEST(TextUtil, ReplacesEveryOccurrenceLeftToRight)
+{
+    EXPECT_EQ(TextUtil::replaceAll("a|b||c", "|", "\\|"), "a\\|b\\|\\|c");
+    EXPECT_EQ(TextUtil::replaceAll("////x", "//", ""), "x");
+    EXPECT_EQ(TextUtil::replaceAll("a\r\r\nb", "\r\n", "\n"), "a\r\nb");
+    EXPECT_EQ(TextUtil::replaceAll("", "x", "y"), "");
+    EXPECT_EQ(TextUtil::replaceAll("ab", "", "y"), "ab");
+}
