@@ -36,7 +36,10 @@ NotebookApp::~NotebookApp()
 void NotebookApp::start()
 {
     openWindow();
-    QTimer::singleShot(windowCheckDelayMs, this, &NotebookApp::ensureMainWindow);
+    QTimer::singleShot(windowCheckDelayMs, this, [this] {
+        ensureMainWindow();
+        emit windowChecked();
+    });
 }
 
 MainWindow* NotebookApp::openWindow()

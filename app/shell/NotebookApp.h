@@ -80,6 +80,10 @@ public:
     void handleMessage(SingleInstance::Message message);
     void quit();
 
+signals:
+    // The check made once after start-up, that some notebook window shows, has run.
+    void windowChecked();
+
 private:
     void startUp(MainWindow* window);
     void windowClosed(MainWindow* window);

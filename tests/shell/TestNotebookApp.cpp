@@ -76,9 +76,10 @@ private slots:
         const QSize screen = QGuiApplication::primaryScreen()->availableSize();
         QCOMPARE(first->size(), MainWindow::defaultSize.boundedTo(screen).expandedTo(MainWindow::minimumWindowSize));
         QCOMPARE(first->minimumSize(), QSize(MainWindow::minimumWindowSize));
+        QSignalSpy checked(app.get(), &NotebookApp::windowChecked);
         app->openWindow();
         QCOMPARE(m_traysMade, 1);
-        QTest::qWait(NotebookApp::windowCheckDelayMs + 100);
+        QVERIFY(checked.wait());
         QCOMPARE(app->windows().size(), 2);
     }
 
