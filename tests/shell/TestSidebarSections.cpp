@@ -15,12 +15,12 @@ struct Shelf {
     std::vector<std::unique_ptr<Notebook>> owned;
     QList<Notebook*> notebooks;
 
-    explicit Shelf(const QStringList& specs)
+    explicit Shelf(const QStringList& written)
     {
         const QDateTime date(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
-        for (const QString& spec : specs) {
-            QString head = spec.section(QLatin1Char('|'), 0, 0);
-            const QString text = spec.section(QLatin1Char('|'), 1);
+        for (const QString& entry : written) {
+            QString head = entry.section(QLatin1Char('|'), 0, 0);
+            const QString text = entry.section(QLatin1Char('|'), 1);
             auto notebook = std::make_unique<Notebook>(QString(), text, date);
             if (head.contains(QLatin1Char('@'))) {
                 notebook->setFolder(head.section(QLatin1Char('@'), 1));
