@@ -8,23 +8,15 @@ program=${BUILD:-build}/bin/LaunchBench
 runs=${RUNS:-10}
 [ -x "$program" ] || { echo "Build first: $program is missing" >&2; exit 1; }
 
-home=$(mktemp -d)
-xvfb=
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$home"
-}
-trap cleanup EXIT
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 10 number <&3
-mkdir -p "$home/run" && chmod 700 "$home/run"
-export DISPLAY=:$number QT_QPA_PLATFORM=xcb
+source tools/xvfb-session.sh
+trap stop_session EXIT
+fresh_home
+start_xvfb
+export QT_QPA_PLATFORM=xcb
 
 for run in $(seq "$runs"); do
-    rm -rf "$home/data" "$home/config"
-    HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run "$program" "$(date +%s%N)"
+    rm -rf "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+    "$program" "$(date +%s%N)"
 done >"$home/figures"
 
 summary() {

@@ -8,12 +8,7 @@ app=${BUILD:-build}/bin/numbrook
 minutes=${MINUTES:-10}
 [ -x "$app" ] || { echo "Build first: $app is missing" >&2; exit 1; }
 
-home=$(mktemp -d)
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export DISPLAY=:${DISPLAY_NUMBER:-97}
-Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source tools/xvfb-session.sh
 app_pid=
 clipboard=
 cleanup() {
@@ -22,11 +17,11 @@ cleanup() {
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
     fi
-    kill "$xvfb" 2>/dev/null || true
-    rm -rf "$home"
+    stop_session
 }
 trap cleanup EXIT
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+fresh_home
+start_xvfb
 
 # The sections people write, as in the engine benchmarks.
 notebook() {

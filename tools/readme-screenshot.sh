@@ -8,24 +8,17 @@ bin=${BUILD:-build}/bin
 out=${1:-docs/main-window.png}
 [ -x "$bin/numbrook" ] || { echo "Build first: $bin/numbrook is missing" >&2; exit 1; }
 
-home=$(mktemp -d)
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run
-mkdir -p "$XDG_RUNTIME_DIR" "$home/files" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export LANG=en_US.UTF-8 TZ=Europe/Lisbon
-xvfb=
+source tools/xvfb-session.sh
 app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$home"
+    stop_session
 }
 trap cleanup EXIT
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1200x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 10 number <&3
-export DISPLAY=:$number
+fresh_home
+mkdir -p "$home/files"
+export LANG=en_US.UTF-8 TZ=Europe/Lisbon
+start_xvfb 1200x800x24
 
 # A notebook in the plain-text export form: the title, its underline, then each line with "  = …" after sums.
 notebook() {

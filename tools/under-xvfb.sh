@@ -10,15 +10,8 @@ for tool in Xvfb xdotool; do
     fi
 done
 
-xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true; }
-trap cleanup EXIT
-
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 10 number <&3 || { echo "FAILED: Xvfb did not start"; exit 1; }
-export DISPLAY=:$number QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+source "$(dirname "$0")/xvfb-session.sh"
+trap stop_session EXIT
+start_xvfb
+export QT_QPA_PLATFORM=xcb
 "$@"

@@ -13,25 +13,15 @@ for tool in Xvfb xdotool xclip; do
     fi
 done
 
-home=$(mktemp -d)
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
-xvfb=
+source "$(dirname "$0")/../../tools/xvfb-session.sh"
 app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$home"
+    stop_session
 }
 trap cleanup EXIT
-
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 10 number <&3 || { echo "FAILED: Xvfb did not start"; exit 1; }
-export DISPLAY=:$number
+fresh_home
+start_xvfb
 
 fail() {
     echo "FAILED: $*"

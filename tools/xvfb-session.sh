@@ -1,0 +1,29 @@
+# Sourced by the scripts that run the app under an X server of their own.
+# fresh_home: a new empty home with its own data, settings and runtime folders (sets $home).
+# start_xvfb [SCREEN]: an Xvfb on a free display (sets $xvfb and exports DISPLAY).
+# stop_session: ends the server and removes the home; call it from the script's exit trap.
+
+home=
+xvfb=
+
+fresh_home() {
+    home=$(mktemp -d)
+    export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+start_xvfb() {
+    # Xvfb picks a free display and writes its number to the descriptor it is given.
+    exec 3<> <(:)
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x900x24}" -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    local number
+    read -r -t 10 number <&3 || { echo "FAILED: Xvfb did not start"; exit 1; }
+    export DISPLAY=:$number
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
+}
+
+stop_session() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    [ -n "$home" ] && rm -rf "$home" || true
+}
