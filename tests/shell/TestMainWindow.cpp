@@ -356,18 +356,25 @@ private slots:
 
     void refusedFiles_data()
     {
+        const QString notAnExport
+            = "\u201C"
+              "Budget.md\u201D isn't a notebook exported from Numbrook as Markdown or plain text.";
         QTest::addColumn<QString>("kind");
-        QTest::newRow("not an export") << "prose";
-        QTest::newRow("not UTF-8") << "latin1";
-        QTest::newRow("too big") << "big";
-        QTest::newRow("a folder") << "folder";
-        QTest::newRow("a pipe") << "fifo";
-        QTest::newRow("missing") << "missing";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not an export") << "prose" << notAnExport;
+        QTest::newRow("not UTF-8") << "latin1" << notAnExport;
+        QTest::newRow("too big") << "big"
+                                 << "\u201C"
+                                    "Budget.md\u201D is larger than 16 MB, too large to import.";
+        QTest::newRow("a folder") << "folder" << notAnExport;
+        QTest::newRow("a pipe") << "fifo" << notAnExport;
+        QTest::newRow("missing") << "missing" << notAnExport;
     }
 
     void refusedFiles()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, message);
         const QString name = "Budget.md";
         const QString path = m_fixture->home.filePath(name);
         if (kind == "prose")
@@ -387,9 +394,7 @@ private slots:
         QMessageBox* alert = window->importErrorBox();
         QVERIFY(alert && alert->isVisible());
         QCOMPARE(alert->text(), "Couldn't import that file");
-        QCOMPARE(alert->informativeText(),
-            "\u201C"
-            "Budget.md\u201D isn't a notebook exported from Numbrook as Markdown or plain text.");
+        QCOMPARE(alert->informativeText(), message);
         alert->close();
     }
 
