@@ -24,14 +24,23 @@ struct OpaqueJSValue;
 // need a run loop that only WebKit's embedders have), so an event loop on the engine's thread is safe and idle
 // owners call collectGarbage().
 //
-// Every call is stopped once it has run for callTimeLimitSeconds, so one runaway line cannot hold up the lines
-// after it; the scripts keep answering afterwards. For that the first engine sets options of the library, which
-// only the process's first context may do: a program that makes contexts of its own makes an engine first.
+// Every call is stopped once it has run for its time limit, so one runaway line cannot hold up the lines after it;
+// the scripts keep answering afterwards. For that the first engine sets options of the library, which only the
+// process's first context may do: a program that makes contexts of its own makes an engine first.
 class MathJSEngine final : public Engine {
 public:
-    // What one call may take: far above any ordinary line (the first unit line of a new engine builds the library's
-    // unit system in a few hundred milliseconds), short enough that a runaway line barely holds up the notebook.
-    static constexpr double callTimeLimitSeconds = 2.0;
+    // What the scripts may spend. Tests set small ones.
+    struct Limits {
+        // What one call may take: far above any ordinary line (the first unit line of a new engine builds the
+        // library's unit system in a few hundred milliseconds), short enough that a runaway line barely holds up
+        // the notebook.
+        double callSeconds = 2.0;
+        // The most values one list or matrix may hold, and the most characters of a text one line builds.
+        size_t lineItems = 100000;
+        // The most that all names hold together, counted alike, with what the line at hand builds: ten of the
+        // longest lists, some hundreds of megabytes of the script's numbers.
+        size_t heldItems = 1000000;
+    };
 
     // When math.js is run: at creation, or when a line first needs it. Plain sums, dates and zones never do, and
     // loading the script takes longer than they take to run.
@@ -40,7 +49,9 @@ public:
     // Loads the scripts of the application's resource bundle; throws MathJSEngineError. A math.js loaded when needed
     // that fails then fails that line.
     explicit MathJSEngine(MathScript mathScript = MathScript::loadedFirst);
+    MathJSEngine(MathScript mathScript, Limits limits);
     explicit MathJSEngine(const ResourceBundle& bundle, MathScript mathScript = MathScript::loadedFirst);
+    MathJSEngine(const ResourceBundle& bundle, MathScript mathScript, Limits limits);
     ~MathJSEngine() override;
 
     MathJSEngine(const MathJSEngine&) = delete;
@@ -53,11 +64,13 @@ public:
     std::optional<std::set<std::string>> refs(const std::string& expression) override;
     void setRates(const CurrencyRates& rates) override;
     void setClock(std::optional<Instant> instant, std::optional<std::string> zone) override;
+    bool isBounded(const std::string& expression) override;
+    const std::string& overBudgetMessage() const override { return m_overBudgetMessage; }
     // A full collection, some tens of milliseconds; nothing where the library cannot do one.
     void collectGarbage() override;
     // Whether collectGarbage() collects with the library at hand.
     static bool canCollectGarbage();
-    // Whether calls are stopped after callTimeLimitSeconds with the library at hand. Without, only the scripts' own
+    // Whether calls are stopped after their time limit with the library at hand. Without, only the scripts' own
     // caps on what a line builds hold a runaway line back.
     static bool canLimitTime();
 
@@ -79,7 +92,7 @@ private:
         void operator()(OpaqueJSContext* context) const;
     };
 
-    void load(MathScript mathScript);
+    void load(MathScript mathScript, const Limits& limits);
     // Runs "resource.js" of the bundle in the context; throws MathJSEngineError.
     void runScript(const char* resource);
     // The scripts' loadMathScript(): runs math.js, or throws its failure into the calling script.

@@ -52,6 +52,8 @@ struct LineOutput {
 struct NotebookOutput {
     std::vector<LineOutput> lines;
     int evaluatedCount = 0;
+    // Lines that the pass ran out of time for: they show the over-budget message until a later pass gets to them.
+    int unfinishedCount = 0;
 
     // Whether some line's answer is a currency amount.
     bool usesCurrency() const

@@ -36,6 +36,8 @@ void EvaluatorWorker::run(const Job& job)
         output = m_evaluator->update(job.text);
     else if (job.kind == Job::Kind::Reload)
         output = m_evaluator->reload(job.text);
+    else if (job.kind == Job::Kind::Resume)
+        output = m_evaluator->resume();
     emit evaluated(output);
 }
 

@@ -22,7 +22,8 @@ public:
     static constexpr int idleCollectionDelayMs = 5000;
 
     struct Job {
-        enum class Kind { Update, Reload, SetRates, Series };
+        // Resume evaluates the lines that the last pass ran out of time for.
+        enum class Kind { Update, Reload, SetRates, Series, Resume };
 
         Kind kind = Kind::Update;
         // The notebook's whole text, for Update and Reload.

@@ -193,7 +193,15 @@ NotebookSession::PendingJob NotebookSession::finishHead()
 
 void NotebookSession::evaluated(const NotebookOutput& output)
 {
-    finishHead();
+    const bool resumed = finishHead().work.kind == EvaluatorWorker::Job::Kind::Resume;
+    // Lines the pass ran out of time for are taken up at once, unless a job is already on its way, which takes
+    // them up itself; and only while each such pass gets through some of them.
+    if (output.unfinishedCount > 0 && m_jobs.empty() && (!resumed || output.unfinishedCount < m_unfinishedCount)) {
+        PendingJob resume;
+        resume.work.kind = EvaluatorWorker::Job::Kind::Resume;
+        enqueue(std::move(resume));
+    }
+    m_unfinishedCount = output.unfinishedCount;
     if (m_output && *m_output == output)
         return;
     m_output = std::make_shared<const NotebookOutput>(output);

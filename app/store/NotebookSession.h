@@ -97,6 +97,8 @@ private:
     void settlingPointReached();
 
     std::shared_ptr<const NotebookOutput> m_output;
+    // Lines of the last output that its pass ran out of time for.
+    int m_unfinishedCount = 0;
     QStringList m_names;
     bool m_engineFailed = false;
     std::optional<QString> m_ratesKey;

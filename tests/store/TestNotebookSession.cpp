@@ -355,7 +355,8 @@ private slots:
         QCOMPARE(session.output()->lines[0].result, LineResult(EngineValue(EngineValue::Number {"5"})));
     }
 
-    // Lines past their budget end with a message; the lines after them, and the next job, are answered at once.
+    // Lines past their budget end with a message; the lines after them, and the next job, are answered at once. Lines
+    // that a pass had no time left for are taken up by the passes that follow on their own.
     void runawayLinesEndWithinTheirBudget()
     {
         const QString tooLong = QStringLiteral("! ") + QString::fromStdString(EngineResults::tooLongMessage);
@@ -385,6 +386,7 @@ private slots:
         QSignalSpy changed(&session, &NotebookSession::outputChanged);
         session.reload(lines.join('\n'));
         QVERIFY(changed.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(session.output()->unfinishedCount == 0, 60000);
         QStringList answers = shown(session);
         // Unending recursion runs out of time or, where calls are not in tail position, out of stack.
         for (int line : {2, 4}) {

@@ -181,6 +181,7 @@
     // The value of a line: worked out here when it is plain, through the units when it is a quantity line, else by
     // the library's parser.
     function run(expression, scope) {
+        listCounts = [];
         var tree = plainTree(checkLength(expression));
         if (tree) {
             try {

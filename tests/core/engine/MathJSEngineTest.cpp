@@ -128,6 +128,9 @@ TEST(MathJSEngine, DecodesRepliesInTheDocumentedOrder)
         {R"({"error":"Bad","ok":{"kind":"number","value":1}})", unreadable},
         {R"({"error":"Bad","ok":{"kind":"number","value":"1"}})", EngineResult::failure("Bad")},
         {R"({"error":"Only","ok":null})", EngineResult::failure("Only")},
+        {R"({"error":"Full","forNotebook":true})", EngineResult::Failure {"Full", true}},
+        {R"({"error":"Full","forNotebook":false})", EngineResult::failure("Full")},
+        {R"({"error":"Full","forNotebook":1})", unreadable},
         {R"({})", EngineResult::empty()},
         {R"({"ok":null,"error":null})", EngineResult::empty()},
         {R"({"ok":{"kind":"Number","value":"1"}})", EngineResult::empty()},
@@ -355,7 +358,7 @@ TEST(MathJSEngine, StopsACallThatRunsTooLongAndAnswersAfterwards)
     ASSERT_TRUE(MathJSEngine::canLimitTime());
     TempBundle folder;
     folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", spinningBridge);
-    MathJSEngine engine(folder.bundle());
+    MathJSEngine engine(folder.bundle(), MathJSEngine::MathScript::loadedFirst, {.callSeconds = 0.1});
 
     EXPECT_EQ(engine.assign("x", "1"), text("1"));
     EXPECT_EQ(engine.assign("x", "spin"), EngineResult::failure("Over budget"));
