@@ -59,12 +59,14 @@ CalcTextView::CalcTextView(QWidget* parent)
 
     applyBaseFormats();
     // Ahead of the highlighter, whose colouring of an edit may already ask for the text.
-    connect(document(), &QTextDocument::contentsChange, this, [this] {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         if (!m_highlighter || !m_highlighter->isRecolouring()) {
             m_rawText = QString();
             // The names drawn over the text are found again before the next paint.
             m_nameHighlights.forgetInView();
             m_nameSelectionsStale = true;
+            m_editedFrom = m_editedFrom <= m_editedTo ? std::min(m_editedFrom, position) : position;
+            m_editedTo = std::max(m_editedTo, position + added);
         }
     });
     m_highlighter = new CalcHighlighter(document());
@@ -115,6 +117,53 @@ void CalcTextView::applyBaseFormats()
     doc->setUndoRedoEnabled(undo);
 }
 
+bool CalcTextView::fitLongLines(QTextCursor& cursor, int from, int to)
+{
+    bool changed = false;
+    const QTextBlock last = document()->findBlock(to);
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+        const bool isLong = block.length() - 1 > longLineCharacters;
+        if (block.blockFormat().nonBreakableLines() != isLong) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setNonBreakableLines(isLong);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+            changed = true;
+        }
+        if (block == last)
+            break;
+    }
+    return changed;
+}
+
+void CalcTextView::fitEditedLines()
+{
+    if (m_editedFrom > m_editedTo)
+        return;
+    const int from = m_editedFrom;
+    const int to = m_editedTo;
+    m_editedFrom = 0;
+    m_editedTo = -1;
+    // Looked at before any edit is opened: most edits change no line's wrapping, and an edit opened for nothing
+    // would still be a step of its own in the undo history.
+    const QTextBlock last = document()->findBlock(to);
+    bool needed = false;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && !needed; block = block.next()) {
+        needed = block.blockFormat().nonBreakableLines() != (block.length() - 1 > longLineCharacters);
+        if (block == last)
+            break;
+    }
+    if (!needed)
+        return;
+    // Part of the edit that made the line long or short, so that one undo takes back both.
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
+    fitLongLines(cursor, from, to);
+    cursor.endEditBlock();
+    m_editedFrom = 0;
+    m_editedTo = -1;
+}
+
 QString CalcTextView::rawText() const
 {
     // toPlainText() would also turn no-break spaces into spaces and U+2028 into line breaks.
@@ -147,7 +196,11 @@ void CalcTextView::replaceText(const QString& text)
     cursor.setPosition(0);
     cursor.setPosition(1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    // Before the edit ends, when the layout first sees the new lines.
+    fitLongLines(cursor, 0, doc->characterCount() - 1);
     cursor.endEditBlock();
+    m_editedFrom = 0;
+    m_editedTo = -1;
     doc->setUndoRedoEnabled(true);
     setTextCursor(cursor);
     horizontalScrollBar()->setValue(0);
@@ -456,7 +509,12 @@ void CalcTextView::insertFromMimeData(const QMimeData* source)
     if (isReadOnly() || !source || !source->hasText())
         return;
     QTextCursor cursor = textCursor();
+    const int from = cursor.selectionStart();
+    // One edit, so that the layout first sees the pasted lines once they know whether to wrap.
+    cursor.beginEditBlock();
     cursor.insertText(source->text());
+    fitLongLines(cursor, from, cursor.position());
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -487,6 +545,7 @@ void CalcTextView::textDidChange()
 {
     if (m_highlighter->isRecolouring())
         return; // only the colours changed
+    fitEditedLines();
     // A handle left over a number that an edit has moved would rewrite the wrong characters.
     if (!m_rewritingNumber && !m_handle->isDragging())
         hideHandle();

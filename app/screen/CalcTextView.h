@@ -36,6 +36,10 @@ public:
     static constexpr qreal lineSpacing = 5;
     static constexpr qreal paragraphSpacing = 2;
     static constexpr qreal defaultFontSize = 14;
+    // Lines longer than this are laid out on one row, unwrapped: wrapping a line that has no spaces costs time that
+    // grows with the square of its length (seconds at a hundred thousand characters), laying it out on one row
+    // only with its length.
+    static constexpr int longLineCharacters = 10000;
 
     // The two columns for a view `width` wide: the results take a third (128 to 320), the text the rest but a
     // margin (at least 120).
@@ -129,6 +133,11 @@ protected:
 
 private:
     void applyBaseFormats();
+    // Makes the lines from the one at `from` to the one at `to` wrap, or not when they are long, within `cursor`'s
+    // edit; answers whether any line changed.
+    bool fitLongLines(QTextCursor& cursor, int from, int to);
+    // The same for the lines an edit of the platform's own (typing, undo) changed, as part of that edit.
+    void fitEditedLines();
     // Colours the lines in view that wait for it and finds the names in them.
     void prepareLinesInView();
     void applyNameSelections();
@@ -159,6 +168,9 @@ private:
     qreal m_fontSize = defaultFontSize;
     // rawText() as of the last change of the text; null once the text has changed since.
     mutable QString m_rawText;
+    // The stretch of the document changed since its lines were last fitted, or from > to when none.
+    int m_editedFrom = 0;
+    int m_editedTo = -1;
     bool m_chipLayoutPending = false;
     std::optional<QString> m_suggestion;
     std::optional<NumberScrub::Range> m_scrubRange;

@@ -48,9 +48,14 @@ bool beginsWith(const QString& text, const QString& prefix)
     return finder.isAtBoundary();
 }
 
+// The code point that `text` starts with, read from its first one or two code units alone.
 char32_t firstCodePoint(QStringView text)
 {
-    return text.isEmpty() ? 0 : text.toUcs4().constFirst();
+    if (text.isEmpty())
+        return 0;
+    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text[0].unicode();
 }
 
 bool isWordCharacter(char32_t c)
@@ -105,6 +110,15 @@ const QStringList& phrases()
     return list;
 }
 
+qsizetype longestPhrase()
+{
+    static const qsizetype longest
+        = std::max_element(phrases().begin(), phrases().end(), [](const QString& a, const QString& b) {
+              return a.size() < b.size();
+          })->size();
+    return longest;
+}
+
 std::optional<QString> completeName(const QString& name, const QString& fragment)
 {
     const qsizetype nameLength = characterCount(name);
@@ -136,8 +150,10 @@ Names::Names(const QStringList& names)
     , m_set(names.begin(), names.end())
 {
     m_byLowerText.reserve(m_sorted.size());
-    for (qsizetype i = 0; i < m_sorted.size(); ++i)
+    for (qsizetype i = 0; i < m_sorted.size(); ++i) {
         m_byLowerText.append({m_sorted[i].toLower(), i});
+        m_longest = std::max(m_longest, m_sorted[i].size());
+    }
     std::sort(m_byLowerText.begin(), m_byLowerText.end());
 }
 
@@ -161,12 +177,18 @@ std::optional<QString> suggestion(const QString& lineBeforeCaret, const Names& n
         return std::nullopt;
     auto firstNonSpace
         = std::find_if(lineBeforeCaret.begin(), lineBeforeCaret.end(), [](QChar c) { return !c.isSpace(); });
-    const QString fragment = lineBeforeCaret.sliced(firstNonSpace - lineBeforeCaret.begin());
+    QString fragment = lineBeforeCaret.sliced(firstNonSpace - lineBeforeCaret.begin());
+    // A tail longer than a name or a phrase completes nothing, so of a long line only its end is looked at, with one
+    // code unit before it to tell whether a word starts there; the phrases, which complete a whole line, are out.
+    const qsizetype looked = std::max(names.longest(), longestPhrase()) + 1;
+    const bool cut = fragment.size() > looked;
+    if (cut)
+        fragment = fragment.last(looked);
 
     // Only a name that some tail of the fragment begins can complete it: those are tried, in the usual order.
     QList<qsizetype> candidates;
     const QList<qsizetype> bounds = characterBounds(fragment);
-    for (qsizetype i = 0; i + 2 < bounds.size(); ++i) {
+    for (qsizetype i = cut ? 1 : 0; i + 2 < bounds.size(); ++i) {
         const qsizetype start = bounds[i];
         if (i > 0 && isWordCharacter(firstCodePoint(QStringView(fragment).sliced(bounds[i - 1]))))
             continue;
@@ -183,7 +205,7 @@ std::optional<QString> suggestion(const QString& lineBeforeCaret, const Names& n
 
     // Phrases complete only from the start of the line, and not a line that is already a name.
     const qsizetype fragmentLength = characterCount(fragment);
-    if (fragmentLength <= 2 || names.contains(fragment))
+    if (cut || fragmentLength <= 2 || names.contains(fragment))
         return std::nullopt;
     const QString lowerFragment = fragment.toLower();
     for (const QString& phrase : phrases()) {
