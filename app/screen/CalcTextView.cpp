@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QDeadlineTimer>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -74,6 +75,11 @@ CalcTextView::CalcTextView(QWidget* parent)
     connect(m_highlighter, &CalcHighlighter::recoloured, this, &CalcTextView::scheduleChipLayout);
     m_column = new ResultColumn(this);
     connect(m_column, &ResultColumn::laidOut, this, &CalcTextView::chipsLaidOut);
+
+    m_loadTimer = new QTimer(this);
+    m_loadTimer->setSingleShot(true);
+    m_loadTimer->setInterval(0);
+    connect(m_loadTimer, &QTimer::timeout, this, &CalcTextView::loadSlices);
 
     m_handle = new ScrubHandle(viewport());
     connect(m_handle, &ScrubHandle::dragBegan, this, &CalcTextView::scrubBegan);
@@ -188,11 +194,23 @@ void CalcTextView::replaceText(const QString& text)
     // of it laid out at once to repaint where they were.
     m_nameHighlights.forget();
     setExtraSelections({});
+    // Of a long text, the first slice now and the rest later, from a line break on.
+    m_loadTimer->stop();
+    m_loadingText.clear();
+    m_loadAt = 0;
+    qsizetype firstSlice = text.size();
+    if (text.size() > sliceCharacters) {
+        if (const qsizetype lineEnd = text.indexOf(u'\n', sliceCharacters); lineEnd >= 0) {
+            firstSlice = lineEnd;
+            m_loadingText = text;
+            m_loadAt = lineEnd;
+        }
+    }
     // The text goes in after a placeholder that then goes again, with the caret put before it: a caret carried
     // along to the end of a long text would have all of it laid out at once to repaint where it was.
     cursor.insertText(QStringLiteral("_"));
     setTextCursor(QTextCursor(doc));
-    cursor.insertText(text);
+    cursor.insertText(firstSlice == text.size() ? text : text.first(firstSlice));
     cursor.setPosition(0);
     cursor.setPosition(1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -201,7 +219,11 @@ void CalcTextView::replaceText(const QString& text)
     cursor.endEditBlock();
     m_editedFrom = 0;
     m_editedTo = -1;
-    doc->setUndoRedoEnabled(true);
+    // The history starts once the whole text is in place.
+    if (isLoading())
+        m_loadTimer->start();
+    else
+        doc->setUndoRedoEnabled(true);
     setTextCursor(cursor);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -238,8 +260,47 @@ bool CalcTextView::isRecolouring() const
     return m_highlighter->isRecolouring();
 }
 
+QString CalcTextView::fullText() const
+{
+    return isLoading() ? rawText().append(QStringView(m_loadingText).sliced(m_loadAt)) : rawText();
+}
+
+void CalcTextView::loadSlices()
+{
+    QDeadlineTimer deadline(sliceMs);
+    QTextDocument* doc = document();
+    QTextCursor cursor(doc);
+    const int from = doc->characterCount() - 1;
+    m_loadingSlice = true;
+    // One edit, so that the layout and the highlighter look at the new lines once.
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    do {
+        // Each piece starts with the line break that ends the document's last line.
+        const qsizetype lineEnd = m_loadingText.indexOf(u'\n', m_loadAt + sliceCharacters / 8);
+        const qsizetype end = lineEnd < 0 ? m_loadingText.size() : lineEnd;
+        cursor.insertText(m_loadingText.sliced(m_loadAt, end - m_loadAt));
+        m_loadAt = end;
+    } while (isLoading() && !deadline.hasExpired());
+    fitLongLines(cursor, from, doc->characterCount() - 1);
+    cursor.endEditBlock();
+    m_editedFrom = 0;
+    m_editedTo = -1;
+    m_loadingSlice = false;
+    if (isLoading()) {
+        m_loadTimer->start();
+        return;
+    }
+    m_loadingText.clear();
+    m_loadAt = 0;
+    doc->setUndoRedoEnabled(true);
+    emit loaded();
+}
+
 bool CalcTextView::isSettled() const
 {
+    if (isLoading())
+        return false;
     return m_highlighter->isSettled();
 }
 

@@ -8,12 +8,17 @@ namespace InlineCompletion {
 
 namespace {
 
+// Every ASCII character but CR-LF stands alone: the common case needs no finder.
+bool isPlainAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
 // Where each user-perceived character of `text` starts, followed by the text's end.
 QList<qsizetype> characterBounds(const QString& text)
 {
     QList<qsizetype> bounds {0};
-    // Every ASCII character but CR-LF stands alone, and lines hold no line breaks: the common case needs no finder.
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; })) {
+    if (isPlainAscii(text)) {
         for (qsizetype i = 1; i <= text.size(); ++i)
             bounds.append(i);
         return bounds;
@@ -28,7 +33,7 @@ QList<qsizetype> characterBounds(const QString& text)
 
 qsizetype characterCount(const QString& text)
 {
-    return characterBounds(text).size() - 1;
+    return isPlainAscii(text) ? text.size() : characterBounds(text).size() - 1;
 }
 
 // `text` without its first `count` user-perceived characters.
@@ -69,19 +74,27 @@ bool isHeading(const QString& text)
     return first != text.end() && *first == u'#';
 }
 
-// Shorter names first, so "ren" offers "rent" before "rental"; equal lengths in code-point order.
+// Shorter names first, so "ren" offers "rent" before "rental"; equal lengths in code-point order, which is the
+// order of the code units as long as neither name holds a character beyond them.
 QStringList sortedNames(const QStringList& names)
 {
     struct Keyed {
         qsizetype length;
-        QList<uint> codePoints;
+        bool hasSurrogates;
         QString name;
     };
     QList<Keyed> keyed;
-    for (const QString& name : names)
-        keyed.append({characterCount(name), name.toUcs4(), name});
+    keyed.reserve(names.size());
+    for (const QString& name : names) {
+        keyed.append({characterCount(name),
+            std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); }), name});
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.length != b.length ? a.length < b.length : a.codePoints < b.codePoints;
+        if (a.length != b.length)
+            return a.length < b.length;
+        if (a.hasSurrogates || b.hasSurrogates)
+            return a.name.toUcs4() < b.name.toUcs4();
+        return a.name < b.name;
     });
     QStringList sorted;
     for (const Keyed& entry : keyed)

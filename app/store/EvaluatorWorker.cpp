@@ -1,6 +1,27 @@
 #include "store/EvaluatorWorker.h"
 
 #include <exception>
+#include <set>
+#include <string>
+
+namespace {
+
+QStringList namesOf(const NotebookOutput& output)
+{
+    // Byte order of UTF-8 is code point order.
+    std::set<std::string> names;
+    for (const auto& line : output.lines) {
+        if (line.name)
+            names.insert(*line.name);
+    }
+    QStringList result;
+    result.reserve(qsizetype(names.size()));
+    for (const auto& name : names)
+        result.append(QString::fromStdString(name));
+    return result;
+}
+
+} // namespace
 
 EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine)
     : m_makeEngine(std::move(makeEngine))
@@ -38,7 +59,8 @@ void EvaluatorWorker::run(const Job& job)
         output = m_evaluator->reload(job.text);
     else if (job.kind == Job::Kind::Resume)
         output = m_evaluator->resume();
-    emit evaluated(output);
+    QStringList names = namesOf(output);
+    emit evaluated(std::make_shared<const NotebookOutput>(std::move(output)), std::move(names));
 }
 
 void EvaluatorWorker::collectGarbage()

@@ -5,6 +5,7 @@
 #include "CalcCore/notebook/NotebookOutput.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -40,7 +41,9 @@ public:
     void run(const Job& job);
 
 signals:
-    void evaluated(const NotebookOutput& output);
+    // Made and read through here, on the worker's thread, so that the GUI thread never copies a long output; the
+    // names its lines define, each once, in ascending order, come with it.
+    void evaluated(std::shared_ptr<const NotebookOutput> output, QStringList names);
     // The evaluator could not be created; the next job tries again.
     void engineFailed();
     // Never creates the evaluator: without one there is no series.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <set>
 #include <string>
 
 NotebookSession::NotebookSession(QObject* parent)
@@ -41,25 +40,6 @@ NotebookSession::~NotebookSession()
     // Replies still on their way are discarded with this object's connections.
     m_worker->deleteLater();
 }
-
-namespace {
-
-QStringList namesOf(const NotebookOutput& output)
-{
-    // Byte order of UTF-8 is code point order.
-    std::set<std::string> names;
-    for (const auto& line : output.lines) {
-        if (line.name)
-            names.insert(*line.name);
-    }
-    QStringList result;
-    result.reserve(qsizetype(names.size()));
-    for (const auto& name : names)
-        result.append(QString::fromStdString(name));
-    return result;
-}
-
-} // namespace
 
 void NotebookSession::textChanged(const QString& text)
 {
@@ -191,21 +171,24 @@ NotebookSession::PendingJob NotebookSession::finishHead()
     return head;
 }
 
-void NotebookSession::evaluated(const NotebookOutput& output)
+void NotebookSession::evaluated(std::shared_ptr<const NotebookOutput> output, const QStringList& names)
 {
-    const bool resumed = finishHead().work.kind == EvaluatorWorker::Job::Kind::Resume;
+    const bool resumed = m_jobs.front().work.kind == EvaluatorWorker::Job::Kind::Resume;
     // Lines the pass ran out of time for are taken up at once, unless a job is already on its way, which takes
-    // them up itself; and only while each such pass gets through some of them.
-    if (output.unfinishedCount > 0 && m_jobs.empty() && (!resumed || output.unfinishedCount < m_unfinishedCount)) {
+    // them up itself; and only while each such pass gets through some of them. Queued before the head finishes, so
+    // that the worker goes straight on.
+    if (output->unfinishedCount > 0 && m_jobs.size() == 1
+        && (!resumed || output->unfinishedCount < m_unfinishedCount)) {
         PendingJob resume;
         resume.work.kind = EvaluatorWorker::Job::Kind::Resume;
-        enqueue(std::move(resume));
+        m_jobs.push_back(std::move(resume));
     }
-    m_unfinishedCount = output.unfinishedCount;
-    if (m_output && *m_output == output)
+    finishHead();
+    m_unfinishedCount = output->unfinishedCount;
+    if (m_output && *m_output == *output)
         return;
-    m_output = std::make_shared<const NotebookOutput>(output);
-    m_names = namesOf(output);
+    m_output = std::move(output);
+    m_names = names;
     emit outputChanged();
 }
 

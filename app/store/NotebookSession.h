@@ -91,7 +91,7 @@ private:
     // Hands the head of the chain to the worker when nothing runs and it is ready.
     void pump();
     PendingJob finishHead();
-    void evaluated(const NotebookOutput& output);
+    void evaluated(std::shared_ptr<const NotebookOutput> output, const QStringList& names);
     void failedToStart();
     void seriesAnswered(const std::optional<LineSeries>& series);
     void settlingPointReached();

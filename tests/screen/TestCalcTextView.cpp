@@ -227,6 +227,43 @@ private slots:
             QCOMPARE(block.layout()->formats(), other.layout()->formats());
     }
 
+    // A long text opens on its first screen and comes in after it in slices, the event loop turning between them:
+    // all the while the editor holds the whole text, and an edit made meanwhile reports the whole text with it.
+    void aLongTextComesInSlices()
+    {
+        QStringList lines;
+        for (int i = 0; i < 10000; ++i)
+            lines.append(QStringLiteral("amount%1 = %1 * 3").arg(i));
+        const QString text = lines.join(u'\n');
+        QSignalSpy edited(editor(), &CalcEditor::textEdited);
+        QSignalSpy loaded(view(), &CalcTextView::loaded);
+        editor()->setText(text);
+        QVERIFY(view()->isLoading());
+        QVERIFY(view()->document()->blockCount() < lines.size());
+        QCOMPARE(view()->fullText(), text);
+        QCOMPARE(editor()->text(), text);
+        QVERIFY(loaded.wait());
+        QCOMPARE(view()->rawText(), text);
+        QCOMPARE(edited.count(), 0);
+        QVERIFY(!view()->document()->isUndoAvailable());
+
+        editor()->setText(QString());
+        editor()->setText(text);
+        QVERIFY(view()->isLoading());
+        QTest::keyClicks(view(), QStringLiteral("x"));
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(edited.last().at(0).toString(), QStringLiteral("x") + text);
+        QVERIFY(loaded.wait());
+        QCOMPARE(view()->rawText(), QStringLiteral("x") + text);
+        QCOMPARE(edited.count(), 1);
+        // Opening another text stops the one coming in.
+        editor()->setText(text);
+        editor()->setText(QStringLiteral("a = 1"));
+        QVERIFY(!view()->isLoading());
+        QTRY_VERIFY(view()->isSettled());
+        QCOMPARE(view()->rawText(), QStringLiteral("a = 1"));
+    }
+
     void typingReportsTheTextAsTyped()
     {
         QSignalSpy edited(editor(), &CalcEditor::textEdited);

@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
@@ -396,6 +397,39 @@ private slots:
         QCOMPARE(alert->text(), "Couldn't import that file");
         QCOMPARE(alert->informativeText(), message);
         alert->close();
+    }
+
+    // A large export is read on a worker and put in the editor a slice at a time: the event loop keeps turning while
+    // the text comes in, and the notebook ends whole, with its answers.
+    void aLargeImportKeepsTheWindowAnswering()
+    {
+        constexpr int lineCount = 20000;
+        QByteArray contents = "Imported\n========\n\n";
+        for (int i = 0; i < lineCount; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            contents += "amount" + n + " = " + n + " * 3  = " + QByteArray::number(3 * i) + "\n";
+        }
+        const QString path = writeFile("imported.txt", contents);
+        auto window = m_fixture->openWindow();
+        CalcTextView* view = window->notebookView()->editor()->textView();
+        int ticksWhileComingIn = 0;
+        QTimer ticks;
+        ticks.setInterval(1);
+        connect(&ticks, &QTimer::timeout, this, [&] { ticksWhileComingIn += view->isLoading() ? 1 : 0; });
+        ticks.start();
+
+        window->importFiles({path});
+        QVERIFY(importSettled(*window, 2, *m_fixture->store));
+        QCOMPARE(window->selection()->title(), "Imported");
+        QCOMPARE(window->notebookView()->editor()->textView(), view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isSettled(), 30000);
+        QCOMPARE(view->document()->blockCount(), lineCount);
+        QVERIFY2(ticksWhileComingIn >= 3, qPrintable(QString::number(ticksWhileComingIn)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window->session()->output() && window->session()->output()->lines.size() == size_t(lineCount), 30000);
+        QCOMPARE(window->session()->output()->lines.back().result,
+            LineResult(EngineValue(EngineValue::Number {QByteArray::number(3 * (lineCount - 1)).toStdString()})));
+        QCOMPARE(shownResult(*window, 0), QStringLiteral("0"));
     }
 
     void aFileNameWithMarkupShowsAsWritten()
