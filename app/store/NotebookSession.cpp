@@ -22,6 +22,9 @@ NotebookSession::NotebookSession(NotebookEvaluator::EngineFactory makeEngine, QO
     m_typingTimer.setTimerType(Qt::PreciseTimer);
     m_typingTimer.setInterval(typingDelayMs);
     connect(&m_typingTimer, &QTimer::timeout, this, &NotebookSession::typingDelayEnded);
+    m_calculatingTimer.setSingleShot(true);
+    m_calculatingTimer.setInterval(calculatingAfterMs);
+    connect(&m_calculatingTimer, &QTimer::timeout, this, [this] { setCalculating(true); });
 
     m_thread->setObjectName(QStringLiteral("NotebookEvaluator"));
     m_worker->moveToThread(m_thread);
@@ -156,6 +159,8 @@ void NotebookSession::pump()
         EvaluatorWorker::Job work = head.work;
         if (work.kind == EvaluatorWorker::Job::Kind::Reload && work.rates && !ratesChanged(*work.rates))
             work.rates.reset();
+        if (!m_isCalculating && !m_calculatingTimer.isActive())
+            m_calculatingTimer.start();
         QMetaObject::invokeMethod(
             m_worker, [worker = m_worker, work = std::move(work)] { worker->run(work); }, Qt::QueuedConnection);
     }
@@ -168,6 +173,10 @@ NotebookSession::PendingJob NotebookSession::finishHead()
     m_jobs.pop_front();
     m_running = false;
     pump();
+    if (!m_running) {
+        m_calculatingTimer.stop();
+        setCalculating(false);
+    }
     return head;
 }
 
@@ -206,6 +215,14 @@ void NotebookSession::seriesAnswered(const std::optional<LineSeries>& series)
     PendingJob head = finishHead();
     if (head.context && head.answer)
         head.answer(series);
+}
+
+void NotebookSession::setCalculating(bool isCalculating)
+{
+    if (isCalculating == m_isCalculating)
+        return;
+    m_isCalculating = isCalculating;
+    emit calculatingChanged(isCalculating);
 }
 
 void NotebookSession::settlingPointReached()

@@ -127,6 +127,24 @@ private slots:
         QCOMPARE(shown(*m_session), QStringList {"2"});
     }
 
+    // Jobs that keep the worker busy for a while say so, until the worker has nothing left to do; quick ones never do.
+    void aLongEvaluationIsUnderWay()
+    {
+        QSignalSpy calculating(m_session.get(), &NotebookSession::calculatingChanged);
+        m_session->reload(QStringLiteral("1"));
+        QVERIFY(settle(*m_session));
+        m_probe->holdAt("7 * 7");
+        m_session->reload(QStringLiteral("7 * 7"));
+        m_session->textChanged(QStringLiteral("8 * 8"));
+        QVERIFY(calculating.wait());
+        QVERIFY(m_session->isCalculating());
+        m_probe->open();
+        QVERIFY(settle(*m_session));
+        QVERIFY(!m_session->isCalculating());
+        QCOMPARE(calculating.count(), 2);
+        QCOMPARE(shown(*m_session), QStringList {"8 * 8"});
+    }
+
     void jobsStartInTheOrderQueued()
     {
         // The rates job waits for the typing job ahead of it, also while that one is still in its delay.
