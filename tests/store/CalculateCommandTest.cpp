@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <tuple>
 
 // The built `numbrook calculate` as the user runs it: its own process, with a home of its own so that the rate
@@ -33,6 +35,13 @@ protected:
     Finished run(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
+        auto process = start(arguments, input, environment);
+        return finish(*process);
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QByteArray& input = {},
+        const std::vector<std::pair<QString, QString>>& environment = {})
+    {
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert("HOME", home.path());
         variables.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
@@ -43,15 +52,55 @@ protected:
         for (const auto& [name, value] : environment)
             variables.insert(name, value);
 
-        QProcess process;
-        process.setProcessEnvironment(variables);
-        process.start(NUMBROOK_BINARY, QStringList {"calculate"} + arguments);
-        process.write(input);
-        process.closeWriteChannel();
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(variables);
+        process->start(NUMBROOK_BINARY, QStringList {"calculate"} + arguments);
+        process->write(input);
+        process->closeWriteChannel();
+        return process;
+    }
+
+    static Finished finish(QProcess& process)
+    {
         if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
             return {};
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
+    }
+
+    // Each text as a notebook of its own, a few runs at a time: its last answer, or its failure.
+    struct Answer {
+        std::string text;
+        std::string output;
+        std::string errors = {};
+    };
+    void expectAnswers(const std::vector<Answer>& answers)
+    {
+        constexpr size_t runsAtOnce = 6;
+        for (size_t first = 0; first < answers.size(); first += runsAtOnce) {
+            const size_t end = std::min(answers.size(), first + runsAtOnce);
+            std::vector<std::unique_ptr<QProcess>> running;
+            for (size_t i = first; i < end; ++i)
+                running.push_back(start({"-"}, QByteArray::fromStdString(answers[i].text)));
+            for (size_t i = first; i < end; ++i) {
+                const Answer& answer = answers[i];
+                SCOPED_TRACE(answer.text);
+                Finished result = finish(*running[i - first]);
+                EXPECT_EQ(result.status, answer.errors.empty() ? 0 : 1);
+                EXPECT_EQ(result.output, answer.output.empty() ? "" : answer.output + "\n");
+                EXPECT_EQ(result.errors, answer.errors.empty() ? "" : answer.errors + "\n");
+            }
+        }
+    }
+
+    // Rates that stay put, so that sums of money answer exactly.
+    void writeFixedRates()
+    {
+        CurrencyRates fixed;
+        fixed.date = "2025-03-14";
+        fixed.perUSD = {{"USD", Decimal::fromInteger(1)}, {"EUR", *Decimal::parse("0.8")}};
+        fixed.fetchedAt = instantFromSecondsSince1970(1741948200);
+        writeCache("rates.json", fixed);
     }
 
     void writeCache(const QString& fileName, const CurrencyRates& rates)
@@ -226,4 +275,29 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
             lines.push_back(error + "\n");
         EXPECT_THAT(lines, testing::Contains(result.errors));
     }
+}
+
+TEST_F(CalculateCommandTest, PercentagesAfterASignApplyToEverythingBefore)
+{
+    writeFixedRates();
+    expectAnswers({
+        {"100 + 10% + 5", "115"},
+        {"100 + 10% + 10%", "121"},
+        {"80 - 20% - 10%", "57.6"},
+        {"1000 - 20% - 20%", "640"},
+        {"price = 200\nprice + 10% + 5%", "231"},
+        {"100 * 10% + 5", "15"},
+        {"50 / 10% + 1", "501"},
+        {"1000 - 20% + 100", "900"},
+        {"10% + 10%", "0.2"},
+        {"10% - 10", "-9.9"},
+        {"$100 + 10% + 10%", "121.00 USD"},
+        {"100 EUR - 10% - 5 EUR", "85.00 EUR"},
+        {"20% of 50 + 10%", "11"},
+        {"100 plus 10% plus 5", "115"},
+        {"100 + 10 percent + 5", "115"},
+        {"100 + 10%", "110"},
+        {"17 mod 5", "2"},
+        {"17 % 5", "2"},
+    });
 }

@@ -258,12 +258,63 @@ TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
     }
 }
 
+// A percentage after + or - takes its part of everything before it, left to right, and what follows goes on with
+// the sum; a "%" before a sign is never the modulo.
+TEST_P(BridgeScript, PercentagesAfterASignApplyToEverythingBefore)
+{
+    engine.setRates(sampleRates);
+    engine.assign("price", "200");
+    expectAll({
+        {"100 + 10% + 5", number("115")},
+        {"100 + 10% + 10%", number("121")},
+        {"80 - 20% - 10%", number("57.6")},
+        {"1000 - 20% - 20%", number("640")},
+        {"price + 10% + 5%", number("231")},
+        {"100 * 10% + 5", number("15")},
+        {"50 / 10% + 1", number("501")},
+        {"2 * 10% + 1", number("1.2")},
+        {"1000 - 20% - 100", number("700")},
+        {"1000 - 20% + 100", number("900")},
+        {"500 + 10% - 100", number("450")},
+        {"10% + 10%", number("0.2")},
+        {"20% - 5%", number("0.15")},
+        {"10% + 5", number("5.1")},
+        {"10% - 10", number("-9.9")},
+        {"10% + 5 + 10%", number("5.61")},
+        {"10%+5", number("5.1")},
+        {"100 + -10%", number("90")},
+        {"(100 + 10%) * 2", number("220")},
+        {"5 % -2", number("-1.95")},
+        {"(100 USD) + 10% + 10%", money("121.00", "USD")},
+        {"100 USD - 20% - 10 USD", money("70.00", "USD")},
+        {"5 km + 10% + 10%", quantity("6.05", "km")},
+        {"[10% + 5, 20% - 1]", text("[5.1, -0.8]")},
+        // Readings that stay: a percentage alone after a sign, the modulo between two values, a percentage in
+        // parentheses or multiplied, and text.
+        {"100 + 10%", number("110")},
+        {"1000 - 20%", number("800")},
+        {"17 % 5", number("2")},
+        {"17 mod 5", number("2")},
+        {"10% mod 3", number("0.1")},
+        {"100 + (10%)", number("100.1")},
+        {"100 + 10% * 2", number("100.2")},
+        {"\"10% + 5\"", text("10% + 5")},
+        {"10% + 5 # 10% + 5", number("5.1")},
+        {"5 @ 10% + 1", failure("Can't read '@ 10% + 1'")},
+        {"10% +", failure("The expression is incomplete")},
+        {"today() + 10%", failure("Can't use a date in a multiplication")},
+    });
+}
+
 TEST_P(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
 {
-    const std::regex leaked(R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|@)");
-    for (const char* expression : {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km",
-             "[1, 2] + 5 kg", "f(", "a..b", "1 2 3 +", "median(1 km, 2 kg)", "sqrt(5 kg, 1)", "{a: 1} * 2",
-             "concat(1, 2)", "5 km ^ (1 kg)", "x = ", "[1, 2] to km"}) {
+    // U+E000 marks a percentage for the parser.
+    const std::regex leaked(
+        R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|@|\* "|\xEE\x80\x80)");
+    for (const char* expression :
+        {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km", "[1, 2] + 5 kg", "f(", "a..b",
+            "1 2 3 +", "median(1 km, 2 kg)", "sqrt(5 kg, 1)", "{a: 1} * 2", "concat(1, 2)", "5 km ^ (1 kg)",
+            "x = ", "[1, 2] to km", "5 $ 10% + 1", "10% + * 2", "10%+ 5 ]", "5 10% - 1 [", "\"abc %+ 5", "(10% - 5"}) {
         SCOPED_TRACE(expression);
         EngineResult result = engine.evaluate(expression);
         auto failure = result.as<EngineResult::Failure>();
@@ -319,6 +370,7 @@ TEST_P(BridgeScript, RefsListEveryNameReadAsAVariable)
         {"f(x) = x^2 + y", Names {"y"}},
         {"a = b + 1", Names {"b"}},
         {"_L3 + monthly_rent + _L3", Names {"_L3", "monthly_rent"}},
+        {"price + 10% + 5% - tax", Names {"price", "tax"}},
         {"1 +", std::nullopt},
     };
     for (const auto& [expression, names] : cases) {
