@@ -301,3 +301,26 @@ TEST_F(CalculateCommandTest, PercentagesAfterASignApplyToEverythingBefore)
         {"17 % 5", "2"},
     });
 }
+
+// A rate written with "%" is that percentage whatever its size; a bare number of 1 or more is a percentage figure.
+TEST_F(CalculateCommandTest, ReadsRatesOfAnySizeAsWritten)
+{
+    expectAnswers({
+        {"loan 1000 at 100% for 1 year", "135"},
+        {"loan 1000 at 100 for 1 year", "135"},
+        {"loan 1000 at 99% for 1 year", "134.42"},
+        {"loan 1000 at 1 for 1 year", "83.79"},
+        {"loan 1000 at 0.5% for 1 year", "83.56"},
+        {"loan 1000 at 0.5 for 1 year", "107.59"},
+        {"loan 1000 at 1000 percent for 1 year", "833.91"},
+        {"loan total of 1000 at 100% for 1 year", "1620"},
+        {"rate = 100%\nloan 1000 at rate for 1 year", "135"},
+        {"1000 at 100% for 1 year", "2000"},
+        {"1000 at 150% for 1 year", "2500"},
+        {"1000 at 150 for 1 year", "2500"},
+        {"1000 after 1 year at 1000%", "11000"},
+        {"interest on 1000 at 150% for 1 year", "1500"},
+        {"save 100 monthly at 100% for 1 year", "1935.64"},
+        {"save 100 monthly at 1% for 1 year", "1205.52"},
+    });
+}

@@ -634,6 +634,46 @@ TEST_P(BridgeScript, WorksOutLoansSavingsAndGrowth)
     });
 }
 
+// A rate written with "%" is that percentage whatever its size; a bare number of 1 or more is a percentage figure
+// ("at 8" is 8%), a smaller one a fraction.
+TEST_P(BridgeScript, ReadsRatesOfAnySizeAsWritten)
+{
+    struct Rate {
+        const char* written;
+        const char* payment; // loanPayment(1000, rate, 1 year)
+        const char* saved; // saveMonthly(100, rate, 1 year)
+        const char* grown; // grow(1000, rate, 1 year, 1)
+    };
+    const Rate cases[] = {
+        {"0.5%", "83.56", "1202.75", "1005"},
+        {"0.5", "107.59", "1517.03", "1500"},
+        {"1%", "83.79", "1205.52", "1010"},
+        {"1", "83.79", "1205.52", "1010"},
+        {"99%", "134.42", "1926.08", "1990"},
+        {"99", "134.42", "1926.08", "1990"},
+        {"100%", "135", "1935.64", "2000"},
+        {"100", "135", "1935.64", "2000"},
+        {"150%", "165.19", "2487.91", "2500"},
+        {"150", "165.19", "2487.91", "2500"},
+        {"1000%", "833.91", "172892.89", "11000"},
+        {"1000", "833.91", "172892.89", "11000"},
+        // A name keeps the form its value was written in; so does a sum of percentages.
+        {"rate", "135", "1935.64", "2000"},
+        {"bare", "83.79", "1205.52", "1010"},
+        {"50% + 50%", "135", "1935.64", "2000"},
+        {"(100%)", "135", "1935.64", "2000"},
+    };
+    engine.assign("rate", "100%");
+    engine.assign("bare", "1");
+    for (const Rate& rate : cases) {
+        SCOPED_TRACE(rate.written);
+        const std::string written = rate.written;
+        EXPECT_EQ(engine.evaluate("loanPayment(1000, " + written + ", 1 year)"), number(rate.payment));
+        EXPECT_EQ(engine.evaluate("saveMonthly(100, " + written + ", 1 year)"), number(rate.saved));
+        EXPECT_EQ(engine.evaluate("grow(1000, " + written + ", 1 year, 1)"), number(rate.grown));
+    }
+}
+
 TEST_P(BridgeScript, SeriesGiveTheStartThenAValuePerMonthOrPerYear)
 {
     expectAll({
