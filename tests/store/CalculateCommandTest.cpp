@@ -324,3 +324,24 @@ TEST_F(CalculateCommandTest, ReadsRatesOfAnySizeAsWritten)
         {"save 100 monthly at 1% for 1 year", "1205.52"},
     });
 }
+
+// A trailing "in" after the number that ends a product or a quotient converts the whole line; elsewhere "in" stays the
+// inch.
+TEST_F(CalculateCommandTest, InAfterAProductConvertsTheWholeLine)
+{
+    writeFixedRates();
+    expectAnswers({
+        {"$1200 / 12 in EUR", "80.00 EUR"},
+        {"$20 * 3 in EUR", "48.00 EUR"},
+        {"rent = $1200\nrent / 12 in EUR", "80.00 EUR"},
+        {"6 km / 2 in m", "3000 m"},
+        {"1 hour / 3 in minutes", "20 minutes"},
+        {"1 kg / 2 in g", "500 g"},
+        {"1 hour / 3 as minutes", "20 minutes"},
+        {"100 / 4 in Tokyo", "", "Only a date or a time can be shown in another time zone"},
+        {"12 in", "12 in"},
+        {"5 in to cm", "12.7 cm"},
+        {"2 * 3 in", "6 in"},
+        {"2 * 3 in in cm", "15.24 cm"},
+    });
+}

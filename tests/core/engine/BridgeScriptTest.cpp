@@ -220,6 +220,40 @@ TEST_P(QuantityLines, ReadTheWayTheParserReadsThem)
     }
 }
 
+// A trailing "in" after the number that ends a product or a quotient converts the whole line when a unit or a
+// currency follows; elsewhere "in" stays the inch.
+TEST_P(QuantityLines, InAfterAProductConvertsTheWholeLine)
+{
+    engine.assign("rent", "(1200 USD)");
+    engine.assign("speed", "36 km / h");
+    const Case cases[] = {
+        {"(1200 USD) / 12 in EUR", money("92.00", "EUR")},
+        {"(20 USD) * 3 in EUR", money("55.20", "EUR")},
+        {"6 km / 2 in mi", quantity("1.864113576712001908852302553089954664757814364113576712001908852", "mi")},
+        {"1 hour / 3 in minutes", quantity("20", "minutes")},
+        {"1 kg / 2 in g", quantity("500", "g")},
+        {"rent / 12 in EUR", money("92.00", "EUR")},
+        {"speed * -2 in m / s", quantity("-20", "m / s")},
+        {"1 m^2 / 2 in cm^2", quantity("5000", "cm^2")},
+        {"1 kg / 2in g", quantity("500", "g")},
+        {"6 km / 2 in m^2", failure("Can't convert km to m^2")},
+        // The inch.
+        {"12 in", quantity("12", "in")},
+        {"5 in to cm", quantity("12.7", "cm")},
+        {"5 in cm", quantity("12.7", "cm^2")},
+        {"2 * 3 in", quantity("6", "in")},
+        {"10 / 2 in", quantity("5", "in")},
+        {"2 * 3 in in cm", quantity("15.24", "cm")},
+        {"6 / 2 in foo", failure("Unknown name 'foo'")},
+        {"10 / 2 in^2", failure("A number or name is missing")},
+    };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(engine.evaluate(expression), expected);
+        expectSameThroughTheParser(expression);
+    }
+}
+
 // A random corpus of quantity lines, each worked out both ways.
 TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
 {
@@ -254,6 +288,14 @@ TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
             expression += (chance(70) ? (chance(50) ? " + " : " - ") : pick(operators)) + term(2);
         if (chance(60))
             expression += (chance(80) ? " to " : " in ") + pick(targets);
+        expectSameThroughTheParser(expression);
+    }
+    // A trailing "in" after the number that ends a product or a quotient.
+    for (int i = 0; i < 300; ++i) {
+        std::string expression = term(2);
+        expression += chance(50) ? " * " : " / ";
+        expression += pick(numbers) + " in ";
+        expression += pick(targets);
         expectSameThroughTheParser(expression);
     }
 }
@@ -371,6 +413,8 @@ TEST_P(BridgeScript, RefsListEveryNameReadAsAVariable)
         {"a = b + 1", Names {"b"}},
         {"_L3 + monthly_rent + _L3", Names {"_L3", "monthly_rent"}},
         {"price + 10% + 5% - tax", Names {"price", "tax"}},
+        {"rent / 12 in EUR", Names {"rent"}},
+        {"rent / 12 in foo", Names {"rent", "foo"}},
         {"1 +", std::nullopt},
     };
     for (const auto& [expression, names] : cases) {
