@@ -74,14 +74,15 @@ protected:
         std::string output;
         std::string errors = {};
     };
-    void expectAnswers(const std::vector<Answer>& answers)
+    void expectAnswers(
+        const std::vector<Answer>& answers, const std::vector<std::pair<QString, QString>>& environment = {})
     {
         constexpr size_t runsAtOnce = 6;
         for (size_t first = 0; first < answers.size(); first += runsAtOnce) {
             const size_t end = std::min(answers.size(), first + runsAtOnce);
             std::vector<std::unique_ptr<QProcess>> running;
             for (size_t i = first; i < end; ++i)
-                running.push_back(start({"-"}, QByteArray::fromStdString(answers[i].text)));
+                running.push_back(start({"-"}, QByteArray::fromStdString(answers[i].text), environment));
             for (size_t i = first; i < end; ++i) {
                 const Answer& answer = answers[i];
                 SCOPED_TRACE(answer.text);
@@ -344,4 +345,26 @@ TEST_F(CalculateCommandTest, InAfterAProductConvertsTheWholeLine)
         {"2 * 3 in", "6 in"},
         {"2 * 3 in in cm", "15.24 cm"},
     });
+}
+
+// Text written like a time of day is one, or says why it can't be; no line written without brackets answers with an
+// empty range.
+TEST_F(CalculateCommandTest, ReadsClockLikeTextAsATimeOfDay)
+{
+    expectAnswers(
+        {
+            {"(24:00 - today()) to hours", "24 hours"},
+            {"(0:00 - today()) to hours", "0 hours"},
+            {"(1:30:00 - today()) to minutes", "90 minutes"},
+            {"(12:30pm - 9:30) to hours", "3 hours"},
+            {"25:00", "", "There is no hour 25"},
+            {"12:60", "", "There is no minute 60"},
+            {"24:30", "", "There is no time past 24:00"},
+            {"9:5", "", "An empty range; for a time, write 9:05"},
+            {"16:9", "", "An empty range; for a time, write 16:09"},
+            {"1:5", "[1, 2, 3, 4, 5]"},
+            {"sum(1:10)", "55"},
+            {"a = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]\na[10:11]", "[10, 11]"},
+        },
+        {{"TZ", "UTC"}});
 }

@@ -189,6 +189,28 @@
         return percentValue(operators.calcDivide(value, hundred));
     }
 
+    // ---------------------------------------------------------------- ranges
+
+    // A range that is the whole line ("9:5", "x = 16:9") and holds nothing was meant as something else, most likely
+    // a time of day; a range in brackets or handed to a function is the list it makes, empty or not.
+    function wholeLineRange(root) {
+        var node = root;
+        while (node.type === 'ParenthesisNode' || (node.type === 'AssignmentNode' && !node.index))
+            node = node.type === 'ParenthesisNode' ? node.content : node.value;
+        return node.type === 'RangeNode' ? node : null;
+    }
+
+    function filledRange(written) {
+        var time = /^(\d{1,2}):(\d)$/.exec(written);
+        var message = time && Number(time[1]) <= 24 ? 'An empty range; for a time, write ' + time[1] + ':0' + time[2]
+            : 'The range ' + written + ' is empty';
+        return function (range) {
+            if (itemCount(range) === 0)
+                fail(message);
+            return range;
+        };
+    }
+
     var typesRegistered = false;
 
     // The library's parser. Its first use builds the library's functions and its unit system.
@@ -233,8 +255,11 @@
         var root = parse(expression);
         var symbols = classifySymbols(root);
         var units = symbols.units;
+        var range = wholeLineRange(root);
 
         function rewrite(node) {
+            if (node === range)
+                return callNode(filledRange(node.toString()), [node.map(rewrite)]);
             if (node.type === 'SymbolNode' && symbols.variableNodes.has(node) && scope.has(node.name))
                 return callNode(scopeReader(scope, node.name), []);
             if (isSumLink(node)) {

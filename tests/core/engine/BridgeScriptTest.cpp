@@ -578,9 +578,34 @@ TEST_P(BridgeScript, BuildsCalendarDatesAndClockTimes)
         {"date(2025, 13, 1)", failure("There is no month 13")},
         {"date(2025, 1.5, 1)", failure("The month must be a whole number")},
         {"date(10000, 1, 1)", failure("The date is out of range")},
-        {"clock(24, 0, \"\")", failure("There is no hour 24")},
+        // 24:00 is the midnight that ends the day.
+        {"clock(24, 0, \"\")", moment(1741996800000)},
+        {"clock(24, 0, \"Asia/Tokyo\", 0)", moment(1741964400000, "Asia/Tokyo")},
+        {"clock(9, 30, \"\", 15)", moment(1741944615000)},
+        {"clock(24, 30, \"\")", failure("There is no time past 24:00")},
+        {"clock(24, 0, \"\", 1)", failure("There is no time past 24:00")},
+        {"clock(25, 0, \"\")", failure("There is no hour 25")},
+        {"clock(9, 60, \"\")", failure("There is no minute 60")},
+        {"clock(9, 30, \"\", 60)", failure("There is no second 60")},
+        {"clock(9, 30)", failure("clock needs an hour, a minute and a time zone")},
         {"clock(9, 0, \"Mars/Base\")", failure("Unknown time zone 'Mars/Base'")},
         {"inZone(5, \"UTC\")", failure("Only a date or a time can be shown in another time zone")},
+    });
+}
+
+// A range that is the whole line and holds nothing was meant as something else; any other range is the list it makes.
+TEST_P(BridgeScript, AnEmptyRangeAsTheWholeLineIsRefused)
+{
+    expectAll({
+        {"9:5", failure("An empty range; for a time, write 9:05")},
+        {"x = (16:9)", failure("An empty range; for a time, write 16:09")},
+        {"5:1:1", failure("The range 5:1:1 is empty")},
+        {"100:1", failure("The range 100:1 is empty")},
+        {"1:5", text("[1, 2, 3, 4, 5]")},
+        {"0:0.5:2", text("[0, 0.5, 1, 1.5, 2]")},
+        {"[9:5]", text("[[]]")},
+        {"sum(9:5)", number("0")},
+        {"size(9:5)", text("[0]")},
     });
 }
 
