@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <tuple>
 
 // The built `numbrook calculate` as the user runs it: its own process, with a home of its own so that the rate
@@ -33,6 +35,13 @@ protected:
     Finished run(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
+        auto process = start(arguments, input, environment);
+        return finish(*process);
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QByteArray& input = {},
+        const std::vector<std::pair<QString, QString>>& environment = {})
+    {
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert("HOME", home.path());
         variables.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
@@ -43,15 +52,56 @@ protected:
         for (const auto& [name, value] : environment)
             variables.insert(name, value);
 
-        QProcess process;
-        process.setProcessEnvironment(variables);
-        process.start(NUMBROOK_BINARY, QStringList {"calculate"} + arguments);
-        process.write(input);
-        process.closeWriteChannel();
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(variables);
+        process->start(NUMBROOK_BINARY, QStringList {"calculate"} + arguments);
+        process->write(input);
+        process->closeWriteChannel();
+        return process;
+    }
+
+    static Finished finish(QProcess& process)
+    {
         if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
             return {};
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
+    }
+
+    // Each text as a notebook of its own, a few runs at a time: its last answer, or its failure.
+    struct Answer {
+        std::string text;
+        std::string output;
+        std::string errors = {};
+    };
+    void expectAnswers(
+        const std::vector<Answer>& answers, const std::vector<std::pair<QString, QString>>& environment = {})
+    {
+        constexpr size_t runsAtOnce = 6;
+        for (size_t first = 0; first < answers.size(); first += runsAtOnce) {
+            const size_t end = std::min(answers.size(), first + runsAtOnce);
+            std::vector<std::unique_ptr<QProcess>> running;
+            for (size_t i = first; i < end; ++i)
+                running.push_back(start({"-"}, QByteArray::fromStdString(answers[i].text), environment));
+            for (size_t i = first; i < end; ++i) {
+                const Answer& answer = answers[i];
+                SCOPED_TRACE(answer.text);
+                Finished result = finish(*running[i - first]);
+                EXPECT_EQ(result.status, answer.errors.empty() ? 0 : 1);
+                EXPECT_EQ(result.output, answer.output.empty() ? "" : answer.output + "\n");
+                EXPECT_EQ(result.errors, answer.errors.empty() ? "" : answer.errors + "\n");
+            }
+        }
+    }
+
+    // Rates that stay put, so that sums of money answer exactly.
+    void writeFixedRates()
+    {
+        CurrencyRates fixed;
+        fixed.date = "2025-03-14";
+        fixed.perUSD = {{"USD", Decimal::fromInteger(1)}, {"EUR", *Decimal::parse("0.8")}};
+        fixed.fetchedAt = instantFromSecondsSince1970(1741948200);
+        writeCache("rates.json", fixed);
     }
 
     void writeCache(const QString& fileName, const CurrencyRates& rates)
@@ -226,4 +276,95 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
             lines.push_back(error + "\n");
         EXPECT_THAT(lines, testing::Contains(result.errors));
     }
+}
+
+TEST_F(CalculateCommandTest, PercentagesAfterASignApplyToEverythingBefore)
+{
+    writeFixedRates();
+    expectAnswers({
+        {"100 + 10% + 5", "115"},
+        {"100 + 10% + 10%", "121"},
+        {"80 - 20% - 10%", "57.6"},
+        {"1000 - 20% - 20%", "640"},
+        {"price = 200\nprice + 10% + 5%", "231"},
+        {"100 * 10% + 5", "15"},
+        {"50 / 10% + 1", "501"},
+        {"1000 - 20% + 100", "900"},
+        {"10% + 10%", "0.2"},
+        {"10% - 10", "-9.9"},
+        {"$100 + 10% + 10%", "121.00 USD"},
+        {"100 EUR - 10% - 5 EUR", "85.00 EUR"},
+        {"20% of 50 + 10%", "11"},
+        {"100 plus 10% plus 5", "115"},
+        {"100 + 10 percent + 5", "115"},
+        {"100 + 10%", "110"},
+        {"17 mod 5", "2"},
+        {"17 % 5", "2"},
+    });
+}
+
+// A rate written with "%" is that percentage whatever its size; a bare number of 1 or more is a percentage figure.
+TEST_F(CalculateCommandTest, ReadsRatesOfAnySizeAsWritten)
+{
+    expectAnswers({
+        {"loan 1000 at 100% for 1 year", "135"},
+        {"loan 1000 at 100 for 1 year", "135"},
+        {"loan 1000 at 99% for 1 year", "134.42"},
+        {"loan 1000 at 1 for 1 year", "83.79"},
+        {"loan 1000 at 0.5% for 1 year", "83.56"},
+        {"loan 1000 at 0.5 for 1 year", "107.59"},
+        {"loan 1000 at 1000 percent for 1 year", "833.91"},
+        {"loan total of 1000 at 100% for 1 year", "1620"},
+        {"rate = 100%\nloan 1000 at rate for 1 year", "135"},
+        {"1000 at 100% for 1 year", "2000"},
+        {"1000 at 150% for 1 year", "2500"},
+        {"1000 at 150 for 1 year", "2500"},
+        {"1000 after 1 year at 1000%", "11000"},
+        {"interest on 1000 at 150% for 1 year", "1500"},
+        {"save 100 monthly at 100% for 1 year", "1935.64"},
+        {"save 100 monthly at 1% for 1 year", "1205.52"},
+    });
+}
+
+// A trailing "in" after the number that ends a product or a quotient converts the whole line; elsewhere "in" stays the
+// inch.
+TEST_F(CalculateCommandTest, InAfterAProductConvertsTheWholeLine)
+{
+    writeFixedRates();
+    expectAnswers({
+        {"$1200 / 12 in EUR", "80.00 EUR"},
+        {"$20 * 3 in EUR", "48.00 EUR"},
+        {"rent = $1200\nrent / 12 in EUR", "80.00 EUR"},
+        {"6 km / 2 in m", "3000 m"},
+        {"1 hour / 3 in minutes", "20 minutes"},
+        {"1 kg / 2 in g", "500 g"},
+        {"1 hour / 3 as minutes", "20 minutes"},
+        {"100 / 4 in Tokyo", "", "Only a date or a time can be shown in another time zone"},
+        {"12 in", "12 in"},
+        {"5 in to cm", "12.7 cm"},
+        {"2 * 3 in", "6 in"},
+        {"2 * 3 in in cm", "15.24 cm"},
+    });
+}
+
+// Text written like a time of day is one, or says why it can't be; no line written without brackets answers with an
+// empty range.
+TEST_F(CalculateCommandTest, ReadsClockLikeTextAsATimeOfDay)
+{
+    expectAnswers(
+        {
+            {"(24:00 - today()) to hours", "24 hours"},
+            {"(0:00 - today()) to hours", "0 hours"},
+            {"(1:30:00 - today()) to minutes", "90 minutes"},
+            {"(12:30pm - 9:30) to hours", "3 hours"},
+            {"25:00", "", "There is no hour 25"},
+            {"12:60", "", "There is no minute 60"},
+            {"24:30", "", "There is no time past 24:00"},
+            {"9:5", "", "An empty range; for a time, write 9:05"},
+            {"16:9", "", "An empty range; for a time, write 16:09"},
+            {"1:5", "[1, 2, 3, 4, 5]"},
+            {"sum(1:10)", "55"},
+            {"a = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]\na[10:11]", "[10, 11]"},
+        },
+        {{"TZ", "UTC"}});
 }

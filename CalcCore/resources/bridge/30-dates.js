@@ -248,19 +248,32 @@
             checkArity(arguments, 0, "now doesn't take values");
             return new CalcDate(nowMs(), null, true);
         },
-        // Today, in the zone, at a time of day; an empty zone is local time.
-        clock: function (hour, minute, zone) {
-            checkArity(arguments, 3, 'clock needs an hour, a minute and a time zone');
+        // Today, in the zone, at a time of day, seconds optional; an empty zone is local time. 24:00 is the midnight
+        // that ends the day.
+        clock: function (hour, minute, zone, second) {
+            if (arguments.length !== 4)
+                checkArity(arguments, 3, 'clock needs an hour, a minute and a time zone');
             var h = wholeNumber(hour, 'hour');
             var m = wholeNumber(minute, 'minute');
-            if (h < 0 || h > 23)
+            var s = arguments.length === 4 ? wholeNumber(second, 'second') : 0;
+            if (h < 0 || h > 24)
                 fail('There is no hour ' + h);
             if (m < 0 || m > 59)
                 fail('There is no minute ' + m);
+            if (s < 0 || s > 59)
+                fail('There is no second ' + s);
+            if (h === 24 && m + s > 0)
+                fail('There is no time past 24:00');
             zone = checkZone(zone);
             var wall = dayOnly(wallTime(nowMs(), zone || localZone()));
+            if (h === 24) {
+                var next = new Date(utcMs(wall) + msPerDay);
+                wall = { year: next.getUTCFullYear(), month: next.getUTCMonth() + 1, day: next.getUTCDate() };
+                h = 0;
+            }
             wall.hour = h;
             wall.minute = m;
+            wall.second = s;
             return new CalcDate(instantAt(wall, zone || localZone()), zone, true);
         },
         // The same moment shown in another zone; a calendar date stays the same date there.

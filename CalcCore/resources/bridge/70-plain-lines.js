@@ -181,7 +181,8 @@
     // The value of a line: worked out here when it is plain, through the units when it is a quantity line, else by
     // the library's parser.
     function run(expression, scope) {
-        var tree = plainTree(checkLength(expression));
+        expression = withConversionsAsMeant(checkLength(expression));
+        var tree = plainTree(expression);
         if (tree) {
             try {
                 return plainValue(tree, scope);

@@ -52,7 +52,7 @@
 
         refs: function (expression) {
             try {
-                expression = checkLength(String(expression));
+                expression = withConversionsAsMeant(checkLength(String(expression)));
                 var tree = plainTree(expression);
                 var names = tree ? plainNames(tree)
                     : classifySymbols(quantityTree(expression) || parse(expression)).variables;

@@ -220,6 +220,40 @@ TEST_P(QuantityLines, ReadTheWayTheParserReadsThem)
     }
 }
 
+// A trailing "in" after the number that ends a product or a quotient converts the whole line when a unit or a
+// currency follows; elsewhere "in" stays the inch.
+TEST_P(QuantityLines, InAfterAProductConvertsTheWholeLine)
+{
+    engine.assign("rent", "(1200 USD)");
+    engine.assign("speed", "36 km / h");
+    const Case cases[] = {
+        {"(1200 USD) / 12 in EUR", money("92.00", "EUR")},
+        {"(20 USD) * 3 in EUR", money("55.20", "EUR")},
+        {"6 km / 2 in mi", quantity("1.864113576712001908852302553089954664757814364113576712001908852", "mi")},
+        {"1 hour / 3 in minutes", quantity("20", "minutes")},
+        {"1 kg / 2 in g", quantity("500", "g")},
+        {"rent / 12 in EUR", money("92.00", "EUR")},
+        {"speed * -2 in m / s", quantity("-20", "m / s")},
+        {"1 m^2 / 2 in cm^2", quantity("5000", "cm^2")},
+        {"1 kg / 2in g", quantity("500", "g")},
+        {"6 km / 2 in m^2", failure("Can't convert km to m^2")},
+        // The inch.
+        {"12 in", quantity("12", "in")},
+        {"5 in to cm", quantity("12.7", "cm")},
+        {"5 in cm", quantity("12.7", "cm^2")},
+        {"2 * 3 in", quantity("6", "in")},
+        {"10 / 2 in", quantity("5", "in")},
+        {"2 * 3 in in cm", quantity("15.24", "cm")},
+        {"6 / 2 in foo", failure("Unknown name 'foo'")},
+        {"10 / 2 in^2", failure("A number or name is missing")},
+    };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(engine.evaluate(expression), expected);
+        expectSameThroughTheParser(expression);
+    }
+}
+
 // A random corpus of quantity lines, each worked out both ways.
 TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
 {
@@ -256,14 +290,73 @@ TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
             expression += (chance(80) ? " to " : " in ") + pick(targets);
         expectSameThroughTheParser(expression);
     }
+    // A trailing "in" after the number that ends a product or a quotient.
+    for (int i = 0; i < 300; ++i) {
+        std::string expression = term(2);
+        expression += chance(50) ? " * " : " / ";
+        expression += pick(numbers) + " in ";
+        expression += pick(targets);
+        expectSameThroughTheParser(expression);
+    }
+}
+
+// A percentage after + or - takes its part of everything before it, left to right, and what follows goes on with
+// the sum; a "%" before a sign is never the modulo.
+TEST_P(BridgeScript, PercentagesAfterASignApplyToEverythingBefore)
+{
+    engine.setRates(sampleRates);
+    engine.assign("price", "200");
+    expectAll({
+        {"100 + 10% + 5", number("115")},
+        {"100 + 10% + 10%", number("121")},
+        {"80 - 20% - 10%", number("57.6")},
+        {"1000 - 20% - 20%", number("640")},
+        {"price + 10% + 5%", number("231")},
+        {"100 * 10% + 5", number("15")},
+        {"50 / 10% + 1", number("501")},
+        {"2 * 10% + 1", number("1.2")},
+        {"1000 - 20% - 100", number("700")},
+        {"1000 - 20% + 100", number("900")},
+        {"500 + 10% - 100", number("450")},
+        {"10% + 10%", number("0.2")},
+        {"20% - 5%", number("0.15")},
+        {"10% + 5", number("5.1")},
+        {"10% - 10", number("-9.9")},
+        {"10% + 5 + 10%", number("5.61")},
+        {"10%+5", number("5.1")},
+        {"100 + -10%", number("90")},
+        {"(100 + 10%) * 2", number("220")},
+        {"5 % -2", number("-1.95")},
+        {"(100 USD) + 10% + 10%", money("121.00", "USD")},
+        {"100 USD - 20% - 10 USD", money("70.00", "USD")},
+        {"5 km + 10% + 10%", quantity("6.05", "km")},
+        {"[10% + 5, 20% - 1]", text("[5.1, -0.8]")},
+        // Readings that stay: a percentage alone after a sign, the modulo between two values, a percentage in
+        // parentheses or multiplied, and text.
+        {"100 + 10%", number("110")},
+        {"1000 - 20%", number("800")},
+        {"17 % 5", number("2")},
+        {"17 mod 5", number("2")},
+        {"10% mod 3", number("0.1")},
+        {"100 + (10%)", number("100.1")},
+        {"100 + 10% * 2", number("100.2")},
+        {"\"10% + 5\"", text("10% + 5")},
+        {"10% + 5 # 10% + 5", number("5.1")},
+        {"5 @ 10% + 1", failure("Can't read '@ 10% + 1'")},
+        {"10% +", failure("The expression is incomplete")},
+        {"today() + 10%", failure("Can't use a date in a multiplication")},
+    });
 }
 
 TEST_P(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
 {
-    const std::regex leaked(R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|@)");
-    for (const char* expression : {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km",
-             "[1, 2] + 5 kg", "f(", "a..b", "1 2 3 +", "median(1 km, 2 kg)", "sqrt(5 kg, 1)", "{a: 1} * 2",
-             "concat(1, 2)", "5 km ^ (1 kg)", "x = ", "[1, 2] to km"}) {
+    // U+E000 marks a percentage for the parser.
+    const std::regex leaked(
+        R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|@|\* "|\xEE\x80\x80)");
+    for (const char* expression :
+        {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km", "[1, 2] + 5 kg", "f(", "a..b",
+            "1 2 3 +", "median(1 km, 2 kg)", "sqrt(5 kg, 1)", "{a: 1} * 2", "concat(1, 2)", "5 km ^ (1 kg)",
+            "x = ", "[1, 2] to km", "5 $ 10% + 1", "10% + * 2", "10%+ 5 ]", "5 10% - 1 [", "\"abc %+ 5", "(10% - 5"}) {
         SCOPED_TRACE(expression);
         EngineResult result = engine.evaluate(expression);
         auto failure = result.as<EngineResult::Failure>();
@@ -319,6 +412,9 @@ TEST_P(BridgeScript, RefsListEveryNameReadAsAVariable)
         {"f(x) = x^2 + y", Names {"y"}},
         {"a = b + 1", Names {"b"}},
         {"_L3 + monthly_rent + _L3", Names {"_L3", "monthly_rent"}},
+        {"price + 10% + 5% - tax", Names {"price", "tax"}},
+        {"rent / 12 in EUR", Names {"rent"}},
+        {"rent / 12 in foo", Names {"rent", "foo"}},
         {"1 +", std::nullopt},
     };
     for (const auto& [expression, names] : cases) {
@@ -482,9 +578,34 @@ TEST_P(BridgeScript, BuildsCalendarDatesAndClockTimes)
         {"date(2025, 13, 1)", failure("There is no month 13")},
         {"date(2025, 1.5, 1)", failure("The month must be a whole number")},
         {"date(10000, 1, 1)", failure("The date is out of range")},
-        {"clock(24, 0, \"\")", failure("There is no hour 24")},
+        // 24:00 is the midnight that ends the day.
+        {"clock(24, 0, \"\")", moment(1741996800000)},
+        {"clock(24, 0, \"Asia/Tokyo\", 0)", moment(1741964400000, "Asia/Tokyo")},
+        {"clock(9, 30, \"\", 15)", moment(1741944615000)},
+        {"clock(24, 30, \"\")", failure("There is no time past 24:00")},
+        {"clock(24, 0, \"\", 1)", failure("There is no time past 24:00")},
+        {"clock(25, 0, \"\")", failure("There is no hour 25")},
+        {"clock(9, 60, \"\")", failure("There is no minute 60")},
+        {"clock(9, 30, \"\", 60)", failure("There is no second 60")},
+        {"clock(9, 30)", failure("clock needs an hour, a minute and a time zone")},
         {"clock(9, 0, \"Mars/Base\")", failure("Unknown time zone 'Mars/Base'")},
         {"inZone(5, \"UTC\")", failure("Only a date or a time can be shown in another time zone")},
+    });
+}
+
+// A range that is the whole line and holds nothing was meant as something else; any other range is the list it makes.
+TEST_P(BridgeScript, AnEmptyRangeAsTheWholeLineIsRefused)
+{
+    expectAll({
+        {"9:5", failure("An empty range; for a time, write 9:05")},
+        {"x = (16:9)", failure("An empty range; for a time, write 16:09")},
+        {"5:1:1", failure("The range 5:1:1 is empty")},
+        {"100:1", failure("The range 100:1 is empty")},
+        {"1:5", text("[1, 2, 3, 4, 5]")},
+        {"0:0.5:2", text("[0, 0.5, 1, 1.5, 2]")},
+        {"[9:5]", text("[[]]")},
+        {"sum(9:5)", number("0")},
+        {"size(9:5)", text("[0]")},
     });
 }
 
@@ -580,6 +701,46 @@ TEST_P(BridgeScript, WorksOutLoansSavingsAndGrowth)
         {"loanPayment(1000, 8%)", failure("loanPayment needs an amount, a rate and a term")},
         {"grow(1000, 8%, 2 years, 0)", failure("Interest must be compounded at least once a year")},
     });
+}
+
+// A rate written with "%" is that percentage whatever its size; a bare number of 1 or more is a percentage figure
+// ("at 8" is 8%), a smaller one a fraction.
+TEST_P(BridgeScript, ReadsRatesOfAnySizeAsWritten)
+{
+    struct Rate {
+        const char* written;
+        const char* payment; // loanPayment(1000, rate, 1 year)
+        const char* saved; // saveMonthly(100, rate, 1 year)
+        const char* grown; // grow(1000, rate, 1 year, 1)
+    };
+    const Rate cases[] = {
+        {"0.5%", "83.56", "1202.75", "1005"},
+        {"0.5", "107.59", "1517.03", "1500"},
+        {"1%", "83.79", "1205.52", "1010"},
+        {"1", "83.79", "1205.52", "1010"},
+        {"99%", "134.42", "1926.08", "1990"},
+        {"99", "134.42", "1926.08", "1990"},
+        {"100%", "135", "1935.64", "2000"},
+        {"100", "135", "1935.64", "2000"},
+        {"150%", "165.19", "2487.91", "2500"},
+        {"150", "165.19", "2487.91", "2500"},
+        {"1000%", "833.91", "172892.89", "11000"},
+        {"1000", "833.91", "172892.89", "11000"},
+        // A name keeps the form its value was written in; so does a sum of percentages.
+        {"rate", "135", "1935.64", "2000"},
+        {"bare", "83.79", "1205.52", "1010"},
+        {"50% + 50%", "135", "1935.64", "2000"},
+        {"(100%)", "135", "1935.64", "2000"},
+    };
+    engine.assign("rate", "100%");
+    engine.assign("bare", "1");
+    for (const Rate& rate : cases) {
+        SCOPED_TRACE(rate.written);
+        const std::string written = rate.written;
+        EXPECT_EQ(engine.evaluate("loanPayment(1000, " + written + ", 1 year)"), number(rate.payment));
+        EXPECT_EQ(engine.evaluate("saveMonthly(100, " + written + ", 1 year)"), number(rate.saved));
+        EXPECT_EQ(engine.evaluate("grow(1000, " + written + ", 1 year, 1)"), number(rate.grown));
+    }
 }
 
 TEST_P(BridgeScript, SeriesGiveTheStartThenAValuePerMonthOrPerYear)
