@@ -99,13 +99,18 @@ std::string withSpaces(std::string_view text)
     return result;
 }
 
-// The database also lists legacy identifiers made of capitals alone (GB, CAT, NET, PRC): they name no place and
-// would turn unit and currency targets such as "to GB" into zone conversions.
+// Identifiers of places: an area of the world, then a place ("Asia/Tokyo", "America/Argentina/Buenos_Aires"),
+// current names and older spellings alike (both "Asia/Kolkata" and "Asia/Calcutta"). The database's other names
+// are links kept for old systems, named after countries, abbreviations and regions ("Brazil/Acre", "US/Pacific",
+// "GB", "Etc/Zulu"), whose last parts are everyday and unit words ("acre", "pacific", "central") and no place.
 bool namesPlace(std::string_view identifier)
 {
-    if (identifier == "UTC" || identifier == "GMT" || identifier.find('/') != std::string_view::npos)
-        return true;
-    return std::any_of(identifier.begin(), identifier.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    static constexpr std::array<std::string_view, 10> areas {
+        "Africa", "America", "Antarctica", "Arctic", "Asia", "Atlantic", "Australia", "Europe", "Indian", "Pacific"};
+    size_t slash = identifier.find('/');
+    if (slash == std::string_view::npos)
+        return false;
+    return std::find(areas.begin(), areas.end(), identifier.substr(0, slash)) != areas.end();
 }
 
 } // namespace
@@ -131,9 +136,7 @@ const std::unordered_map<std::string, std::string>& ZoneNames::index()
             if (!namesPlace(identifier))
                 continue;
             words[TextUtil::lower(identifier)] = identifier;
-            std::string_view city = identifier == "UTC" ? std::string_view(identifier) : lastPart(identifier);
-            if (!city.empty())
-                words[TextUtil::lower(withSpaces(city))] = identifier;
+            words[TextUtil::lower(withSpaces(lastPart(identifier)))] = identifier;
         }
         for (const Entry& alias : aliasTable)
             words[std::string(alias.word)] = alias.identifier;
@@ -142,6 +145,11 @@ const std::unordered_map<std::string, std::string>& ZoneNames::index()
         return words;
     }();
     return built;
+}
+
+std::span<const ZoneNames::Entry> ZoneNames::aliases()
+{
+    return aliasTable;
 }
 
 std::optional<std::string> ZoneNames::identifier(std::string_view text)

@@ -7,7 +7,8 @@
 #include <unordered_map>
 
 // Place, city and zone words ("Tokyo", "new york", "IST") to time-zone identifiers, and identifiers back to short
-// labels. Built-in abbreviations beat built-in aliases, which beat the time-zone database's own identifiers and cities.
+// labels. Built-in abbreviations beat built-in aliases, which beat the time-zone database's identifiers of places
+// and their cities.
 class ZoneNames {
 public:
     struct Entry {
@@ -16,6 +17,8 @@ public:
     };
 
     static std::span<const Entry> abbreviations();
+    // Place names the database spells otherwise or not at all ("india", "sf", "uk").
+    static std::span<const Entry> aliases();
 
     // The zone of a word in any letter case, horizontal white space around it left out; none for an empty or
     // unknown one.
