@@ -23,7 +23,7 @@ public:
     // The zone of a word in any letter case, horizontal white space around it left out; none for an empty or
     // unknown one.
     static std::optional<std::string> identifier(std::string_view text);
-    // "New York" for "America/New_York", "UTC" for "UTC".
+    // "New York" for "America/New_York", "UTC" for "UTC", "UTC-4" for the fixed zone "Etc/GMT+4".
     static std::string label(std::string_view identifier);
 
 private:

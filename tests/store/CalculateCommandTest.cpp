@@ -152,6 +152,21 @@ TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
     }
 }
 
+// A season's zone word is one offset on any day the test runs.
+TEST_F(CalculateCommandTest, ReadsSeasonZoneWordsAsTheirOffset)
+{
+    for (const auto& [text, ending] : std::vector<std::pair<QString, std::string>> {
+             {"3pm EDT in UTC", "T19:00:00Z\n"},
+             {"3pm PST in UTC", "T23:00:00Z\n"},
+             {"3pm UTC in EDT", "T11:00:00-04:00\n"},
+         }) {
+        SCOPED_TRACE(text.toStdString());
+        Finished result = run({text});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(result.output.ends_with(ending)) << result.output;
+    }
+}
+
 TEST_F(CalculateCommandTest, PrintsThePlainFormInAnyLocale)
 {
     Finished result = run({"1234567.5 * 1"}, {}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}});

@@ -89,6 +89,8 @@ TEST(ResultFormatter, DisplaysDatesInTheirZoneWithItsLabel)
         { "en_US", Grouping::System, {}, date(tuesdayMorningUtc, "UTC", true), "Tue, Mar 5, 5:30" NNBSP "AM UTC" },
         { "en_US", Grouping::System, {}, date(tuesdayMorningUtc, "America/Port_of_Spain", true),
             "Tue, Mar 5, 1:30" NNBSP "AM Port of Spain" },
+        // A season's zone word is a fixed offset, labelled as one.
+        { "en_US", Grouping::System, {}, date(tuesdayMorningUtc, "Etc/GMT+4", true), "Tue, Mar 5, 1:30" NNBSP "AM UTC-4" },
         // No zone: the formatter's zone and no label.
         { "en_US", Grouping::System, {}, date(tuesdayMorningUtc, std::nullopt, true), "Tue, Mar 5, 12:30" NNBSP "AM" },
         // An unknown zone falls back to the formatter's zone but keeps its own label.

@@ -219,3 +219,67 @@ TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
     Lines shownLines = shown(evaluator.reload(text + "total\naverage\nmax"));
     EXPECT_EQ(Lines(shownLines.end() - 3, shownLines.end()), (Lines {"20000", "1", "1"}));
 }
+
+// A zone word that names a season is that offset whatever the date; a place follows its clocks through the year.
+TEST(NotebookEvaluatorEngineZones, SeasonWordsKeepTheirOffsetAllYear)
+{
+    struct Case {
+        const char* line;
+        const char* december;
+        const char* july;
+    };
+    const Case cases[] = {
+        {"3pm EDT in UTC", "2025-12-15T19:00:00Z", "2025-07-15T19:00:00Z"},
+        {"3pm EST in UTC", "2025-12-15T20:00:00Z", "2025-07-15T20:00:00Z"},
+        {"3pm CDT in UTC", "2025-12-15T20:00:00Z", "2025-07-15T20:00:00Z"},
+        {"3pm CST in UTC", "2025-12-15T21:00:00Z", "2025-07-15T21:00:00Z"},
+        {"3pm MDT in UTC", "2025-12-15T21:00:00Z", "2025-07-15T21:00:00Z"},
+        {"3pm MST in UTC", "2025-12-15T22:00:00Z", "2025-07-15T22:00:00Z"},
+        {"3pm PDT in UTC", "2025-12-15T22:00:00Z", "2025-07-15T22:00:00Z"},
+        {"3pm PST in UTC", "2025-12-15T23:00:00Z", "2025-07-15T23:00:00Z"},
+        {"3pm GMT in UTC", "2025-12-15T15:00:00Z", "2025-07-15T15:00:00Z"},
+        {"3pm BST in UTC", "2025-12-15T14:00:00Z", "2025-07-15T14:00:00Z"},
+        {"3pm CET in UTC", "2025-12-15T14:00:00Z", "2025-07-15T14:00:00Z"},
+        {"3pm CEST in UTC", "2025-12-15T13:00:00Z", "2025-07-15T13:00:00Z"},
+        {"3pm EET in UTC", "2025-12-15T13:00:00Z", "2025-07-15T13:00:00Z"},
+        {"3pm EEST in UTC", "2025-12-15T12:00:00Z", "2025-07-15T12:00:00Z"},
+        {"3pm AEST in UTC", "2025-12-15T05:00:00Z", "2025-07-15T05:00:00Z"},
+        {"3pm AEDT in UTC", "2025-12-15T04:00:00Z", "2025-07-15T04:00:00Z"},
+        {"3pm NZST in UTC", "2025-12-15T03:00:00Z", "2025-07-15T03:00:00Z"},
+        {"3pm NZDT in UTC", "2025-12-15T02:00:00Z", "2025-07-15T02:00:00Z"},
+        {"3pm IST in UTC", "2025-12-15T09:30:00Z", "2025-07-15T09:30:00Z"},
+        {"3pm JST in UTC", "2025-12-15T06:00:00Z", "2025-07-15T06:00:00Z"},
+        {"3pm KST in UTC", "2025-12-15T06:00:00Z", "2025-07-15T06:00:00Z"},
+        {"3pm SGT in UTC", "2025-12-15T07:00:00Z", "2025-07-15T07:00:00Z"},
+        {"3pm HKT in UTC", "2025-12-15T07:00:00Z", "2025-07-15T07:00:00Z"},
+        {"3pm PKT in UTC", "2025-12-15T10:00:00Z", "2025-07-15T10:00:00Z"},
+        {"3pm UTC in GMT", "2025-12-15T15:00:00Z", "2025-07-15T15:00:00Z"},
+        {"15:00 EDT in UTC", "2025-12-15T19:00:00Z", "2025-07-15T19:00:00Z"},
+        // As the target too.
+        {"3pm UTC in EDT", "2025-12-15T11:00:00-04:00", "2025-07-15T11:00:00-04:00"},
+        {"3pm UTC in PST", "2025-12-15T07:00:00-08:00", "2025-07-15T07:00:00-08:00"},
+        {"3pm UTC in CEST", "2025-12-15T17:00:00+02:00", "2025-07-15T17:00:00+02:00"},
+        {"3pm UTC in AEDT", "2025-12-16T02:00:00+11:00", "2025-07-16T02:00:00+11:00"},
+        {"time in EDT", "2025-12-15T06:00:00-04:00", "2025-07-15T06:00:00-04:00"},
+        {"3pm EST in PDT", "2025-12-15T13:00:00-07:00", "2025-07-15T13:00:00-07:00"},
+        // Places, and the words that name a region's time, follow the season.
+        {"3pm UTC in New York", "2025-12-15T10:00:00-05:00", "2025-07-15T11:00:00-04:00"},
+        {"3pm UTC in London", "2025-12-15T15:00:00Z", "2025-07-15T16:00:00+01:00"},
+        {"3pm ET in UTC", "2025-12-15T20:00:00Z", "2025-07-15T19:00:00Z"},
+        {"3pm PT in UTC", "2025-12-15T23:00:00Z", "2025-07-15T22:00:00Z"},
+        {"3pm UTC in Sydney", "2025-12-16T02:00:00+11:00", "2025-07-16T01:00:00+10:00"},
+    };
+    // Mon 15 December and Tue 15 July 2025, 10:00 UTC.
+    for (double seconds : {1765792800.0, 1752573600.0}) {
+        const bool december = seconds == 1765792800.0;
+        NotebookEvaluator evaluator([seconds] {
+            auto engine = std::make_unique<MathJSEngine>();
+            engine->setClock(instantFromSecondsSince1970(seconds), "UTC");
+            return engine;
+        });
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (december ? " in December" : " in July"));
+            EXPECT_EQ(shown(evaluator.reload(c.line)), Lines {december ? c.december : c.july});
+        }
+    }
+}

@@ -86,7 +86,10 @@ TEST(ZoneNames, ResolvesPlaceAndZoneWords)
         {"\xC2\xA0London\xE2\x80\x83", "Europe/London"}, // no-break and em spaces are trimmed
         {"IST", "Asia/Kolkata"}, // the database has its own IST; the built-in abbreviation wins
         {"gmt", "UTC"},
-        {"EST", "America/New_York"},
+        {"EST", "Etc/GMT+5"}, // a season's word is its offset all year
+        {"edt", "Etc/GMT+4"},
+        {"ET", "America/New_York"}, // a region's time follows its seasons
+        {"AEDT", "Etc/GMT-11"},
         {"sri lanka", "Asia/Colombo"},
         {"sri  lanka", nullptr}, // inner spaces are not collapsed
         {"San Francisco", "America/Los_Angeles"},
@@ -128,6 +131,11 @@ TEST(ZoneNames, LabelsIdentifiersByTheirCity)
         {"America/Los_Angeles", "Los Angeles"},
         {"America/Argentina/Buenos_Aires", "Buenos Aires"},
         {"UTC", "UTC"},
+        {"Etc/GMT+4", "UTC-4"}, // four hours behind
+        {"Etc/GMT-13", "UTC+13"},
+        {"Etc/GMT", "GMT"},
+        {"Etc/GMT-0", "GMT-0"},
+        {"Etc/GMT+x", "GMT+x"},
         {"Europe/London/", "London"},
         {"GMT", "GMT"},
         {"///", "///"},
