@@ -79,6 +79,10 @@ TEST_F(CalculateCommandTest, PrintsTheAnswerOrTheFailure)
         {{"-"}, "monthly rent = 1200\nMonthly Rent * 12\n\n", 0, "14400\n", ""},
         {{"2\nx = y"}, {}, 1, "", "Unknown name 'y'\n"},
         {{"# Nothing here"}, {}, 1, "", "There's nothing to calculate\n"},
+        // The evaluator's guard digits stay out of the answer.
+        {{"1/3 + 1/3 + 1/3"}, {}, 0, "1\n", ""},
+        {{"60 mi/h to km/h"}, {}, 0, "96.56064 km / h\n", ""},
+        {{"0.1 + 0.2"}, {}, 0, "0.3\n", ""},
     };
     for (const auto& [arguments, input, status, output, errors] : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -217,7 +221,7 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
         {megabyte + "1", "", {tooLongMessage}},
         {std::string(10000, '(') + "1" + std::string(10000, ')'), "", {tooDeepMessage}, "1\n"},
         {"2^2^2^2^2^2", "", {"The answer is too large"}},
-        {"factorial(100000)", "2.824229407960347874293421578024535518477494926091224850578918087e+456573\n", {}},
+        {"factorial(100000)", "2.82422940796034787429342157802453551847749492609122485057892e+456573\n", {}},
         {"10^1000000", "1e+1000000\n", {}},
         {cycle, "", {cycleEnd}},
         {block + "total", "20000\n", {}},

@@ -220,6 +220,52 @@ TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
     EXPECT_EQ(Lines(shownLines.end() - 3, shownLines.end()), (Lines {"20000", "1", "1"}));
 }
 
+// Lines a person checks by hand, with what is copied (the plain form: a spreadsheet gets it) and what the column
+// shows: no guard digits of the evaluator's 64.
+TEST_F(NotebookEvaluatorEngineTest, AnswersWithoutNoiseInBothForms)
+{
+    CurrencyRates rates;
+    rates.date = "2024-01-02";
+    for (auto [code, rate] : {std::pair {"USD", "1"}, {"XAU", "0.00023817"}, {"XAG", "0.0331"}, {"JPY", "151.3"},
+             {"EUR", "0.92"}, {"BTC", "0.000015"}})
+        rates.perUSD[code] = *Decimal::parse(rate);
+    evaluator.setRates(rates);
+    const ResultFormatter formatter("en_US", "UTC", ResultFormatter::Grouping::System, std::nullopt);
+
+    struct Case {
+        const char* line;
+        const char* plain;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1/3 + 1/3 + 1/3", "1", "1"},
+        {"1/3 * 3", "1", "1"},
+        {"10 / 3 * 3", "10", "10"},
+        {"2/3", "0.666666666666666666666666666666666666666666666666666666666667", "0.6666666667"},
+        {"60 mi/h to km/h", "96.56064 km / h", "96.56064 km / h"},
+        {"1 mi to km", "1.609344 km", "1.609344 km"},
+        {"10 km to mi", "6.2137119223733396961743418436331822158593812137119223733397 mi", "6.213712 mi"},
+        // Exact within 60 digits: as ever.
+        {"2^128", "3.40282366920938463463374607431768211456e+38", "3.4028236692e+38"},
+        {"2^64", "18446744073709551616", "18,446,744,073,709,551,616"},
+        {"0.1 + 0.2", "0.3", "0.3"},
+        {"100 USD", "100.00 USD", "100.00 USD"},
+        {"100 USD / 3", "33.33 USD", "33.33 USD"},
+        {"0.125 USD", "0.12 USD", "0.12 USD"},
+        {"1000 JPY to USD", "6.61 USD", "6.61 USD"},
+        {"1 USD to EUR", "0.92 EUR", "0.92 EUR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        NotebookOutput output = evaluator.reload(c.line);
+        ASSERT_EQ(output.lines.size(), 1u);
+        const auto* value = output.lines[0].result.as<EngineValue>();
+        ASSERT_TRUE(value) << formatter.formatResult(output.lines[0].result);
+        EXPECT_EQ(formatter.plain(*value), c.plain);
+        EXPECT_EQ(formatter.format(*value), c.shown);
+    }
+}
+
 // A zone word that names a season is that offset whatever the date; a place follows its clocks through the year.
 TEST(NotebookEvaluatorEngineZones, SeasonWordsKeepTheirOffsetAllYear)
 {
