@@ -132,13 +132,19 @@ TEST_F(CalculateCommandTest, ConvertsCurrenciesFromTheSeedsOnAFreshMachine)
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(result.output.ends_with(" INR\n")) << result.output;
     EXPECT_NE(result.output, "9000.00 INR\n");
+
+    // Gold is worth far more than a dollar: four significant digits, whatever the seeds' price.
+    Finished gold = run({"100 USD to XAU"});
+    EXPECT_EQ(gold.status, 0) << gold.errors;
+    EXPECT_THAT(gold.output, testing::MatchesRegex("0\\.0*[1-9][0-9]{3} XAU\n")) << gold.output;
 }
 
 TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
 {
     CurrencyRates main;
     main.date = "2024-05-01";
-    main.perUSD = {{"USD", Decimal::fromInteger(1)}, {"INR", Decimal::fromInteger(90)}};
+    main.perUSD
+        = {{"USD", Decimal::fromInteger(1)}, {"INR", Decimal::fromInteger(90)}, {"XAU", *Decimal::parse("0.00023817")}};
     main.fetchedAt = instantFromSecondsSince1970(1714521600);
     writeCache("rates.json", main);
     CurrencyRates wider = main;
@@ -148,6 +154,7 @@ TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
     for (const auto& [text, expected] : std::vector<std::pair<QString, std::string>> {
              {"100 USD to INR", "9000.00 INR\n"},
              {"90 INR to KES", "130.00 KES\n"},
+             {"100 USD to XAU", "0.02382 XAU\n"},
          }) {
         SCOPED_TRACE(text.toStdString());
         Finished result = run({text});

@@ -221,7 +221,8 @@ TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
 }
 
 // Lines a person checks by hand, with what is copied (the plain form: a spreadsheet gets it) and what the column
-// shows: no guard digits of the evaluator's 64.
+// shows: no guard digits of the evaluator's 64, and enough digits for a currency worth far more than the one
+// converted from.
 TEST_F(NotebookEvaluatorEngineTest, AnswersWithoutNoiseInBothForms)
 {
     CurrencyRates rates;
@@ -252,8 +253,19 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersWithoutNoiseInBothForms)
         {"100 USD", "100.00 USD", "100.00 USD"},
         {"100 USD / 3", "33.33 USD", "33.33 USD"},
         {"0.125 USD", "0.12 USD", "0.12 USD"},
+        // A conversion that its currency's digits would show with fewer than three significant digits gets four.
+        {"100 USD to XAU", "0.02382 XAU", "0.02382 XAU"},
+        {"100 USD in XAU", "0.02382 XAU", "0.02382 XAU"},
+        {"-100 USD to XAU", "-0.02382 XAU", "-0.02382 XAU"},
+        {"1 USD to XAG", "0.03310 XAG", "0.03310 XAG"},
+        {"1 JPY to USD", "0.006609 USD", "0.006609 USD"},
+        {"100 JPY to USD", "0.6609 USD", "0.6609 USD"},
+        {"1 JPY to BTC", "0.00000009914 BTC", "0.00000009914 BTC"},
+        {"(100 USD to XAU) * 2", "0.04763 XAU", "0.04763 XAU"},
+        {"10000 USD to XAU", "2.38 XAU", "2.38 XAU"},
         {"1000 JPY to USD", "6.61 USD", "6.61 USD"},
         {"1 USD to EUR", "0.92 EUR", "0.92 EUR"},
+        {"0 USD to XAU", "0.00 XAU", "0.00 XAU"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
