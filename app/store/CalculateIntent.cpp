@@ -77,9 +77,8 @@ int CalculateIntent::runCommand(const std::vector<std::string>& arguments, const
             return 1;
         text = std::move(*read);
     }
-    // Text pasted into a notebook reaches the evaluator with plain line breaks; a file saved with CR LF line ends
-    // should read the same here.
-    text = TextUtil::replaceAll(text, "\r\n", "\n");
+    // A file saved with CR LF line ends, or text from another program, reads as a notebook holding it would.
+    text = TextUtil::withPlainLineBreaks(text);
     try {
         output << evaluate(text, CachedRates::load(dataDirectory)) << '\n';
         output.flush();
