@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr auto usage = "Usage: numbrook calculate TEXT\n"
-                       "       numbrook calculate -   (reads the text from standard input)\n";
+const std::string usage = std::string("Usage: ") + CalculateIntent::usageForms;
 
 // The whole of standard input, or nothing when it is larger than the cap or cannot be read (`errors` says which).
 std::optional<std::string> readInput(std::istream& input, std::ostream& errors)

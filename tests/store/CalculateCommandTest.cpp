@@ -1,4 +1,5 @@
 #include "store/CalculateIntent.h"
+#include "store/CommandLine.h"
 
 #include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
@@ -13,8 +14,8 @@
 
 #include <tuple>
 
-// The built `numbrook calculate` as the user runs it: its own process, with a home of its own so that the rate
-// caches are the test's.
+// The built `numbrook` as the user runs it, mostly as `numbrook calculate`: its own process, with a home of its own
+// so that the rate caches are the test's.
 
 namespace {
 
@@ -33,6 +34,12 @@ protected:
     Finished run(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
+        return runNumbrook(QStringList {"calculate"} + arguments, input, environment);
+    }
+
+    Finished runNumbrook(const QStringList& arguments, const QByteArray& input = {},
+        const std::vector<std::pair<QString, QString>>& environment = {})
+    {
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert("HOME", home.path());
         variables.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
@@ -40,12 +47,17 @@ protected:
         variables.remove("DISPLAY");
         variables.remove("WAYLAND_DISPLAY");
         variables.insert("QT_QPA_PLATFORM", "xcb");
-        for (const auto& [name, value] : environment)
-            variables.insert(name, value);
+        // A null value takes the variable away.
+        for (const auto& [name, value] : environment) {
+            if (value.isNull())
+                variables.remove(name);
+            else
+                variables.insert(name, value);
+        }
 
         QProcess process;
         process.setProcessEnvironment(variables);
-        process.start(NUMBROOK_BINARY, QStringList {"calculate"} + arguments);
+        process.start(NUMBROOK_BINARY, arguments);
         process.write(input);
         process.closeWriteChannel();
         if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
@@ -106,6 +118,28 @@ TEST_F(CalculateCommandTest, PrintsTheUsageWhenAskedAndOnWrongArguments)
     for (const auto& [arguments, status, output, errors] : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         Finished result = run(arguments);
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.output, output);
+        EXPECT_EQ(result.errors, errors);
+    }
+}
+
+// Help, the version and wrong arguments are answered in the terminal: with no display to reach, any attempt at a
+// window would fail the run.
+TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
+{
+    const std::string usage = CommandLine::usage();
+    const std::vector<std::tuple<QStringList, int, std::string, std::string>> cases {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"--version"}, 0, "Numbrook " PROJECT_VERSION "\n", ""},
+        {{"--frobnicate"}, 2, "", "numbrook: unknown option '--frobnicate'\n" + usage},
+        {{"--quick-calc", "-x"}, 2, "", "numbrook: unknown option '-x'\n" + usage},
+        {{"calcualte", "1"}, 2, "", "numbrook: unknown command 'calcualte'\n" + usage},
+    };
+    for (const auto& [arguments, status, output, errors] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        Finished result = runNumbrook(arguments, {}, {{"QT_QPA_PLATFORM", QString()}});
         EXPECT_EQ(result.status, status);
         EXPECT_EQ(result.output, output);
         EXPECT_EQ(result.errors, errors);
