@@ -144,7 +144,7 @@ std::string csv(const std::vector<std::string>& lines, const NotebookOutput& out
         const LineResult& lineResult = output.lines[i].result;
         if (auto* value = lineResult.as<EngineValue>()) {
             if (auto* quantity = value->as<EngineValue::Quantity>()) {
-                result = quantity->value;
+                result = ResultFormatter::plainNumber(quantity->value);
                 unit = quantity->unit;
             } else {
                 result = formatter.plain(*value);

@@ -143,11 +143,8 @@ std::optional<NotebookImport::Result> NotebookImport::parse(std::string_view tex
         text.remove_prefix(byteOrderMark.size());
     if (!TextUtil::isValidUtf8(text))
         return std::nullopt;
-    std::string normalised;
-    if (text.find("\r\n") != std::string_view::npos) {
-        normalised = TextUtil::replaceAll(text, "\r\n", "\n");
-        text = normalised;
-    }
+    const std::string normalised = TextUtil::withPlainLineBreaks(text);
+    text = normalised;
     std::vector<std::string_view> lines = TextUtil::lines(text);
     if (lines.size() >= 2 && !lines[1].empty() && lines[1].find_first_not_of('=') == std::string_view::npos)
         return readPlainText(lines);

@@ -19,6 +19,7 @@
 #include "screen/InlineCompletion.h"
 #include "screen/ResultColumn.h"
 #include "screen/ScrubHandle.h"
+#include "store/LineBreaks.h"
 
 namespace {
 
@@ -456,7 +457,7 @@ void CalcTextView::insertFromMimeData(const QMimeData* source)
     if (isReadOnly() || !source || !source->hasText())
         return;
     QTextCursor cursor = textCursor();
-    cursor.insertText(source->text());
+    cursor.insertText(LineBreaks::plain(source->text()));
     setTextCursor(cursor);
     ensureCursorVisible();
 }

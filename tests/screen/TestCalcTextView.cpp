@@ -575,6 +575,18 @@ private slots:
         QVERIFY(!view()->document()->isUndoAvailable());
     }
 
+    // Pasted or dropped, a break the editor would show inside one line, or one the evaluator would not count,
+    // comes in as a plain line break.
+    void pastedLineBreaksArePlain()
+    {
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("1\r2\u20283\u00854\r\n5"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        view()->paste();
+        QCOMPARE(editor()->text(), QStringLiteral("1\n2\n3\n4\n5"));
+        QCOMPARE(view()->document()->blockCount(), 5);
+    }
+
     void pastedTextStaysPlain()
     {
         auto* data = new QMimeData;

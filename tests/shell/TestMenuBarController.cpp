@@ -244,6 +244,17 @@ private slots:
         QCOMPARE(texts, (QStringList {"Keep as Notebook", "Open Main Window", "Settings…", "", "Quit"}));
     }
 
+    // Text kept from before may hold any line break; the rows the editor shows are the rows evaluated.
+    void keptTextHasPlainLineBreaks()
+    {
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey, QStringLiteral("2 + 3\r4 * 2\u20281 + 1"));
+        auto controller = makeController();
+        QCOMPARE(controller->view()->text(), QStringLiteral("2 + 3\n4 * 2\n1 + 1"));
+        controller->toggleQuickCalculator();
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 2), "2", 20000);
+        QCOMPARE(shownResult(*controller, 1), "8");
+    }
+
     void clearEmptiesTheText()
     {
         m_services->settings->defaults().setValue(QuickCalcView::scratchKey, " ");

@@ -49,9 +49,9 @@ TEST(AppPaths, NumbrookStartsTheWindowedApplicationBesideItWithItsArguments)
 
     QProcess process;
     process.setWorkingDirectory(elsewhere.path());
-    process.start(root.filePath("bin/numbrook"), {"--quick-calc", "two words"});
+    process.start(root.filePath("bin/numbrook"), {"--quick-calc", "-uitesting-store", "two words"});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.readAllStandardOutput().toStdString(),
-        root.filePath("libexec/numbrook-app").toStdString() + " --quick-calc two words\n");
+        root.filePath("libexec/numbrook-app").toStdString() + " --quick-calc -uitesting-store two words\n");
 }

@@ -1,4 +1,5 @@
 #include "store/CalculateIntent.h"
+#include "store/CommandLine.h"
 
 #include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
@@ -15,8 +16,8 @@
 #include <memory>
 #include <tuple>
 
-// The built `numbrook calculate` as the user runs it: its own process, with a home of its own so that the rate
-// caches are the test's.
+// The built `numbrook` as the user runs it, mostly as `numbrook calculate`: its own process, with a home of its own
+// so that the rate caches are the test's.
 
 namespace {
 
@@ -35,10 +36,16 @@ protected:
     Finished run(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
-        auto process = start(arguments, input, environment);
-        return finish(*process);
+        return finish(*start(QStringList {"calculate"} + arguments, input, environment));
     }
 
+    Finished runNumbrook(const QStringList& arguments, const QByteArray& input = {},
+        const std::vector<std::pair<QString, QString>>& environment = {})
+    {
+        return finish(*start(arguments, input, environment));
+    }
+
+    // The built binary started with `arguments` as they are.
     std::unique_ptr<QProcess> start(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
@@ -49,12 +56,17 @@ protected:
         variables.remove("DISPLAY");
         variables.remove("WAYLAND_DISPLAY");
         variables.insert("QT_QPA_PLATFORM", "xcb");
-        for (const auto& [name, value] : environment)
-            variables.insert(name, value);
+        // A null value takes the variable away.
+        for (const auto& [name, value] : environment) {
+            if (value.isNull())
+                variables.remove(name);
+            else
+                variables.insert(name, value);
+        }
 
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(variables);
-        process->start(NUMBROOK_BINARY, QStringList {"calculate"} + arguments);
+        process->start(NUMBROOK_BINARY, arguments);
         process->write(input);
         process->closeWriteChannel();
         return process;
@@ -82,7 +94,7 @@ protected:
             const size_t end = std::min(answers.size(), first + runsAtOnce);
             std::vector<std::unique_ptr<QProcess>> running;
             for (size_t i = first; i < end; ++i)
-                running.push_back(start({"-"}, QByteArray::fromStdString(answers[i].text), environment));
+                running.push_back(start({"calculate", "-"}, QByteArray::fromStdString(answers[i].text), environment));
             for (size_t i = first; i < end; ++i) {
                 const Answer& answer = answers[i];
                 SCOPED_TRACE(answer.text);
@@ -129,6 +141,10 @@ TEST_F(CalculateCommandTest, PrintsTheAnswerOrTheFailure)
         {{"-"}, "monthly rent = 1200\nMonthly Rent * 12\n\n", 0, "14400\n", ""},
         {{"2\nx = y"}, {}, 1, "", "Unknown name 'y'\n"},
         {{"# Nothing here"}, {}, 1, "", "There's nothing to calculate\n"},
+        // The evaluator's guard digits stay out of the answer.
+        {{"1/3 + 1/3 + 1/3"}, {}, 0, "1\n", ""},
+        {{"60 mi/h to km/h"}, {}, 0, "96.56064 km / h\n", ""},
+        {{"0.1 + 0.2"}, {}, 0, "0.3\n", ""},
     };
     for (const auto& [arguments, input, status, output, errors] : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -158,6 +174,28 @@ TEST_F(CalculateCommandTest, PrintsTheUsageWhenAskedAndOnWrongArguments)
     }
 }
 
+// Help, the version and wrong arguments are answered in the terminal: with no display to reach, any attempt at a
+// window would fail the run.
+TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
+{
+    const std::string usage = CommandLine::usage();
+    const std::vector<std::tuple<QStringList, int, std::string, std::string>> cases {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"--version"}, 0, "Numbrook " PROJECT_VERSION "\n", ""},
+        {{"--frobnicate"}, 2, "", "numbrook: unknown option '--frobnicate'\n" + usage},
+        {{"--quick-calc", "-x"}, 2, "", "numbrook: unknown option '-x'\n" + usage},
+        {{"calcualte", "1"}, 2, "", "numbrook: unknown command 'calcualte'\n" + usage},
+    };
+    for (const auto& [arguments, status, output, errors] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        Finished result = runNumbrook(arguments, {}, {{"QT_QPA_PLATFORM", QString()}});
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.output, output);
+        EXPECT_EQ(result.errors, errors);
+    }
+}
+
 TEST_F(CalculateCommandTest, ReadsStandardInputWholeUpToItsCap)
 {
     // A message holds the text it quotes, past a NUL byte too.
@@ -178,13 +216,19 @@ TEST_F(CalculateCommandTest, ConvertsCurrenciesFromTheSeedsOnAFreshMachine)
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(result.output.ends_with(" INR\n")) << result.output;
     EXPECT_NE(result.output, "9000.00 INR\n");
+
+    // Gold is worth far more than a dollar: four significant digits, whatever the seeds' price.
+    Finished gold = run({"100 USD to XAU"});
+    EXPECT_EQ(gold.status, 0) << gold.errors;
+    EXPECT_THAT(gold.output, testing::MatchesRegex("0\\.0*[1-9][0-9]{3} XAU\n")) << gold.output;
 }
 
 TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
 {
     CurrencyRates main;
     main.date = "2024-05-01";
-    main.perUSD = {{"USD", Decimal::fromInteger(1)}, {"INR", Decimal::fromInteger(90)}};
+    main.perUSD
+        = {{"USD", Decimal::fromInteger(1)}, {"INR", Decimal::fromInteger(90)}, {"XAU", *Decimal::parse("0.00023817")}};
     main.fetchedAt = instantFromSecondsSince1970(1714521600);
     writeCache("rates.json", main);
     CurrencyRates wider = main;
@@ -194,11 +238,27 @@ TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
     for (const auto& [text, expected] : std::vector<std::pair<QString, std::string>> {
              {"100 USD to INR", "9000.00 INR\n"},
              {"90 INR to KES", "130.00 KES\n"},
+             {"100 USD to XAU", "0.02382 XAU\n"},
          }) {
         SCOPED_TRACE(text.toStdString());
         Finished result = run({text});
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(result.output, expected);
+    }
+}
+
+// A season's zone word is one offset on any day the test runs.
+TEST_F(CalculateCommandTest, ReadsSeasonZoneWordsAsTheirOffset)
+{
+    for (const auto& [text, ending] : std::vector<std::pair<QString, std::string>> {
+             {"3pm EDT in UTC", "T19:00:00Z\n"},
+             {"3pm PST in UTC", "T23:00:00Z\n"},
+             {"3pm UTC in EDT", "T11:00:00-04:00\n"},
+         }) {
+        SCOPED_TRACE(text.toStdString());
+        Finished result = run({text});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(result.output.ends_with(ending)) << result.output;
     }
 }
 
@@ -252,7 +312,7 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
         {megabyte + "1", "", {tooLongMessage}},
         {std::string(10000, '(') + "1" + std::string(10000, ')'), "", {tooDeepMessage}, "1\n"},
         {"2^2^2^2^2^2", "", {"The answer is too large"}},
-        {"factorial(100000)", "2.824229407960347874293421578024535518477494926091224850578918087e+456573\n", {}},
+        {"factorial(100000)", "2.82422940796034787429342157802453551847749492609122485057892e+456573\n", {}},
         {"10^1000000", "1e+1000000\n", {}},
         {cycle, "", {cycleEnd}},
         {block + "total", "20000\n", {}},

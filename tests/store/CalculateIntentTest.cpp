@@ -106,6 +106,9 @@ TEST(CalculateIntent, RunsAsACommand)
         {{"20% of 5000"}, "", 0, "1000\n", ""},
         {{"-"}, "rent = 25000\nrent * 12\n", 0, "300000\n", ""},
         {{"-"}, "rent = 25000\r\nrent * 12\r\n", 0, "300000\n", ""},
+        // Any line break counts as one, the last line is the last one a person sees.
+        {{"-"}, "rent = 25000\rrent * 12\u2028rent * 2", 0, "50000\n", ""},
+        {{"rent = 25000\u0085rent * 2\u2029// done"}, "", 0, "50000\n", ""},
         {{"-"}, "", 1, "", "There's nothing to calculate\n"},
         {{"1/0"}, "", 1, "", "Division by zero\n"},
         {{}, "", 2, "", usage},

@@ -451,6 +451,15 @@ TEST_P(BridgeScript, RatesTurnCodesIntoCurrencyUnits)
         {"(10 USD) + (50 EUR)", money("64.35", "USD")},
         {"100 USD * 12", money("1200.00", "USD")},
         {"1000 JPY to USD", money("6.61", "USD")},
+        // A conversion whose currency's fraction digits would show fewer than three significant digits shows four.
+        {"1 JPY to USD", money("0.006609", "USD")},
+        {"100 JPY in USD", money("0.6609", "USD")},
+        {"(1 JPY to USD) * 2", money("0.01322", "USD")},
+        {"1 JPY to BTC", money("0.00000009914", "BTC")},
+        {"1 INR to JPY", money("1.820", "JPY")},
+        {"83.12 INR to JPY", money("151", "JPY")},
+        {"2 JPY to JPY", money("2", "JPY")}, // no zeros that say nothing
+        {"10 USD to BHD", money("3.760", "BHD")},
         {"1 USD to JPY", money("151", "JPY")},
         {"1 USD to BHD", money("0.376", "BHD")},
         {"0.125 USD", money("0.12", "USD")},
@@ -553,7 +562,7 @@ TEST_P(BridgeScript, NewRatesReachTheCodesAlreadyInUse)
     EXPECT_EQ(engine.evaluate("loanPayment(saved, 0, 1 year)"), money("2.00", "EUR"));
 
     engine.reset();
-    EXPECT_EQ(engine.evaluate("8 INR to USD"), money("0.10", "USD"));
+    EXPECT_EQ(engine.evaluate("8 INR to USD"), money("0.09625", "USD"));
 }
 
 TEST_P(BridgeScript, BuildsCalendarDatesAndClockTimes)

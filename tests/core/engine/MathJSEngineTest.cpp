@@ -1,9 +1,10 @@
 #include "CalcCore/engine/MathJSEngine.h"
 
-#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/base/Json.h"
 #include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/TempBundle.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -26,36 +27,6 @@ const EngineResult unreadable = EngineResult::failure("Couldn't calculate this l
 // JavaScriptCore reads its options from the environment once, when the process's first engine starts. This one
 // makes the collector's timer fall due within a second of a burst of allocation instead of after minutes.
 const bool collectorTimerSoon = ::setenv("JSC_percentCPUPerMBForFullTimer", "1000", 1) == 0;
-
-// A resource folder of the test's own, removed afterwards.
-class TempBundle {
-public:
-    TempBundle()
-    {
-        static int counter = 0;
-        m_directory = std::filesystem::temp_directory_path()
-            / ("numbrook-bundle-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_directory);
-    }
-    ~TempBundle() { std::filesystem::remove_all(m_directory); }
-
-    TempBundle& write(const std::string& fileName, const std::string& contents)
-    {
-        std::ofstream(m_directory / fileName, std::ios::binary) << contents;
-        return *this;
-    }
-    TempBundle& copyRealLibraries()
-    {
-        for (const char* name : {"math", "decimal"})
-            std::filesystem::copy_file(
-                *ResourceBundle::engine().path(name, "js"), m_directory / (std::string(name) + ".js"));
-        return *this;
-    }
-    ResourceBundle bundle() const { return ResourceBundle(m_directory); }
-
-private:
-    std::filesystem::path m_directory;
-};
 
 // A bridge that hands every call back to the test: "evaluate" answers its argument as the reply (or misbehaves on
 // request), "refs" answers its argument, and "assign('last', '')" tells what the last other call received.

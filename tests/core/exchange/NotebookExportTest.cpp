@@ -81,6 +81,11 @@ TEST(NotebookExport, CsvQuotesEveryFieldAndGuardsFormulas)
         { "nope", LineResult::error("Unknown name: nope") },
         { "big", number("1234567.891") },
         { "when", EngineValue(EngineValue::Date { instantFromSecondsSince1970(1709616600), "Asia/Tokyo", true }) },
+        // The evaluator's guard digits stay out of a spreadsheet, as out of copied text.
+        { "thirds", number("0." + std::string(64, '9')) },
+        { "60 mi/h to km/h",
+            EngineValue(EngineValue::Quantity {
+                "96.56063999999999999999999999999999999999999999999999999999999999", "km / h", std::nullopt }) },
     });
     book.lines.push_back("a line without output");
     EXPECT_EQ(render(book, NotebookExport::Format::Csv),
@@ -93,5 +98,7 @@ TEST(NotebookExport, CsvQuotesEveryFieldAndGuardsFormulas)
         "\"say \"\"hi\"\"\",\"'=HYPERLINK(\"\"x\"\")\",\"\"\r\n"
         "\"nope\",\"Unknown name: nope\",\"\"\r\n"
         "\"big\",\"1234567.891\",\"\"\r\n"
-        "\"when\",\"2024-03-05T14:30:00+09:00\",\"\"\r\n");
+        "\"when\",\"2024-03-05T14:30:00+09:00\",\"\"\r\n"
+        "\"thirds\",\"1\",\"\"\r\n"
+        "\"60 mi/h to km/h\",\"96.56064\",\"km / h\"\r\n");
 }

@@ -45,6 +45,9 @@ TEST(NotebookImport, ReadsBothExportForms)
         { "T\n=\n\n\nx  \u26A0 Unknown name: x\n", Result { "T", "\nx" } },
         { "T\n==\n\na  =b\na = 5\n  = 5\ny   = 1  = 2\n", Result { "T", "a  =b\na = 5\n  = 5\ny   = 1" } },
         { "T\r\n=\r\n\r\nx  = 5\r\n", Result { "T", "x" } },
+        // Every kind of line break reads as one, so the notebook holds the lines that the file shows.
+        { "T\r=\r\ra = 1  = 1\rb\u2028c\u0085d\u2029e", Result { "T", "a = 1\nb\nc\nd\ne" } },
+        { "# T\r\r| Calculation | Result |\r| `a = 1` | 1 |\r\r_note_\u2028", Result { "T", "a = 1\n// note" } },
         { "\xEF\xBB\xBFT\n=\n\nx  = 5\n", Result { "T", "x" } },
         { "# Plan\n\n## Rent\n\n_monthly_\n\nsplit \\| share\n\n| Calculation | Result |\n| --- | ---: |\n"
           "| `rent = 1200` | 1,200 |\n| `a ` | b` | x |\n",
