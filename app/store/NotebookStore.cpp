@@ -286,6 +286,12 @@ bool NotebookStore::hasUnsavedChanges() const
     return !m_changed.isEmpty() || !m_removed.isEmpty() || m_nextIdChanged;
 }
 
+QList<Notebook*> NotebookStore::unsavedNotebooks() const
+{
+    return notebooks(
+        [this](const Notebook& notebook) { return m_changed.contains(notebook.id()); }, Order::OldestFirst);
+}
+
 bool NotebookStore::save(QString* error)
 {
     QString reason;

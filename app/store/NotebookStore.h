@@ -66,6 +66,8 @@ public:
     // `error` when given) and tries again later.
     bool save(QString* error = nullptr);
     bool hasUnsavedChanges() const;
+    // The notebooks whose latest changes are not on disk yet, oldest first.
+    QList<Notebook*> unsavedNotebooks() const;
 
 signals:
     void notebookInserted(Notebook* notebook);
