@@ -41,6 +41,12 @@ std::vector<Row> makeRows(const std::vector<std::string>& lines, const NotebookO
     return rows;
 }
 
+// The title underlined with "=", then an empty line: what the reader recognises the plain-text form by.
+std::vector<std::string> plainTextHead(std::string_view title)
+{
+    return {std::string(title), std::string(TextUtil::characterCount(title), '='), std::string()};
+}
+
 std::string plainText(std::string_view title, const std::vector<Row>& rows)
 {
     std::vector<size_t> widths;
@@ -52,10 +58,7 @@ std::string plainText(std::string_view title, const std::vector<Row>& rows)
             column = std::max(column, std::min(widths.back(), NotebookExport::maxCalculationColumn));
     }
 
-    std::vector<std::string> out;
-    out.emplace_back(title);
-    out.emplace_back(TextUtil::characterCount(title), '=');
-    out.emplace_back();
+    std::vector<std::string> out = plainTextHead(title);
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         if (row.result.empty()) {
@@ -174,4 +177,11 @@ std::string NotebookExport::render(std::string_view title, const std::vector<std
         return csv(lines, output, formatter);
     }
     return {};
+}
+
+std::string NotebookExport::renderPlainText(std::string_view title, const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out = plainTextHead(title);
+    out.insert(out.end(), lines.begin(), lines.end());
+    return joinLines(out, "\n");
 }

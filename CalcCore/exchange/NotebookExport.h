@@ -17,6 +17,9 @@ public:
     // reach. Results are shown in the formatter's display form (CSV: the plain form).
     static std::string render(std::string_view title, const std::vector<std::string>& lines,
         const NotebookOutput& output, Format format, const ResultFormatter& formatter);
+    // The plain-text form without answers, for a notebook whose answers are not at hand: every line exactly as
+    // written, which the reader takes back like any plain-text export.
+    static std::string renderPlainText(std::string_view title, const std::vector<std::string>& lines);
 
     // The fixed pieces of the Markdown form, which the reader looks for.
     static constexpr std::string_view markdownTableHead = "| Calculation | Result |";

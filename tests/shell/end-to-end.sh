@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real application under Xvfb, driven by real X key events: first launch shows "Welcome", Ctrl+N and typing
 # make a notebook, Ctrl+Q quits, the next launch finds it; the palette makes a notebook, Copy Notebook as Markdown,
-# Copy Line Result and the find bar reach the clipboard; a second copy hands over to the first, and
-# `numbrook --quick-calc` toggles the first copy's quick calculator.
+# Copy Line Result and the find bar reach the clipboard; a second copy hands over to the first, one from another
+# session says it can't and ends, `numbrook --quick-calc` toggles the first copy's quick calculator, and every file
+# the app wrote is private.
 # Usage: end-to-end.sh BIN_DIR. Exits 77 (skipped) where Xvfb, xdotool or xclip is missing.
 set -euo pipefail
 bin=$1
@@ -119,6 +120,21 @@ clipboard_becomes "/ 3" || fail "the find bar did not select what it found"
 timeout 10 "$bin/numbrook" >>"$home/app.log" 2>&1 || fail "the second copy did not hand over"
 kill -0 "$app" 2>/dev/null || fail "the first copy is gone"
 
+# One from another session (its own runtime folder) can't reach the first: it says so and ends, the store untouched.
+mkdir -p "$home/other-run" && chmod 700 "$home/other-run"
+XDG_RUNTIME_DIR=$home/other-run "$bin/numbrook" >"$home/other.log" 2>&1 &
+other=$!
+notice=$(timeout 20 xdotool search --sync --onlyvisible --name "already open elsewhere" | head -n 1) \
+    || fail "the copy from another session showed no notice"
+xdotool windowfocus --sync "$notice"
+xdotool key Return
+status=0
+wait "$other" || status=$?
+[ "$status" = 1 ] || fail "the copy from another session ended with $status"
+grep -q "another copy of Numbrook has it open" "$home/other.log" || fail "no word on standard error: $(cat "$home/other.log")"
+kill -0 "$app" 2>/dev/null || fail "the first copy is gone"
+xdotool windowfocus --sync "$window"
+
 # `numbrook --quick-calc`, as a desktop shortcut runs it, opens the first copy's quick calculator and closes it.
 quick_calc_shown() { xdotool search --onlyvisible --name "Numbrook calculator" >/dev/null 2>&1; }
 timeout 10 "$bin/numbrook" --quick-calc >>"$home/app.log" 2>&1 || fail "--quick-calc did not hand over"
@@ -129,4 +145,16 @@ for _ in $(seq 50); do quick_calc_shown || break; sleep 0.1; done
 quick_calc_shown && fail "--quick-calc did not close the quick calculator"
 xdotool windowfocus --sync "$window"
 quit_app
+
+# Everything the app wrote is the user's alone: folders 0700, files 0600, sockets open to nobody else.
+while IFS= read -r entry; do
+    mode=$(stat -c %a "$entry")
+    case $(stat -c %F "$entry") in
+    directory) [ "$mode" = 700 ] || fail "$entry is $mode" ;;
+    socket) [ "$((8#$mode & 8#077))" = 0 ] || fail "$entry is $mode" ;;
+    *) [ "$mode" = 600 ] || fail "$entry is $mode" ;;
+    esac
+done < <(find "$home/data/Numbrook" "$home/config/Numbrook" "$home/run" "$home/.cache/Numbrook" -mindepth 0 \
+    2>/dev/null | grep -v "^$home/run$")
+[ -f "$home/config/Numbrook/settings.json" ] || fail "no settings were written"
 echo "1 passed, 0 failed"

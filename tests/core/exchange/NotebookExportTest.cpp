@@ -1,5 +1,7 @@
 #include "CalcCore/exchange/NotebookExport.h"
+#include "CalcCore/exchange/NotebookImport.h"
 
+#include "CalcCore/text/TextUtil.h"
 #include "tests/core/NotebookFixture.h"
 
 #include <gtest/gtest.h>
@@ -101,4 +103,24 @@ TEST(NotebookExport, CsvQuotesEveryFieldAndGuardsFormulas)
         "\"when\",\"2024-03-05T14:30:00+09:00\",\"\"\r\n"
         "\"thirds\",\"1\",\"\"\r\n"
         "\"60 mi/h to km/h\",\"96.56064\",\"km / h\"\r\n");
+}
+
+TEST(NotebookExport, PlainTextWithoutAnswersKeepsEveryLineAsWrittenForImport)
+{
+    // Indents, blank lines and a leading empty line come back as they were.
+    const std::vector<std::pair<std::string, std::string>> notebooks = {
+        {"Trip", "fuel = 120\nfuel * 3"},
+        {"Caf\xC3\xA9", "\n  indented\t\n\n// note\n# Food"},
+        {"Empty", ""},
+    };
+    for (const auto& [title, text] : notebooks) {
+        SCOPED_TRACE(title);
+        std::vector<std::string> lines;
+        for (std::string_view line : TextUtil::lines(text))
+            lines.emplace_back(line);
+        const std::string written = NotebookExport::renderPlainText(title, lines);
+        EXPECT_EQ(NotebookImport::parse(written), (NotebookImport::Result {title, text}));
+    }
+    EXPECT_EQ(
+        NotebookExport::renderPlainText("Trip", {"fuel = 120", "fuel * 3"}), "Trip\n====\n\nfuel = 120\nfuel * 3\n");
 }
