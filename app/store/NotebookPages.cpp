@@ -1,6 +1,7 @@
 #include "store/NotebookPages.h"
 
 #include "store/Notebook.h"
+#include "store/TabularLine.h"
 
 #include <QFontDatabase>
 #include <QLocale>
@@ -51,13 +52,27 @@ QFont font(QFontDatabase::SystemFont kind, qreal points, QFont::Weight weight)
     return font;
 }
 
+// Results line up digit under digit only in a font whose digits share one width. Many desktop fonts' digits do
+// not, and drawing them apart would not do in a PDF: a reader takes the wider gaps for spaces between words
+// ("1,1 1 1"). The fixed-pitch face, whose digits always share one width, stands in for such a font.
+QFont resultFont(const QPaintDevice* device)
+{
+    const QFont general = font(QFontDatabase::GeneralFont, 10.5, QFont::Medium);
+    return TabularLine::hasTabularDigits(general, device) ? general
+                                                          : font(QFontDatabase::FixedFont, 10.5, QFont::Medium);
+}
+
 // Made once per document.
 struct Styles {
+    explicit Styles(const QPaintDevice* device)
+        : result {resultFont(device), Qt::black, Qt::AlignRight}
+    {
+    }
+
     Style title {font(QFontDatabase::GeneralFont, 20, QFont::DemiBold)};
     Style heading {font(QFontDatabase::GeneralFont, 13, QFont::DemiBold)};
     Style calculation {font(QFontDatabase::FixedFont, 10.5, QFont::Normal)};
-    // The general font's digits share one width in the usual desktop fonts, so results line up.
-    Style result {font(QFontDatabase::GeneralFont, 10.5, QFont::Medium), Qt::black, Qt::AlignRight};
+    Style result;
     Style comment {font(QFontDatabase::FixedFont, 10.5, QFont::Normal), QColor::fromRgbF(0.35, 0.35, 0.35)};
 };
 
@@ -81,7 +96,7 @@ NotebookPages::NotebookPages(const QString& title, const std::vector<std::string
     const qreal resultWidth = contentWidth - textColumnWidth - columnGap;
 
     static const PointDevice pointDevice;
-    const Styles styles;
+    const Styles styles(&pointDevice);
 
     // Wrapped within `width`, between words where it can and anywhere in a word too long for the column.
     auto makeBlock = [&](const QString& text, const Style& style, qreal x, qreal width) {
