@@ -30,11 +30,22 @@ TourOverlay::TourOverlay(
     tipChanged();
 }
 
+void TourOverlay::setExamplesButton(QWidget* button)
+{
+    if (m_examplesButton)
+        m_examplesButton->removeEventFilter(this);
+    m_examplesButton = button;
+    if (button)
+        button->installEventFilter(this);
+    relayout();
+}
+
 bool TourOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show
-            || event->type() == QEvent::LayoutRequest))
+    const QEvent::Type type = event->type();
+    const bool moved = type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show;
+    if ((watched == m_host && (moved || type == QEvent::LayoutRequest))
+        || (watched == m_examplesButton && (moved || type == QEvent::Hide)))
         relayout();
     return QObject::eventFilter(watched, event);
 }
@@ -68,6 +79,9 @@ void TourOverlay::relayout()
         if (std::optional<int> width = m_editor->contentWidth())
             measures.contentWidth = *width;
     }
+    if (m_examplesButton && m_examplesButton->isVisible() && m_examplesButton->window() == m_host->window())
+        measures.examplesButtonX
+            = m_examplesButton->mapTo(m_host->window(), QPointF(m_examplesButton->width() / 2.0, 0)).x();
     m_placement = TourPlacement::place(measures);
 
     if (m_placement.centred) {

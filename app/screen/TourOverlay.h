@@ -33,6 +33,9 @@ public:
     // Places the card again from the current measures.
     void relayout();
 
+    // The window's button that opens the examples, which the last tip points at; none leaves that tip centred.
+    void setExamplesButton(QWidget* button);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -47,5 +50,6 @@ private:
     qreal m_footer;
     TourCard* m_card;
     TourArrow* m_arrow;
+    QPointer<QWidget> m_examplesButton;
     TourPlacement m_placement;
 };
