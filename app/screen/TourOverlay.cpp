@@ -5,9 +5,11 @@
 
 #include "screen/CalcTextView.h"
 #include "screen/EditorController.h"
+#include "screen/ReducedMotion.h"
 #include "screen/Tour.h"
 #include "screen/TourArrow.h"
 #include "screen/TourCard.h"
+#include "screen/TourMotion.h"
 
 TourOverlay::TourOverlay(
     QWidget* host, EditorController* editor, Tour& tour, qreal margin, qreal cardRoom, qreal footer)
@@ -20,6 +22,8 @@ TourOverlay::TourOverlay(
     , m_footer(footer)
     , m_card(new TourCard(tour, host))
     , m_arrow(new TourArrow(host))
+    , m_motion(new TourMotion(m_card, m_arrow, host))
+    , m_reduceMotion(ReducedMotion::isOn())
 {
     m_card->hide();
     m_arrow->hide();
@@ -52,8 +56,12 @@ bool TourOverlay::eventFilter(QObject* watched, QEvent* event)
 
 void TourOverlay::tipChanged()
 {
+    if (!m_reduceMotion)
+        m_motion->leave();
     m_card->showStep();
     relayout();
+    if (!m_reduceMotion)
+        m_motion->arrive();
 }
 
 void TourOverlay::relayout()
@@ -62,6 +70,7 @@ void TourOverlay::relayout()
     if (!step) {
         m_card->hide();
         m_arrow->hide();
+        m_motion->follow();
         return;
     }
     const QSizeF size = m_host->size();
@@ -115,4 +124,5 @@ void TourOverlay::relayout()
     m_card->show();
     m_card->raise();
     m_arrow->raise();
+    m_motion->follow();
 }
