@@ -8,6 +8,8 @@
 
 #include "screen/TourStyle.h"
 
+#include <algorithm>
+
 // A picture of the card drawn part of the way in: faded and shrunk about the card's middle. It takes no clicks.
 class TourSnapshot : public QWidget {
 public:
@@ -21,7 +23,7 @@ public:
     }
 
     // `picture` covers `area` of the host; it scales about `middle`, in the host's coordinates.
-    void show(const QPixmap& picture, const QRect& area, QPointF middle)
+    void showPicture(const QPixmap& picture, const QRect& area, QPointF middle)
     {
         m_picture = picture;
         m_middle = middle - QPointF(area.topLeft());
@@ -178,5 +180,5 @@ void TourMotion::takePicture(TourSnapshot* snapshot)
     renderPlain(m_card, &picture, m_card->pos() - area.topLeft());
     if (m_arrow->isVisible())
         renderPlain(m_arrow, &picture, m_arrow->pos() - area.topLeft());
-    snapshot->show(picture, area, QRectF(m_card->geometry()).center());
+    snapshot->showPicture(picture, area, QRectF(m_card->geometry()).center());
 }
