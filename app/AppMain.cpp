@@ -2,7 +2,6 @@
 #include "shell/FileChooser.h"
 #include "shell/MenuBarController.h"
 #include "shell/NotebookApp.h"
-#include "shell/ShellSymbols.h"
 #include "shell/SingleInstance.h"
 #include "shell/StoreLauncher.h"
 #include "store/AppEnvironment.h"
@@ -24,9 +23,7 @@ int main(int argc, char* argv[])
 {
     AppPaths::applyNames();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Numbrook"));
-    QApplication::setDesktopFileName(QStringLiteral("numbrook"));
-    QApplication::setWindowIcon(ShellSymbols::applicationIcon());
+    NotebookApp::applyDesktopIdentity();
     // The application decides when to end: closing the last window may leave the tray running.
     QApplication::setQuitOnLastWindowClosed(false);
 

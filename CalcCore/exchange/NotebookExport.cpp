@@ -17,8 +17,6 @@ struct Row {
     bool isError;
 };
 
-std::string escapePipes(std::string_view text) { return TextUtil::replaceAll(text, "|", "\\|"); }
-
 std::string joinLines(const std::vector<std::string>& lines, std::string_view separator)
 {
     std::string out;
@@ -86,9 +84,12 @@ std::string markdown(std::string_view title, const std::vector<Row>& rows)
         out.emplace_back();
     };
     auto addTableRow = [&](const Row& row) {
-        std::string cell = escapePipes((row.isError ? std::string(errorMarker) : std::string()) + row.result);
-        pending.push_back(std::string(NotebookExport::markdownRowOpener) + TextUtil::replaceAll(row.text, "`", "'") + std::string(NotebookExport::markdownCellSeparator)
-            + cell + std::string(NotebookExport::markdownRowCloser));
+        std::string calculation = NotebookExport::escapeMarkdownPipes(TextUtil::replaceAll(row.text, "`", "'"));
+        std::string cell = NotebookExport::escapeMarkdownPipes(
+            (row.isError ? std::string(errorMarker) : std::string()) + row.result);
+        pending.push_back(std::string(NotebookExport::markdownRowOpener) + calculation
+            + std::string(NotebookExport::markdownCellSeparator) + cell
+            + std::string(NotebookExport::markdownRowCloser));
     };
 
     for (const auto& row : rows) {
@@ -105,12 +106,12 @@ std::string markdown(std::string_view title, const std::vector<Row>& rows)
                 continue;
             }
             closeTable();
-            out.push_back(escapePipes(row.text));
+            out.push_back(NotebookExport::escapeMarkdownPipes(row.text));
             out.emplace_back();
         } else if (parsed.as<ParsedLine::Comment>()) {
             closeTable();
             std::string comment = TextUtil::replaceAll(row.text, "//", "");
-            out.push_back("_" + escapePipes(TextUtil::trim(comment)) + "_");
+            out.push_back("_" + NotebookExport::escapeMarkdownPipes(TextUtil::trim(comment)) + "_");
             out.emplace_back();
         } else {
             // A blank line after a table adds one to the table's own closing line, so the reader's n − 1 rule
@@ -164,6 +165,17 @@ std::string csv(const std::vector<std::string>& lines, const NotebookOutput& out
 }
 
 } // namespace
+
+std::string NotebookExport::escapeMarkdownPipes(std::string_view text)
+{
+    return TextUtil::replaceAll(text, "|", "\\|");
+}
+
+std::string NotebookExport::unescapeMarkdownPipes(std::string_view text)
+{
+    // Each "|" was given one backslash, so a text that held "\|" itself, written "\\|", reads back as "\|".
+    return TextUtil::replaceAll(text, "\\|", "|");
+}
 
 std::string NotebookExport::render(std::string_view title, const std::vector<std::string>& lines,
     const NotebookOutput& output, Format format, const ResultFormatter& formatter)

@@ -28,6 +28,11 @@ public:
     static constexpr std::string_view markdownCellSeparator = "` | ";
     static constexpr std::string_view markdownRowCloser = " |";
 
+    // Every "|" that the Markdown form writes in a text, a calculation cell included, is written "\|", so that no
+    // text ends a table cell early (renderers split cells even inside code); reading takes the backslash off again.
+    static std::string escapeMarkdownPipes(std::string_view text);
+    static std::string unescapeMarkdownPipes(std::string_view text);
+
     // Plain-text results start two columns after the longest calculation, but never further right than this.
     static constexpr size_t maxCalculationColumn = 48;
 };

@@ -11,6 +11,7 @@
 #include "screen/PlainText.h"
 #include "screen/ResultChipAccessible.h"
 #include "screen/ResultColumn.h"
+#include "store/TabularLine.h"
 
 namespace {
 
@@ -78,7 +79,14 @@ void ResultChip::updateToolTip()
 
 bool ResultChip::isTruncated() const
 {
-    return QFontMetricsF(textFont()).horizontalAdvance(m_display.text) > width() - rightPadding;
+    return textWidth(m_display.text) > width() - rightPadding;
+}
+
+qreal ResultChip::textWidth(const QString& text) const
+{
+    if (m_display.kind == LineDisplay::Kind::Error)
+        return QFontMetricsF(textFont()).horizontalAdvance(text);
+    return TabularLine(text, textFont(), this).width();
 }
 
 void ResultChip::flashCopied()
@@ -120,7 +128,7 @@ void ResultChip::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font);
     // The text sits on the baseline of the line beside it, its right edge a little in from the chip's.
     const QRectF textRect(0, m_baseline - metrics.ascent(), width() - rightPadding, metrics.height());
-    const qreal textWidth = std::min(textRect.width(), metrics.horizontalAdvance(text));
+    const qreal textWidth = std::min(textRect.width(), this->textWidth(text));
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -136,8 +144,14 @@ void ResultChip::paintEvent(QPaintEvent*)
     }
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(textRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-        metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    if (m_display.kind == LineDisplay::Kind::Error) {
+        painter.drawText(textRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+            metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        return;
+    }
+    // Answers line up digit under digit down the column, whatever the font's own digits.
+    const TabularLine line(TabularLine::elided(text, font, textRect.width(), this), font, this);
+    line.draw(painter, QPointF(textRect.right() - line.width(), textRect.top()));
 }
 
 void ResultChip::enterEvent(QEnterEvent* event)

@@ -44,6 +44,8 @@ public:
     QFont textFont() const;
     // Whether the row's text is cut short by the chip's width; its tooltip then holds the whole text.
     bool isTruncated() const;
+    // How wide `text` is drawn: an answer's digits each take the room of the widest digit.
+    qreal textWidth(const QString& text) const;
 
     // The colour of error text: the platform's red, darkened or lightened as far as the result band beneath needs
     // for small text to stay readable.

@@ -1,6 +1,5 @@
 #include "screen/TourCard.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -120,11 +119,7 @@ TourCard::TourCard(Tour& tour, QWidget* parent)
     layout->addLayout(top);
     layout->addLayout(controls);
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.25f));
-    shadow->setBlurRadius(36);
-    shadow->setOffset(0, 8);
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(TourStyle::shadow(this));
 
     connect(m_skip, &QPushButton::clicked, this, [this] { m_tour.skip(); });
     connect(m_next, &QPushButton::clicked, this, [this] { m_tour.next(); });

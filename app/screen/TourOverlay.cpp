@@ -5,9 +5,11 @@
 
 #include "screen/CalcTextView.h"
 #include "screen/EditorController.h"
+#include "screen/ReducedMotion.h"
 #include "screen/Tour.h"
 #include "screen/TourArrow.h"
 #include "screen/TourCard.h"
+#include "screen/TourMotion.h"
 
 TourOverlay::TourOverlay(
     QWidget* host, EditorController* editor, Tour& tour, qreal margin, qreal cardRoom, qreal footer)
@@ -20,6 +22,8 @@ TourOverlay::TourOverlay(
     , m_footer(footer)
     , m_card(new TourCard(tour, host))
     , m_arrow(new TourArrow(host))
+    , m_motion(new TourMotion(m_card, m_arrow, host))
+    , m_reduceMotion(ReducedMotion::isOn())
 {
     m_card->hide();
     m_arrow->hide();
@@ -30,19 +34,34 @@ TourOverlay::TourOverlay(
     tipChanged();
 }
 
+void TourOverlay::setExamplesButton(QWidget* button)
+{
+    if (m_examplesButton)
+        m_examplesButton->removeEventFilter(this);
+    m_examplesButton = button;
+    if (button)
+        button->installEventFilter(this);
+    relayout();
+}
+
 bool TourOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show
-            || event->type() == QEvent::LayoutRequest))
+    const QEvent::Type type = event->type();
+    const bool moved = type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show;
+    if ((watched == m_host && (moved || type == QEvent::LayoutRequest))
+        || (watched == m_examplesButton && (moved || type == QEvent::Hide)))
         relayout();
     return QObject::eventFilter(watched, event);
 }
 
 void TourOverlay::tipChanged()
 {
+    if (!m_reduceMotion)
+        m_motion->leave();
     m_card->showStep();
     relayout();
+    if (!m_reduceMotion)
+        m_motion->arrive();
 }
 
 void TourOverlay::relayout()
@@ -51,6 +70,7 @@ void TourOverlay::relayout()
     if (!step) {
         m_card->hide();
         m_arrow->hide();
+        m_motion->follow();
         return;
     }
     const QSizeF size = m_host->size();
@@ -68,6 +88,9 @@ void TourOverlay::relayout()
         if (std::optional<int> width = m_editor->contentWidth())
             measures.contentWidth = *width;
     }
+    if (m_examplesButton && m_examplesButton->isVisible() && m_examplesButton->window() == m_host->window())
+        measures.examplesButtonX
+            = m_examplesButton->mapTo(m_host->window(), QPointF(m_examplesButton->width() / 2.0, 0)).x();
     m_placement = TourPlacement::place(measures);
 
     if (m_placement.centred) {
@@ -101,4 +124,5 @@ void TourOverlay::relayout()
     m_card->show();
     m_card->raise();
     m_arrow->raise();
+    m_motion->follow();
 }

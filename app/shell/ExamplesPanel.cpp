@@ -44,13 +44,14 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFont(EditorFonts::monospaced(TextStyle::body().pixelSize()));
     }
 
     QSize sizeHint() const override
     {
-        const int height = QFontMetrics(lineFont()).height() + rowTextGap + QFontMetrics(TextStyle::caption()).height()
-            + 2 * rowInsetY;
-        return {QFontMetrics(lineFont()).horizontalAdvance(m_example.line), height};
+        const int height
+            = fontMetrics().height() + rowTextGap + QFontMetrics(TextStyle::caption()).height() + 2 * rowInsetY;
+        return {fontMetrics().horizontalAdvance(m_example.line), height};
     }
 
 protected:
@@ -65,10 +66,10 @@ protected:
             painter.setBrush(tint);
             painter.drawRoundedRect(QRectF(rect()).adjusted(-4, 0, 4, 0), hoverRadius, hoverRadius);
         }
-        const QFontMetrics lineMetrics(lineFont());
+        const QFontMetrics lineMetrics = fontMetrics();
         const QFontMetrics captionMetrics(TextStyle::caption());
         QRect area = rect().adjusted(0, rowInsetY, 0, -rowInsetY);
-        painter.setFont(lineFont());
+        painter.setFont(font());
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRect(area.left(), area.top(), area.width(), lineMetrics.height()),
             Qt::AlignLeft | Qt::AlignVCenter, lineMetrics.elidedText(m_example.line, Qt::ElideRight, area.width()));
@@ -80,8 +81,6 @@ protected:
     }
 
 private:
-    static QFont lineFont() { return EditorFonts::monospaced(TextStyle::callout().pixelSize()); }
-
     ExamplesPanel::Example m_example;
 };
 

@@ -19,6 +19,7 @@
 #include "screen/EditorController.h"
 #include "screen/KeyTable.h"
 #include "screen/Tour.h"
+#include "screen/TourOverlay.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
 #include "shell/ExamplesPopover.h"
@@ -144,6 +145,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 
     buildToolbar();
     buildMenus();
+    // The last tip points at the button where the toolbar has put it.
+    m_view->tourOverlay()->setExamplesButton(m_toolbar->widgetForAction(m_examplesAction));
 
     connect(&m_store, &NotebookStore::notebookRemoved, this, &MainWindow::notebookRemoved);
     connect(&m_store, &NotebookStore::notebooksChanged, this, &MainWindow::updateDetailChrome);

@@ -8,10 +8,17 @@
 #include "shell/MainWindow.h"
 #include "shell/QuitGuard.h"
 #include "shell/SettingsWindow.h"
+#include "shell/ShellSymbols.h"
 #include "shell/TrayController.h"
 #include "store/Notebook.h"
 #include "store/NotebookStore.h"
 #include "store/RateService.h"
+
+void NotebookApp::applyDesktopIdentity()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("numbrook"));
+    QGuiApplication::setWindowIcon(ShellSymbols::applicationIcon());
+}
 
 NotebookApp::NotebookApp(Dependencies dependencies, QObject* parent)
     : QObject(parent)

@@ -49,6 +49,10 @@ public:
         std::function<void()> quit;
     };
 
+    // Names the application to the desktop: its desktop entry and its icon. No display name is set: Qt would add
+    // it to every window's title ("Numbrook: Calculation Notebook — Numbrook").
+    static void applyDesktopIdentity();
+
     explicit NotebookApp(Dependencies dependencies, QObject* parent = nullptr);
     ~NotebookApp() override;
 

@@ -13,7 +13,11 @@ public:
         PreviewRole,
         HeaderRole,
         CollapsibleRole,
+        // What tools that drive the window find a row by, as widgets carry theirs in their object name.
+        AccessibleIdRole,
     };
+
+    inline static const QString notebookRowId = QStringLiteral("sidebar-notebook");
 
     static constexpr int lineSpacing = 2;
     static constexpr int verticalInset = 5;

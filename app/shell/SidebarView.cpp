@@ -175,6 +175,7 @@ void SidebarView::populate(const QList<Entry>& layout)
         }
         auto* row = section ? new QTreeWidgetItem(section) : new QTreeWidgetItem(m_tree);
         row->setData(0, SidebarRowDelegate::IdRole, entry.id);
+        row->setData(0, SidebarRowDelegate::AccessibleIdRole, SidebarRowDelegate::notebookRowId);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         if (entry.id == m_selection)
             selected = row;

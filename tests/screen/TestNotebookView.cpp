@@ -1,6 +1,7 @@
 #include "screen/NotebookView.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,8 +19,10 @@
 #include "screen/TemplateGallery.h"
 #include "screen/TourArrow.h"
 #include "screen/TourCard.h"
+#include "screen/TourMotion.h"
 #include "screen/TourOverlay.h"
 #include "store/NotebookSession.h"
+#include "tests/QueuedCalls.h"
 #include "tests/core/FakeEngine.h"
 #include "tests/screen/ViewServices.h"
 
@@ -52,6 +55,17 @@ const QString starterText = QStringLiteral(
     "monthly = total\nyearly = monthly * 12\n\n// Point at 25000 and drag the handle.\n20% of monthly\n"
     "prev + 18%\n\n# Loans and savings\nloan 500000 at 8% for 5 years\nsave 100000 in 3 years\n\n"
     "# Dates and time\ndays until 25 Dec\n3pm IST in London\n\n# Units and money\n5 km to mi\n100 USD to INR");
+
+// Where the tour's card stands and whether it is drawn as it should be, shadow and all.
+struct CardState {
+    bool shown = false;
+    bool drawn = false;
+    QRect card;
+    bool arrowShown = false;
+    QRect arrow;
+    QString counter;
+    bool operator==(const CardState&) const = default;
+};
 
 } // namespace
 
@@ -389,6 +403,66 @@ private slots:
         QTest::mouseClick(tourCard()->skipButton(), Qt::LeftButton);
         QVERIFY(!tourCard()->isVisible());
         QCOMPARE(m_services->tour->current(), std::nullopt);
+    }
+
+    CardState cardState() const
+    {
+        const TourOverlay* overlay = m_view->tourOverlay();
+        return {tourCard()->isVisible(),
+            qobject_cast<QGraphicsDropShadowEffect*>(tourCard()->graphicsEffect()) != nullptr, tourCard()->geometry(),
+            overlay->arrow()->isVisible(), overlay->arrow()->geometry(), tourCard()->counter()};
+    }
+
+    void aTourChangeEndsWhereItWouldWithoutMotion_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("show") << -1 << "restart";
+        QTest::newRow("next tip") << 0 << "next";
+        QTest::newRow("hide") << 1 << "skip";
+    }
+
+    void aTourChangeEndsWhereItWouldWithoutMotion()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, change);
+        CardState still;
+        for (bool moving : {false, true}) {
+            m_services->tour->setCurrent(from);
+            open(QStringLiteral("Welcome"), starterText);
+            TourOverlay* overlay = m_view->tourOverlay();
+            overlay->setReduceMotion(!moving);
+            // Every line the tips point at shows its answer.
+            waitForOutput();
+            QTRY_VERIFY(textView()->chipForLine(12));
+            QVERIFY(queuedCallsRan()); // the overlay has measured the chips' layout
+
+            if (change == "restart")
+                m_services->tour->restart();
+            else if (change == "next")
+                m_services->tour->next();
+            else
+                m_services->tour->skip();
+            TourMotion* motion = overlay->motion();
+            if (!moving) {
+                QVERIFY(!motion->isRunning());
+                still = cardState();
+                QVERIFY(still.drawn);
+                continue;
+            }
+
+            QVERIFY(motion->isRunning());
+            QVariantAnimation& animation = motion->animation();
+            animation.setCurrentTime(animation.duration() / 2);
+            // Half-way a picture moves; a card that comes already stands at its place, taking keys and clicks.
+            QVERIFY(motion->showsPicture());
+            QCOMPARE(motion->arriving()->isVisible(), change != "skip");
+            QCOMPARE(tourCard()->isVisible(), still.shown);
+            animation.setCurrentTime(animation.duration());
+            QVERIFY(!motion->isRunning());
+            QVERIFY(!motion->showsPicture());
+            QCOMPARE(cardState(), still);
+        }
     }
 
     void theLastTipHasDoneAndNoSkip()

@@ -283,6 +283,37 @@ private slots:
         }
     }
 
+    void answersLineUpDigitUnderDigit()
+    {
+        editor()->setText(QStringLiteral("ones\neights"));
+        editor()->setResults({value("1,111.11", "1111.11"), value("8,888.88", "8888.88")});
+        ResultChip* ones = view()->chipForLine(0);
+        ResultChip* eights = view()->chipForLine(1);
+        QVERIFY(ones && eights);
+        // The desktop's font here draws a 1 narrower than an 8 (tests/fonts/proportional-digits.conf).
+        const QFontMetricsF metrics(ones->textFont());
+        QVERIFY(metrics.horizontalAdvance(u'1') + 1 < metrics.horizontalAdvance(u'8'));
+
+        // Flush right, each digit in the middle of a room as wide as the widest digit: both have their middles
+        // level, where drawn as the font spaces them the ones would stand about 6 pixels to the right.
+        auto inkMiddle = [this](ResultChip* chip) {
+            const QImage image = m_window->viewport()->grab(chip->geometry()).toImage();
+            int left = image.width();
+            int right = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y).lightness() < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            return (left + right) / 2.0;
+        };
+        QVERIFY2(std::abs(inkMiddle(ones) - inkMiddle(eights)) <= 1,
+            qPrintable(QStringLiteral("%1 and %2").arg(inkMiddle(ones)).arg(inkMiddle(eights))));
+    }
+
     void errorTextIsReadableOnTheBand_data()
     {
         QTest::addColumn<QColor>("window");

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "screen/TextStyle.h"
 #include "shell/ExamplesPanel.h"
 
 namespace {
@@ -75,6 +76,15 @@ private slots:
             count += section.examples.size();
         QCOMPARE(count, 25);
         QVERIFY(ExamplesPanel::filteredSections(QStringLiteral("  ")).isEmpty());
+    }
+
+    void linesAreInTheFixedPitchFaceAtTheBodySize()
+    {
+        ExamplesPanel panel([](const QString&) {});
+        const QFont font = panel.visibleRows().first()->font();
+        QCOMPARE(font.pixelSize(), TextStyle::body().pixelSize());
+        QVERIFY(font.pixelSize() > TextStyle::callout().pixelSize());
+        QVERIFY(QFontInfo(font).fixedPitch());
     }
 
     void clickingARowInsertsItsLineAndKeepsTheQuery()

@@ -18,6 +18,8 @@
 #include "screen/NotebookView.h"
 #include "screen/ResultChip.h"
 #include "screen/Tour.h"
+#include "screen/TourArrow.h"
+#include "screen/TourOverlay.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
 #include "shell/NewFolderDialog.h"
@@ -117,6 +119,38 @@ private slots:
         QCOMPARE(window->notebookView()->editor()->text(), MainWindow::starterText());
         QVERIFY(QTest::qWaitFor([&] { return window->session()->output() != nullptr; }, 10000));
         QCOMPARE(window->session()->output()->lines.size(), size_t(22));
+    }
+
+    void theLastTipPointsAtTheExamplesButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the usual window") << 1000;
+        QTest::newRow("a narrow one") << 700;
+        QTest::newRow("a wide one") << 1600;
+    }
+
+    void theLastTipPointsAtTheExamplesButton()
+    {
+        QFETCH(int, width);
+        auto window = m_fixture->openWindow();
+        window->resize(width, 680);
+        m_fixture->view.tour->setCurrent(3);
+        const TourOverlay* overlay = window->notebookView()->tourOverlay();
+        const QWidget* button = window->findChild<QWidget*>(QStringLiteral("examples-button"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QTRY_VERIFY(!overlay->placement().centred);
+        QCOMPARE(overlay->placement().pointer->edge, TourPlacement::Edge::Top);
+        // The arrow's tip, in the middle of its top side, stands under the button's middle.
+        const QWidget* arrow = overlay->arrow();
+        QVERIFY(arrow->isVisible());
+        QTRY_VERIFY2(std::abs(arrow->mapTo(window.get(), QPointF(arrow->width() / 2.0, 0)).x()
+                         - button->mapTo(window.get(), QPointF(button->width() / 2.0, 0)).x())
+                <= 1,
+            qPrintable(QStringLiteral("arrow at %1, button at %2")
+                           .arg(arrow->mapTo(window.get(), QPointF(arrow->width() / 2.0, 0)).x())
+                           .arg(button->mapTo(window.get(), QPointF(button->width() / 2.0, 0)).x())));
+        QVERIFY(arrow->mapTo(window.get(), QPoint(0, 0)).y() > button->mapTo(window.get(), QPoint(0, 0)).y());
     }
 
     void starterNotebook_data()

@@ -5,7 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
+#include "shell/SidebarRowDelegate.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
@@ -119,6 +121,23 @@ private slots:
             notebook->setFolder("Work & Play");
         sidebar->rebuild();
         QCOMPARE(sidebar->sectionTitles(), QStringList({"Work & Play"}));
+    }
+
+    void everyNotebookRowAndNoHeaderCarriesTheRowId()
+    {
+        m_fixture->add("Pinned")->setPinned(true);
+        m_fixture->add("Live");
+        m_fixture->add("Gone")->setDeletedAt(QDateTime::currentDateTimeUtc());
+        auto sidebar = makeSidebar();
+        sidebar->setShowsDeleted(true);
+        QStringList rows;
+        for (QTreeWidgetItemIterator it(sidebar->list()); *it; ++it) {
+            const QString id = (*it)->data(0, SidebarRowDelegate::AccessibleIdRole).toString();
+            rows.append((*it)->text(0) + u'=' + id);
+        }
+        QCOMPARE(rows,
+            QStringList({"Pinned=", "Pinned=sidebar-notebook", "Notebooks=", "Live=sidebar-notebook",
+                "Recently Deleted=", "Gone=sidebar-notebook"}));
     }
 
     void rebuildsKeepTheSelectionAndTheExpansionWithoutReportingAChoice()

@@ -53,12 +53,14 @@ TEST(NotebookExport, MarkdownGathersCalculationsIntoTables)
             "| Calculation | Result |\n| --- | ---: |\n| `a = 1` | 1 |\n\n\n"
             "| Calculation | Result |\n| --- | ---: |\n| `b = 2` | 2 |\n" },
         { notebook({ { "# Food" }, { "// weekly | shop // list" }, { "bread = 3", number("3") },
-              { "see `x`", text("a|b") }, { "milk | eggs" }, { "" }, { "total", number("3") },
+              { "see `x`", text("a|b") }, { "flags = 5 | 3", number("7") }, { "milk | eggs" }, { "" },
+              { "total", number("3") },
               { "x = 1/0", LineResult::error("Division by zero") }, { "rate = later" }, { "" }, { "" } }),
             "# T\n\n"
             "## Food\n\n"
             "_weekly \\| shop  list_\n\n"
-            "| Calculation | Result |\n| --- | ---: |\n| `bread = 3` | 3 |\n| `see 'x'` | a\\|b |\n\n"
+            "| Calculation | Result |\n| --- | ---: |\n| `bread = 3` | 3 |\n| `see 'x'` | a\\|b |\n"
+            "| `flags = 5 \\| 3` | 7 |\n\n"
             "milk \\| eggs\n\n\n"
             "| Calculation | Result |\n| --- | ---: |\n| `total` | 3 |\n| `x = 1/0` | \u26A0 Division by zero |\n"
             "| `rate = later` |  |\n" },

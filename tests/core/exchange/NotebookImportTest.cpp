@@ -50,8 +50,8 @@ TEST(NotebookImport, ReadsBothExportForms)
         { "# T\r\r| Calculation | Result |\r| `a = 1` | 1 |\r\r_note_\u2028", Result { "T", "a = 1\n// note" } },
         { "\xEF\xBB\xBFT\n=\n\nx  = 5\n", Result { "T", "x" } },
         { "# Plan\n\n## Rent\n\n_monthly_\n\nsplit \\| share\n\n| Calculation | Result |\n| --- | ---: |\n"
-          "| `rent = 1200` | 1,200 |\n| `a ` | b` | x |\n",
-            Result { "Plan", "# Rent\n// monthly\nsplit | share\nrent = 1200\na ` | b" } },
+          "| `rent = 1200` | 1,200 |\n| `a ` | b` | x |\n| `5 \\| 3` | 7 |\n| `a \\\\| b` | 1 |\n",
+            Result { "Plan", "# Rent\n// monthly\nsplit | share\nrent = 1200\na ` | b\n5 | 3\na \\| b" } },
         { "\xEF\xBB\xBF# T\n\n| Calculation | Result |\n| `a = 1` | 1 |", Result { "T", "a = 1" } },
         // A table right after a table stays apart; the alignment row leaves the count of empty lines alone.
         { "# T\n\n| Calculation | Result |\n| `a` | 1 |\n\n| Calculation | Result |\n| `b` | 2 |\n\n"
@@ -87,6 +87,9 @@ TEST(NotebookImport, ExportedNotebooksReadBackUnchanged)
         { { "a = 1", number("1") }, { "words between" }, { "b = 2", number("2") }, { "// done" } },
         { { "# Heading" }, { "tab | le = 4", number("4") }, { "pipe result", EngineValue(EngineValue::Text { "a|b" }) },
             { std::string(70, 'w') + " = 1", number("1") } },
+        // Pipes, and a backslash before a pipe, in every kind of line.
+        { { "# a | b" }, { "flags = 5 | 3", number("7") }, { "odd \\| name = 1", number("1") }, { "a \\| b" },
+            { "// x \\| y | z" }, { "|edge|" } },
     };
     for (const auto& lines : notebooks) {
         auto book = notebook(lines);
