@@ -68,8 +68,9 @@ QString buttonStyle()
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
                           " padding: 3px 12px; }"
                           "QPushButton:hover { background: %2; }"
-                          "QPushButton:pressed { background: %3; }")
-        .arg(fill.name(), fill.lighter(112).name(), fill.darker(115).name());
+                          "QPushButton:pressed { background: %3; }"
+                          "QPushButton:focus { border: 2px solid %4; padding: 1px 10px; }")
+        .arg(fill.name(), fill.lighter(112).name(), fill.darker(115).name(), fill.darker(160).name());
 }
 
 } // namespace
@@ -97,6 +98,9 @@ TourCard::TourCard(Tour& tour, QWidget* parent)
     m_next->setStyleSheet(buttonStyle());
     m_next->setCursor(Qt::PointingHandCursor);
     m_next->setDefault(true);
+    // Reached by Tab; a click leaves the keys where they were, so typing goes on in the notebook.
+    for (QPushButton* button : {m_skip, m_next})
+        button->setFocusPolicy(Qt::TabFocus);
 
     auto* badge = new SymbolBadge(this);
     auto* texts = new QVBoxLayout;

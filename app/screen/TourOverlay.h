@@ -32,12 +32,21 @@ public:
 
     // Places the card again from the current measures.
     void relayout();
+    // Whether the card stands aside because the editor's caret lies under it while the editor has the keys.
+    bool isStandingAside() const { return m_standingAside; }
+
+signals:
+    // The card went away while one of its buttons held the keys; they belong somewhere else now.
+    void keysReleased();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void tipChanged();
+    // Follows the caret of the editor's current text view.
+    void watchCaret();
+    bool coversCaret(const QRect& card) const;
 
     QWidget* m_host;
     QPointer<EditorController> m_editor;
@@ -48,4 +57,6 @@ private:
     TourCard* m_card;
     TourArrow* m_arrow;
     TourPlacement m_placement;
+    bool m_standingAside = false;
+    QPointer<QObject> m_watchedView;
 };
