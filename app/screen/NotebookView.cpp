@@ -17,6 +17,7 @@
 #include "screen/StatusLine.h"
 #include "screen/TemplateGallery.h"
 #include "screen/TextStyle.h"
+#include "screen/TitleField.h"
 #include "screen/Tour.h"
 #include "screen/TourCard.h"
 #include "screen/TourOverlay.h"
@@ -41,7 +42,7 @@ NotebookView::NotebookView(
     , m_controller(editor)
     , m_services(std::move(services))
     , m_banner(new UpdateBanner(m_services.updates, UpdateCheck::productPageURL(), m_services.openUrl, this))
-    , m_title(new QLineEdit(this))
+    , m_title(new TitleField(this))
     , m_editor(new CalcEditor(this))
     , m_placeholder(new EditorHint(placeholderText, m_editor))
     , m_gallery(new TemplateGallery(m_services.store, m_services.settings, this))

@@ -11,6 +11,7 @@
 #include "screen/ChartStyle.h"
 #include "screen/EditorFonts.h"
 #include "screen/TextStyle.h"
+#include "screen/WordElide.h"
 #include "shell/LocalizedText.h"
 
 namespace {
@@ -71,12 +72,14 @@ protected:
         painter.setFont(lineFont());
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRect(area.left(), area.top(), area.width(), lineMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, lineMetrics.elidedText(m_example.line, Qt::ElideRight, area.width()));
+            Qt::AlignLeft | Qt::AlignVCenter,
+            WordElide::elided(m_example.line, QFontMetricsF(lineFont()), area.width()));
         painter.setFont(TextStyle::caption());
         painter.setPen(ChartStyle::secondary(palette()));
         painter.drawText(
             QRect(area.left(), area.top() + lineMetrics.height() + rowTextGap, area.width(), captionMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(m_example.says, Qt::ElideRight, area.width()));
+            Qt::AlignLeft | Qt::AlignVCenter,
+            WordElide::elided(m_example.says, QFontMetricsF(TextStyle::caption()), area.width()));
     }
 
 private:

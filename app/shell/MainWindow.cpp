@@ -150,6 +150,10 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
+    // In the smallest window with the chart open, the sidebar and the chart give way to their least before the
+    // notebook does, so its lines and answers keep what room there is.
+    m_detail->setMinimumWidth(minimumWindowSize.width() - SidebarView::minimumColumnWidth - chartMinimumWidth
+        - 2 * m_splitter->handleWidth());
     m_splitter->setSizes({SidebarView::idealColumnWidth, defaultSize.width() - SidebarView::idealColumnWidth, 0});
     setCentralWidget(m_splitter);
 

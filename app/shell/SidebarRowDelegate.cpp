@@ -1,6 +1,7 @@
 #include "shell/SidebarRowDelegate.h"
 
 #include "screen/ChartStyle.h"
+#include "screen/WordElide.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -51,8 +52,7 @@ void SidebarRowDelegate::paintHeader(
     const bool collapsible = index.data(CollapsibleRole).toBool();
     if (collapsible)
         area.setRight(area.right() - int(chevronSize) - 6);
-    const QString title
-        = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width());
+    const QString title = WordElide::elided(index.data(Qt::DisplayRole).toString(), QFontMetricsF(font), area.width());
     painter->drawText(area, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, title);
 
     if (collapsible) {
@@ -139,7 +139,7 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::Active, strong ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
+        WordElide::elided(index.data(Qt::DisplayRole).toString(), QFontMetricsF(option.font), area.width()));
 
     const QFont caption = captionFont(option.font);
     const QFontMetrics captionMetrics(caption);
@@ -154,7 +154,7 @@ void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
     QString preview = index.data(PreviewRole).toString();
     preview.replace(QLatin1Char('\t'), QLatin1Char(' '));
     painter->drawText(previewRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        captionMetrics.elidedText(preview, Qt::ElideRight, area.width()));
+        WordElide::elided(preview, QFontMetricsF(caption), area.width()));
     painter->restore();
 }
 

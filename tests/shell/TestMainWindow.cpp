@@ -7,17 +7,21 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/ChartPanel.h"
 #include "screen/NotebookView.h"
 #include "screen/ResultChip.h"
+#include "screen/TitleField.h"
 #include "screen/Tour.h"
+#include "screen/WordElide.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
 #include "shell/NewFolderDialog.h"
@@ -505,6 +509,40 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClicks(view, QStringLiteral("v299 * 70 to m"));
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 301), QStringLiteral("35,940,000 m"), 20000);
+    }
+
+    void inTheSmallestWindowNoLabelIsCutInsideAWord()
+    {
+        Notebook* budget = m_fixture->add(QStringLiteral("Household budget for the whole year"),
+            QStringLiteral("# Monthly spending on the house\nrent = 1450 USD\nheating = 180 USD\nmonthly = total"));
+        m_fixture->view.settings->setFontSize(AppSettings::maxFontSize);
+        auto window = m_fixture->openWindow();
+        window->resize(MainWindow::minimumWindowSize);
+        window->setShowChart(true);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(window->session()->output(), 20000);
+        window->sidebar()->list()->setFocus();
+        for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
+            m_fixture->view.settings->setFontSize(size);
+            QVERIFY(queuedCallsRan());
+            const auto* title = static_cast<TitleField*>(window->notebookView()->titleField());
+            QVERIFY2(WordElide::isCutAtWord(budget->title(), title->shownText()), qPrintable(title->shownText()));
+            for (const QLabel* label : window->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                const QString where = QStringLiteral("\"%1\" at size %2").arg(label->text()).arg(size);
+                const QFontMetricsF metrics(label->font());
+                const qreal room = label->contentsRect().width() + 1;
+                if (label->wordWrap()) {
+                    for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+                        QVERIFY2(metrics.horizontalAdvance(word) <= room, qPrintable(where));
+                } else if (metrics.horizontalAdvance(label->text()) > room) {
+                    QFAIL(qPrintable(where + QStringLiteral(" does not fit")));
+                } else if (label->text().endsWith(WordElide::ellipsis)) {
+                    QVERIFY2(WordElide::isCutAtWord(label->accessibleName(), label->text()), qPrintable(where));
+                }
+            }
+        }
     }
 
     void theEmptyViewMakesANotebook()

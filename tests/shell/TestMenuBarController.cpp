@@ -186,6 +186,25 @@ private slots:
         QVERIFY(!view->isVisible());
     }
 
+    void theAnswerIsNeverTheCutPart()
+    {
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey,
+            QStringLiteral("3pm UTC in Tokyo\n100 USD to INR\nthe rent we split = 100 USD to INR\n12345678 * 1000"));
+        auto controller = makeController();
+        m_hotKey->press();
+        CalcTextView* text = controller->view()->editor()->textView();
+        QTRY_VERIFY_WITH_TIMEOUT(text->shownChips().size() == 4, 20000);
+        for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
+            m_services->settings->setFontSize(size);
+            text->layoutChips();
+            for (ResultChip* chip : text->shownChips()) {
+                QVERIFY2(
+                    !chip->isTruncated(), qPrintable(QStringLiteral("%1 at %2").arg(chip->display().text).arg(size)));
+                QVERIFY(text->viewport()->rect().contains(chip->geometry()));
+            }
+        }
+    }
+
     void popupPlacement_data()
     {
         QTest::addColumn<QRect>("icon");
