@@ -8,20 +8,9 @@
 # With KEYBOARD_SESSION_SHOTS set to a folder, a screenshot of the screen is kept after each step.
 set -euo pipefail
 bin=$1
-for tool in Xvfb xdotool xclip sqlite3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (tools/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-
 source "$(dirname "$0")/../../tools/xvfb-session.sh"
-app=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    stop_session
-}
-trap cleanup EXIT
+require_tools Xvfb xdotool xclip sqlite3
+trap stop_session EXIT
 fresh_home
 start_xvfb
 
