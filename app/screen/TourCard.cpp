@@ -1,5 +1,6 @@
 #include "screen/TourCard.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,6 +102,7 @@ TourCard::TourCard(Tour& tour, QWidget* parent)
     // Reached by Tab; a click leaves the keys where they were, so typing goes on in the notebook.
     for (QPushButton* button : {m_skip, m_next})
         button->setFocusPolicy(Qt::TabFocus);
+    m_skip->installEventFilter(this);
 
     auto* badge = new SymbolBadge(this);
     auto* texts = new QVBoxLayout;
@@ -183,4 +185,16 @@ void TourCard::paintEvent(QPaintEvent*)
     painter.fillPath(shape, TourStyle::tint(palette()));
     painter.setPen(QPen(TourStyle::border(palette()), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    // A flat button draws no sign of having the keys: the card rings it.
+    if (m_skip->hasFocus()) {
+        painter.setPen(QPen(accent(palette()), 2));
+        painter.drawRoundedRect(QRectF(m_skip->geometry()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+}
+
+bool TourCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_skip && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }

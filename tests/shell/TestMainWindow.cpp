@@ -511,16 +511,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 301), QStringLiteral("35,940,000 m"), 20000);
     }
 
+    void inTheSmallestWindowNoLabelIsCutInsideAWord_data()
+    {
+        // The line the caret is on, and so what the chart shows: a section's bars, a loan's curve, or nothing.
+        QTest::addColumn<int>("line");
+        QTest::addColumn<ChartPanel::Content>("chart");
+        QTest::newRow("bars") << 1 << ChartPanel::Content::SectionChart;
+        QTest::newRow("curve") << 5 << ChartPanel::Content::TimeChart;
+        QTest::newRow("nothing to chart") << 4 << ChartPanel::Content::Unavailable;
+    }
+
     void inTheSmallestWindowNoLabelIsCutInsideAWord()
     {
+        QFETCH(int, line);
+        QFETCH(ChartPanel::Content, chart);
         Notebook* budget = m_fixture->add(QStringLiteral("Household budget for the whole year"),
-            QStringLiteral("# Monthly spending on the house\nrent = 1450 USD\nheating = 180 USD\nmonthly = total"));
-        m_fixture->view.settings->setFontSize(AppSettings::maxFontSize);
+            QStringLiteral("# Monthly spending on the house\nrent = 1450 USD\nheating = 180 USD\nmonthly = total\n\n"
+                           "loan 15000 USD at 6% for 3 years"));
         auto window = m_fixture->openWindow();
         window->resize(MainWindow::minimumWindowSize);
         window->setShowChart(true);
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(window->session()->output(), 20000);
+        CalcTextView* editor = window->notebookView()->editor()->textView();
+        editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
+        QTRY_COMPARE_WITH_TIMEOUT(window->chartPanel()->content(), chart, 20000);
         window->sidebar()->list()->setFocus();
         for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
             m_fixture->view.settings->setFontSize(size);
