@@ -45,7 +45,7 @@ qreal ResultColumn::bandX(qreal width)
 }
 
 ResultColumn::Place ResultColumn::placeChip(
-    const QList<QRectF>& rows, qreal columnX, qreal columnWidth, qreal needed, qreal leftmost)
+    const QList<QRectF>& rows, qreal columnX, qreal columnWidth, qreal needed, qreal leftmost, OverText overText)
 {
     const auto frameBeside = [](const QRectF& row, qreal left, qreal right) {
         return QRectF(left, row.top(), right - left, std::max(minimumChipHeight, row.height()));
@@ -58,8 +58,10 @@ ResultColumn::Place ResultColumn::placeChip(
         if (right - needed >= rows[i].right() + chipGap)
             return {frameBeside(rows[i], right - needed, right), i};
     }
-    // No row has the room: over the end of the first row's text, which the chip's backdrop fades out.
-    return {frameBeside(rows[0], std::max(leftmost, std::min(columnX, right - needed)), right), 0};
+    // No row has the room: over the end of the first row's text, which the chip's backdrop fades out; or, for
+    // what may be cut, in the column (at its least width when the view is narrower than the column's place).
+    const qreal reach = overText == OverText::AsLastResort ? needed : minimumChipWidth;
+    return {frameBeside(rows[0], std::max(leftmost, std::min(columnX, right - reach)), right), 0};
 }
 
 QColor ResultColumn::bandColour(const QPalette& palette)
@@ -106,10 +108,11 @@ void ResultColumn::layout()
         const int line = block.blockNumber();
         if (line >= m_results.size() || m_results[line].kind == LineDisplay::Kind::None)
             continue;
-        // An answer is never the part that is cut. Error messages, which can run long, ask for no more than the
-        // column and show whole in their tooltip.
-        const qreal whole = ResultChip::neededWidth(m_results[line], m_view->fontSize());
-        const qreal needed = m_results[line].kind == LineDisplay::Kind::Value ? whole : std::min(whole, chipW);
+        // An answer is never the part that is cut. An error message, which can run long, takes the room its line
+        // leaves but never covers the line, which the person has to read to mend it; cut, it shows whole in its
+        // tooltip.
+        const bool isValue = m_results[line].kind == LineDisplay::Kind::Value;
+        const qreal needed = ResultChip::neededWidth(m_results[line], m_view->fontSize());
         QList<QRectF> lineRows {row};
         const QTextLayout* textLayout = block.layout();
         if (needed > chipW && textLayout) {
@@ -123,7 +126,8 @@ void ResultColumn::layout()
         // In a view narrower than the text column's least width the column lies partly out of view; the chip keeps
         // within it.
         const qreal columnWidth = std::min(chipW, width - minimumRightMargin - x);
-        const Place place = placeChip(lineRows, x, columnWidth, needed, leftmost);
+        const Place place
+            = placeChip(lineRows, x, columnWidth, needed, leftmost, isValue ? OverText::AsLastResort : OverText::Never);
         const qreal baseline
             = place.row == 0 || !textLayout ? m_view->firstRowBaseline(block) : textLayout->lineAt(place.row).ascent();
         rows.append({line, place.frame.toRect(), baseline});

@@ -45,12 +45,15 @@ public:
 
     // Where a chip `needed` wide stands beside a line whose visual rows are `rows` (each as wide as its text):
     // in the column beside the first row when it fits; else reaching left into the room after a row's text, the
-    // first row's if it has it; else beside the first row over the end of its text, never left of `leftmost`.
+    // first row's if it has it; else beside the first row, over the end of its text when `overText` allows, never
+    // left of `leftmost`.
+    enum class OverText { Never, AsLastResort };
     struct Place {
         QRectF frame;
         int row = 0;
     };
-    static Place placeChip(const QList<QRectF>& rows, qreal columnX, qreal columnWidth, qreal needed, qreal leftmost);
+    static Place placeChip(const QList<QRectF>& rows, qreal columnX, qreal columnWidth, qreal needed, qreal leftmost,
+        OverText overText = OverText::AsLastResort);
 
     // Left edges in viewport coordinates for a view `width` wide, before any horizontal scrolling.
     static qreal chipX(qreal width);

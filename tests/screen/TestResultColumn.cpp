@@ -294,19 +294,26 @@ private slots:
         QTest::addColumn<qreal>("needed");
         QTest::addColumn<QRectF>("frame");
         QTest::addColumn<int>("row");
+        QTest::addColumn<ResultColumn::OverText>("overText");
         // A column from 160 to 276 pt beside rows of text starting at 24; chips stand 16 pt clear of the text.
         const QRectF shortRow(24, 14, 60, 20);
         const QRectF fullRow(24, 14, 120, 20);
         const QRectF secondRow(24, 34, 40, 20);
-        QTest::newRow("fits the column") << QList<QRectF> {fullRow} << 100.0 << QRectF(160, 14, 116, 20) << 0;
-        QTest::newRow("into the room after the text")
-            << QList<QRectF> {shortRow} << 150.0 << QRectF(126, 14, 150, 20) << 0;
+        QTest::newRow("fits the column") << QList<QRectF> {fullRow} << 100.0 << QRectF(160, 14, 116, 20) << 0
+                                         << ResultColumn::OverText::AsLastResort;
+        QTest::newRow("into the room after the text") << QList<QRectF> {shortRow} << 150.0 << QRectF(126, 14, 150, 20)
+                                                      << 0 << ResultColumn::OverText::AsLastResort;
         QTest::newRow("beside a later row that has the room")
-            << QList<QRectF> {fullRow, secondRow} << 150.0 << QRectF(126, 34, 150, 20) << 1;
+            << QList<QRectF> {fullRow, secondRow} << 150.0 << QRectF(126, 34, 150, 20) << 1
+            << ResultColumn::OverText::AsLastResort;
         QTest::newRow("over the end of the first row when no row has the room")
-            << QList<QRectF> {fullRow} << 200.0 << QRectF(76, 14, 200, 20) << 0;
+            << QList<QRectF> {fullRow} << 200.0 << QRectF(76, 14, 200, 20) << 0 << ResultColumn::OverText::AsLastResort;
         QTest::newRow("never left of the text's start")
-            << QList<QRectF> {fullRow} << 400.0 << QRectF(24, 14, 252, 20) << 0;
+            << QList<QRectF> {fullRow} << 400.0 << QRectF(24, 14, 252, 20) << 0 << ResultColumn::OverText::AsLastResort;
+        QTest::newRow("an error into the room after the text")
+            << QList<QRectF> {shortRow} << 150.0 << QRectF(126, 14, 150, 20) << 0 << ResultColumn::OverText::Never;
+        QTest::newRow("an error never over the text")
+            << QList<QRectF> {fullRow} << 200.0 << QRectF(160, 14, 116, 20) << 0 << ResultColumn::OverText::Never;
     }
 
     void aWideAnswerTakesTheRoomItsLineLeaves()
@@ -315,7 +322,8 @@ private slots:
         QFETCH(qreal, needed);
         QFETCH(QRectF, frame);
         QFETCH(int, row);
-        const ResultColumn::Place place = ResultColumn::placeChip(rows, 160, 116, needed, 24);
+        QFETCH(ResultColumn::OverText, overText);
+        const ResultColumn::Place place = ResultColumn::placeChip(rows, 160, 116, needed, 24, overText);
         QCOMPARE(place.frame, frame);
         QCOMPARE(place.row, row);
     }
