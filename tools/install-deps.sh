@@ -11,7 +11,7 @@ packages=(
     rapidjson-dev liburiparser-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # Cantarell draws digits of different widths: the tests that answers line up run with it.
-    xvfb xauth xdotool xclip fonts-dejavu-core fonts-cantarell poppler-utils
+    xvfb xauth xdotool xclip sqlite3 fonts-dejavu-core fonts-cantarell poppler-utils
     hyperfine
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

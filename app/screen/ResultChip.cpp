@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cmath>
+
 #include "screen/AppColors.h"
 #include "screen/Contrast.h"
 #include "screen/EditorFonts.h"
@@ -17,6 +19,8 @@ namespace {
 
 constexpr qreal errorSizeDecrease = 2;
 constexpr qreal rightPadding = 6;
+// Room left of the text for the hover pill's rounded end.
+constexpr qreal pillLead = 8;
 // The flash is redrawn a little after it ends, so the redraw never lands just before the deadline.
 constexpr int redrawAfterCopiedMs = 950;
 
@@ -108,9 +112,32 @@ bool ResultChip::press()
 
 QFont ResultChip::textFont() const
 {
-    if (m_display.kind == LineDisplay::Kind::Error)
-        return EditorFonts::proportional(m_fontSize - errorSizeDecrease);
-    return EditorFonts::proportional(m_fontSize, QFont::Medium);
+    return fontFor(m_display.kind, m_fontSize);
+}
+
+QFont ResultChip::fontFor(LineDisplay::Kind kind, qreal fontSize)
+{
+    if (kind == LineDisplay::Kind::Error)
+        return EditorFonts::proportional(fontSize - errorSizeDecrease);
+    return EditorFonts::proportional(fontSize, QFont::Medium);
+}
+
+qreal ResultChip::neededWidth(const LineDisplay& display, qreal fontSize)
+{
+    const QFont font = fontFor(display.kind, fontSize);
+    // Answers are drawn with digits of one width, so they need that line's room, not the font's own advance.
+    const qreal textWidth = display.kind == LineDisplay::Kind::Error
+        ? QFontMetricsF(font).horizontalAdvance(display.text)
+        : TabularLine(display.text, font).width();
+    return std::ceil(textWidth) + rightPadding + pillLead;
+}
+
+void ResultChip::setReachesIntoText(bool reaches)
+{
+    if (reaches == m_reachesIntoText)
+        return;
+    m_reachesIntoText = reaches;
+    update();
 }
 
 void ResultChip::paintEvent(QPaintEvent*)
@@ -132,10 +159,22 @@ void ResultChip::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_reachesIntoText) {
+        // The band's colour under the answer, fading in from the left so a line's end beneath it fades out.
+        const qreal left = std::max<qreal>(0, textRect.right() - textWidth - pillLead);
+        const QColor band = ResultColumn::bandColour(palette());
+        QColor clear = band;
+        clear.setAlpha(0);
+        QLinearGradient fade(QPointF(left, 0), QPointF(left + pillLead, 0));
+        fade.setColorAt(0, clear);
+        fade.setColorAt(1, band);
+        painter.fillRect(QRectF(left, 0, pillLead, height()), fade);
+        painter.fillRect(QRectF(left + pillLead, 0, width() - left - pillLead, height()), band);
+    }
     if (m_hovering || copied) {
         QColor pill = AppColors::appAccent().resolved(palette());
         pill.setAlphaF(copied ? 0.18f : 0.12f);
-        const QRectF pillRect(std::max<qreal>(0, textRect.right() - textWidth - 8), textRect.top() - 2,
+        const QRectF pillRect(std::max<qreal>(0, textRect.right() - textWidth - pillLead), textRect.top() - 2,
             textWidth + 14, metrics.height() + 4);
         constexpr qreal cornerRadius = 5;
         painter.setPen(Qt::NoPen);

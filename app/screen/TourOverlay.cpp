@@ -1,5 +1,6 @@
 #include "screen/TourOverlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QWidget>
 
@@ -10,6 +11,13 @@
 #include "screen/TourArrow.h"
 #include "screen/TourCard.h"
 #include "screen/TourMotion.h"
+
+namespace {
+
+// Room beside the caret that the card leaves free, so the letters just typed show too.
+constexpr int caretRoom = 24;
+
+} // namespace
 
 TourOverlay::TourOverlay(
     QWidget* host, EditorController* editor, Tour& tour, qreal margin, qreal cardRoom, qreal footer)
@@ -31,6 +39,11 @@ TourOverlay::TourOverlay(
     connect(&m_tour, &Tour::currentChanged, this, &TourOverlay::tipChanged);
     if (m_editor)
         connect(m_editor, &EditorController::layoutTickChanged, this, &TourOverlay::relayout);
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (m_tour.step())
+            relayout();
+    });
+    watchCaret();
     tipChanged();
 }
 
@@ -42,6 +55,28 @@ void TourOverlay::setExamplesButton(QWidget* button)
     if (button)
         button->installEventFilter(this);
     relayout();
+}
+
+void TourOverlay::watchCaret()
+{
+    CalcTextView* view = m_editor ? m_editor->textView() : nullptr;
+    if (view == m_watchedView)
+        return;
+    if (m_watchedView)
+        disconnect(m_watchedView, nullptr, this, nullptr);
+    m_watchedView = view;
+    if (view)
+        connect(view, &QTextEdit::cursorPositionChanged, this, &TourOverlay::relayout);
+}
+
+bool TourOverlay::coversCaret(const QRect& card) const
+{
+    const CalcTextView* view = m_editor ? m_editor->textView() : nullptr;
+    if (!view || !view->hasFocus())
+        return false;
+    const QRect caret = view->cursorRect();
+    const QRect inHost(view->viewport()->mapTo(m_host, caret.topLeft()), caret.size());
+    return card.intersects(inHost.adjusted(-caretRoom, 0, caretRoom, 0));
 }
 
 bool TourOverlay::eventFilter(QObject* watched, QEvent* event)
@@ -56,17 +91,25 @@ bool TourOverlay::eventFilter(QObject* watched, QEvent* event)
 
 void TourOverlay::tipChanged()
 {
+    // A hidden button holding the keys would hand them down the focus chain, to the sidebar's search field.
+    const bool hadKeys = m_card->isAncestorOf(QApplication::focusWidget());
+    if (hadKeys && !m_tour.step())
+        QApplication::focusWidget()->clearFocus();
     if (!m_reduceMotion)
         m_motion->leave();
     m_card->showStep();
     relayout();
     if (!m_reduceMotion)
         m_motion->arrive();
+    if (hadKeys && !m_tour.step())
+        emit keysReleased();
 }
 
 void TourOverlay::relayout()
 {
+    watchCaret();
     const Tour::Step* step = m_tour.step();
+    m_standingAside = false;
     if (!step) {
         m_card->hide();
         m_arrow->hide();
@@ -120,6 +163,14 @@ void TourOverlay::relayout()
             break;
         }
         m_arrow->show();
+    }
+    // The card never hides what is being typed: over the caret it waits out of sight until the caret moves on.
+    if (coversCaret(m_card->geometry())) {
+        m_standingAside = true;
+        m_card->hide();
+        m_arrow->hide();
+        m_motion->follow();
+        return;
     }
     m_card->show();
     m_card->raise();

@@ -34,17 +34,26 @@ public:
 
     // Places the card again from the current measures.
     void relayout();
+    // Whether the card stands aside because the editor's caret lies under it while the editor has the keys.
+    bool isStandingAside() const { return m_standingAside; }
 
     // The window's button that opens the examples, which the last tip points at; none leaves that tip centred.
     void setExamplesButton(QWidget* button);
     // Cards change at once, without moving, when the desktop asks for less motion.
     void setReduceMotion(bool reduceMotion) { m_reduceMotion = reduceMotion; }
 
+signals:
+    // The card went away while one of its buttons held the keys; they belong somewhere else now.
+    void keysReleased();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void tipChanged();
+    // Follows the caret of the editor's current text view.
+    void watchCaret();
+    bool coversCaret(const QRect& card) const;
 
     QWidget* m_host;
     QPointer<EditorController> m_editor;
@@ -58,4 +67,6 @@ private:
     bool m_reduceMotion;
     QPointer<QWidget> m_examplesButton;
     TourPlacement m_placement;
+    bool m_standingAside = false;
+    QPointer<QObject> m_watchedView;
 };

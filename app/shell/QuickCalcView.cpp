@@ -13,6 +13,7 @@
 #include "screen/AppColors.h"
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
+#include "screen/DesktopKeys.h"
 #include "screen/EditorController.h"
 #include "screen/EditorHint.h"
 #include "store/AppSettings.h"
@@ -35,6 +36,7 @@ QuickCalcView::QuickCalcView(AppSettings& settings, RateService& rates, Keep kee
     , m_keep(new QPushButton(QStringLiteral("Keep as Notebook"), this))
 {
     setObjectName(QStringLiteral("quick-calculator"));
+    DesktopKeys::install();
     setWindowTitle(QStringLiteral("Numbrook calculator"));
     setFixedSize(viewSize);
 

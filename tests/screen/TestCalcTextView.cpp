@@ -183,7 +183,8 @@ private slots:
         QTRY_VERIFY(fresh.view()->isSettled());
         // Page by page down to the last lines, where alone "far name" is used.
         QScrollBar* bar = view()->verticalScrollBar();
-        QCOMPARE(fresh.view()->verticalScrollBar()->maximum(), bar->maximum());
+        // The first editor colours the lines out of view anew in the background, as the fresh one does.
+        QTRY_COMPARE(fresh.view()->verticalScrollBar()->maximum(), bar->maximum());
         for (int top = 0;; top = std::min(top + bar->pageStep(), bar->maximum())) {
             bar->setValue(top);
             fresh.view()->verticalScrollBar()->setValue(top);

@@ -476,6 +476,34 @@ private slots:
         QVERIFY(!tourCard()->isVisible());
     }
 
+    void theCardStandsAsideWhileTheCaretIsUnderIt()
+    {
+        m_services->tour->restart(); // beside the "rent" line, over the lines around it
+        open(QStringLiteral("Welcome"), starterText);
+        waitForOutput();
+        TourOverlay* overlay = m_view->tourOverlay();
+        QTRY_VERIFY(!overlay->placement().centred);
+        QTRY_COMPARE(QApplication::focusWidget(), textView());
+        QVERIFY(tourCard()->isVisible());
+        // Typing at the end of the first line, whose text runs on under the card.
+        QTextCursor end = textView()->textCursor();
+        end.movePosition(QTextCursor::EndOfBlock);
+        textView()->setTextCursor(end);
+        QTRY_VERIFY(overlay->isStandingAside());
+        QVERIFY(!tourCard()->isVisible());
+        QTest::keyClicks(textView(), QStringLiteral(" ok"));
+        QVERIFY(!tourCard()->isVisible());
+        // Back where the card covers nothing, it shows again, and the tour is where it was.
+        textView()->moveCursor(QTextCursor::Start);
+        QTRY_VERIFY(tourCard()->isVisible());
+        QCOMPARE(tourCard()->counter(), QStringLiteral("1 of 4"));
+        // With the keys out of the editor, it shows wherever the caret is.
+        textView()->setTextCursor(end);
+        QTRY_VERIFY(!tourCard()->isVisible());
+        m_view->titleField()->setFocus();
+        QTRY_VERIFY(tourCard()->isVisible());
+    }
+
     void theEditorKeepsItsClicksAroundTheCard()
     {
         m_services->tour->restart();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "screen/DesktopKeys.h"
 #include "screen/TextStyle.h"
 #include "shell/ExamplesPanel.h"
 
@@ -109,6 +110,25 @@ private slots:
         QVERIFY(panel.visibleRows().isEmpty());
         QVERIFY(!panel.noMatchLabel()->isHidden());
         QCOMPARE(panel.noMatchLabel()->text(), QStringLiteral("No examples match"));
+    }
+
+    void theKeysReachARowAndReturnInsertsIt()
+    {
+        DesktopKeys::install();
+        QStringList inserted;
+        ExamplesPanel panel([&inserted](const QString& line) { inserted.append(line); });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QTest::keyClicks(panel.searchField(), QStringLiteral("deg"));
+        QTest::keyClick(panel.searchField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), panel.visibleRows().first());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(inserted, QStringList {"25 degC to degF"});
+        // Up from the only example goes back to the search, Down from the search to the example.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), panel.searchField());
+        QTest::keyClick(panel.searchField(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), panel.visibleRows().first());
     }
 };
 

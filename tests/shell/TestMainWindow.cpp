@@ -7,19 +7,23 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/ChartPanel.h"
 #include "screen/NotebookView.h"
 #include "screen/ResultChip.h"
+#include "screen/TitleField.h"
 #include "screen/Tour.h"
 #include "screen/TourArrow.h"
 #include "screen/TourOverlay.h"
+#include "screen/WordElide.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
 #include "shell/NewFolderDialog.h"
@@ -539,6 +543,55 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClicks(view, QStringLiteral("v299 * 70 to m"));
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 301), QStringLiteral("35,940,000 m"), 20000);
+    }
+
+    void inTheSmallestWindowNoLabelIsCutInsideAWord_data()
+    {
+        // The line the caret is on, and so what the chart shows: a section's bars, a loan's curve, or nothing.
+        QTest::addColumn<int>("line");
+        QTest::addColumn<ChartPanel::Content>("chart");
+        QTest::newRow("bars") << 1 << ChartPanel::Content::SectionChart;
+        QTest::newRow("curve") << 5 << ChartPanel::Content::TimeChart;
+        QTest::newRow("nothing to chart") << 4 << ChartPanel::Content::Unavailable;
+    }
+
+    void inTheSmallestWindowNoLabelIsCutInsideAWord()
+    {
+        QFETCH(int, line);
+        QFETCH(ChartPanel::Content, chart);
+        Notebook* budget = m_fixture->add(QStringLiteral("Household budget for the whole year"),
+            QStringLiteral("# Monthly spending on the house\nrent = 1450 USD\nheating = 180 USD\nmonthly = total\n\n"
+                           "loan 15000 USD at 6% for 3 years"));
+        auto window = m_fixture->openWindow();
+        window->resize(MainWindow::minimumWindowSize);
+        window->setShowChart(true);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(window->session()->output(), 20000);
+        CalcTextView* editor = window->notebookView()->editor()->textView();
+        editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
+        QTRY_COMPARE_WITH_TIMEOUT(window->chartPanel()->content(), chart, 20000);
+        window->sidebar()->list()->setFocus();
+        for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
+            m_fixture->view.settings->setFontSize(size);
+            QVERIFY(queuedCallsRan());
+            const auto* title = static_cast<TitleField*>(window->notebookView()->titleField());
+            QVERIFY2(WordElide::isCutAtWord(budget->title(), title->shownText()), qPrintable(title->shownText()));
+            for (const QLabel* label : window->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                const QString where = QStringLiteral("\"%1\" at size %2").arg(label->text()).arg(size);
+                const QFontMetricsF metrics(label->font());
+                const qreal room = label->contentsRect().width() + 1;
+                if (label->wordWrap()) {
+                    for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+                        QVERIFY2(metrics.horizontalAdvance(word) <= room, qPrintable(where));
+                } else if (metrics.horizontalAdvance(label->text()) > room) {
+                    QFAIL(qPrintable(where + QStringLiteral(" does not fit")));
+                } else if (label->text().endsWith(WordElide::ellipsis)) {
+                    QVERIFY2(WordElide::isCutAtWord(label->accessibleName(), label->text()), qPrintable(where));
+                }
+            }
+        }
     }
 
     void theEmptyViewMakesANotebook()

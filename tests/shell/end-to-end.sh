@@ -7,20 +7,9 @@
 # Usage: end-to-end.sh BIN_DIR. Exits 77 (skipped) where Xvfb, xdotool or xclip is missing.
 set -euo pipefail
 bin=$1
-for tool in Xvfb xdotool xclip; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (tools/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-
 source "$(dirname "$0")/../../tools/xvfb-session.sh"
-app=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    stop_session
-}
-trap cleanup EXIT
+require_tools Xvfb xdotool xclip
+trap stop_session EXIT
 fresh_home
 start_xvfb
 
