@@ -407,6 +407,37 @@ TEST_F(CalculateCommandTest, InAfterAProductConvertsTheWholeLine)
     });
 }
 
+// Quantities side by side, each a number and a unit of one kind, largest first, are their sum in the last unit, and
+// that sum is one value in the rest of the line; other values side by side stay a product.
+TEST_F(CalculateCommandTest, QuantitiesSideBySideAreTheirSum)
+{
+    expectAnswers({
+        {"3 ft 4 in", "40 in"},
+        {"2 hours 30 min", "150 minute"},
+        {"2 kg 300 g", "2300 g"},
+        {"5 ft 10 in to cm", "177.8 cm"},
+        {"1 h 30 min to min", "90 min"},
+        {"1 hr 30 mins", "90 minute"},
+        {"-1 h 30 min", "-90 minute"},
+        {"1.5 m 20 cm", "170 cm"},
+        {"1 km 200 m to mi", "0.7456454306848007635409210212359818659031257456454306848007635409 mi"},
+        {"2 * (3 ft 4 in)", "80 in"},
+        {"1 h 30 min + 15 min", "105 minute"},
+        {"3 ft 4 in as cm", "101.6 cm"},
+        {"n = 3\nn ft 4 in", "40 in"},
+        {"height = 5 ft 10 in\nheight to cm", "177.8 cm"},
+        {"10 / 2 in^2", "5 in^2"},
+        // Readings that stay.
+        {"5 km", "5 km"},
+        {"2 m * 3 m", "6 m^2"},
+        {"3 ft to in", "36 in"},
+        {"36 km/h to m/s", "10 m / s"},
+        {"5 kg m", "5 kg m"},
+        {"2 m 3 s", "6 m s"},
+        {"12 in", "12 in"},
+    });
+}
+
 // Text written like a time of day is one, or says why it can't be; no line written without brackets answers with an
 // empty range.
 TEST_F(CalculateCommandTest, ReadsClockLikeTextAsATimeOfDay)

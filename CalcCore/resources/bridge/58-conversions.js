@@ -1,4 +1,5 @@
-// Conversions: a trailing "in" after a product or a quotient, read as the conversion a person means.
+// Conversions: a trailing "in" after a product or a quotient, read as the conversion a person means; the inch to a
+// power; and the line as a person means it, which every road reads.
 
     // ---------------------------------------------------------------- "in" as a conversion
 
@@ -28,4 +29,28 @@
         if (!match || !match[3].match(/[A-Za-z_]\w*/g).every(isTargetName))
             return expression;
         return expression.slice(0, match.index) + match[1] + 'to' + match[2];
+    }
+
+    // ---------------------------------------------------------------- the inch to a power
+
+    // After "number / number" the library takes "in" for a conversion even where a power follows, so "10 / 2 in^2"
+    // could not be read; nothing converts to a power, so an "in" between a number and "^" is the inch, bracketed
+    // for the library.
+    function withInchPowers(expression) {
+        if (!/in[ \t]*\^/.test(expression))
+            return expression;
+        var tokens = lineTokens(expression);
+        var words = tokens.filter(function (token) { return !token.space; });
+        words.forEach(function (token, i) {
+            if (token.text === 'in' && i > 0 && words[i - 1].number && words[i + 1] && words[i + 1].text === '^')
+                token.text = '(in)';
+        });
+        return tokens.map(function (token) { return token.text; }).join('');
+    }
+
+    // ---------------------------------------------------------------- the line as meant
+
+    // Every road and refs read the line through this, so that they agree on it.
+    function asMeant(expression) {
+        return withConversionsAsMeant(withCompoundsAsSums(withInchPowers(expression)));
     }

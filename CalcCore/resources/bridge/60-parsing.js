@@ -127,7 +127,7 @@
     var percentMarkPieces = / ?\*? ?"?\uE000"?/g;
     // Quoted text (to the end when unclosed) and comments, whose "%" stay as they are, and each "%" followed by a
     // sign or "mod".
-    var percentBeforeSign = /"(?:[^"\\]|\\[^])*(?:"|$)|'(?:[^'\\]|\\[^])*(?:'|$)|#[^\n]*|%(?=\s*(?:[-+]|mod\b))/g;
+    var percentBeforeSign = new RegExp(quotedOrComment + '|%(?=\\s*(?:[-+]|mod\\b))', 'g');
 
     function markPercentages(expression) {
         return expression.replace(percentBeforeSign, function (match) {

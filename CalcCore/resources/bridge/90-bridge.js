@@ -52,7 +52,7 @@
 
         refs: function (expression) {
             try {
-                expression = withConversionsAsMeant(checkLength(String(expression)));
+                expression = asMeant(checkLength(String(expression)));
                 var tree = plainTree(expression);
                 var names = tree ? plainNames(tree)
                     : classifySymbols(quantityTree(expression) || parse(expression)).variables;

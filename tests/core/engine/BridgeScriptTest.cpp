@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <regex>
@@ -74,6 +75,16 @@ protected:
         EngineResult stored = engine.evaluate("_L1");
         EXPECT_EQ(assigned, engine.assign("_L1", viaParser));
         EXPECT_EQ(stored, engine.evaluate("_L1"));
+    }
+
+    // Each answer as expected, and the same through the parser.
+    void expectAllAlsoThroughTheParser(std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.expression);
+            EXPECT_EQ(engine.evaluate(c.expression), c.expected);
+            expectSameThroughTheParser(c.expression);
+        }
     }
 
     MathJSEngine engine {GetParam()};
@@ -226,7 +237,7 @@ TEST_P(QuantityLines, InAfterAProductConvertsTheWholeLine)
 {
     engine.assign("rent", "(1200 USD)");
     engine.assign("speed", "36 km / h");
-    const Case cases[] = {
+    expectAllAlsoThroughTheParser({
         {"(1200 USD) / 12 in EUR", money("92.00", "EUR")},
         {"(20 USD) * 3 in EUR", money("55.20", "EUR")},
         {"6 km / 2 in mi", quantity("1.864113576712001908852302553089954664757814364113576712001908852", "mi")},
@@ -245,22 +256,60 @@ TEST_P(QuantityLines, InAfterAProductConvertsTheWholeLine)
         {"10 / 2 in", quantity("5", "in")},
         {"2 * 3 in in cm", quantity("15.24", "cm")},
         {"6 / 2 in foo", failure("Unknown name 'foo'")},
-        {"10 / 2 in^2", failure("A number or name is missing")},
-    };
-    for (const auto& [expression, expected] : cases) {
-        SCOPED_TRACE(expression);
-        EXPECT_EQ(engine.evaluate(expression), expected);
-        expectSameThroughTheParser(expression);
-    }
+        {"10 / 2 in^2", quantity("5", "in^2")},
+    });
+}
+
+// Quantities side by side, each a number and a unit of one kind, largest first, are their sum in the last unit, and
+// that sum is one value in the rest of the line; other values side by side stay a product.
+TEST_P(QuantityLines, QuantitiesSideBySideAreTheirSum)
+{
+    engine.assign("n", "3");
+    expectAllAlsoThroughTheParser({
+        {"3 ft 4 in", quantity("40", "in")},
+        {"2 hours 30 minute", quantity("150", "minute")},
+        {"2 kg 300 g", quantity("2300", "g")},
+        {"5 ft 10 in to cm", quantity("177.8", "cm")},
+        {"1 h 30 minute to min", quantity("90", "min")},
+        {"1 m 20 cm", quantity("120", "cm")},
+        {"1 km 200 m to mi", quantity("0.7456454306848007635409210212359818659031257456454306848007635409", "mi")},
+        {"1 h 2 minute 3 second", quantity("3723", "second")},
+        {"-3 ft 4 in", quantity("-40", "in")},
+        {"1.5 m 20 cm", quantity("170", "cm")},
+        {"3ft 4in", quantity("40", "in")},
+        {"3 feet 4 inches", quantity("40", "inches")},
+        {"n ft 4 in", quantity("40", "in")},
+        {"2 * (3 ft 4 in)", quantity("80", "in")},
+        {"2 * 3 ft 4 in", quantity("80", "in")},
+        {"3 ft 4 in / 2", quantity("20", "in")},
+        {"1 h 30 minute + 15 minute", quantity("105", "minute")},
+        {"3 ft 4 in in cm", quantity("101.6", "cm")},
+        {"max(3 ft 4 in, 1 m)", quantity("40", "in")},
+        // Readings that stay: one quantity, an operator between, units of different kinds, not largest first, a power
+        // or a value after the last unit, a value bound before the first, text.
+        {"5 km", quantity("5", "km")},
+        {"2 m * 3 m", quantity("6", "m^2")},
+        {"3 ft to in", quantity("36", "in")},
+        {"36 km / h to m / s", quantity("10", "m / s")},
+        {"3 ft - 4 in", quantity("2.666666666666666666666666666666666666666666666666666666666666667", "ft")},
+        {"5 kg m", quantity("5", "kg m")},
+        {"2 m 3 s", quantity("6", "m s")},
+        {"2 m 3 m", quantity("6", "m^2")},
+        {"3 ft 4 in^2", quantity("144", "in^3")},
+        {"3 ft 4 in 5", failure("Can't use a number in a conversion")},
+        {"n 3 ft 4 in", quantity("432", "in^2")},
+        {"\"3 ft 4 in\"", text("3 ft 4 in")},
+    });
+    // A line the library can't read is quoted as it was written.
+    EXPECT_EQ(engine.evaluate("@ + 3 ft 4 in"), failure("Can't read '@ + 3 ft 4 in'"));
 }
 
 // A random corpus of quantity lines, each worked out both ways.
 TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
 {
     std::mt19937 random(22);
-    auto pick = [&](const std::vector<std::string>& items) {
-        return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
-    };
+    auto pick
+        = [&](const auto& items) { return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)]; };
     auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(random) <= percent; };
     const std::vector<std::string> numbers {
         "5", "2.5", "0.75", ".5", "5.", "1e3", "3E-2", "100", "0", "12345.678", "1e-20", "7"};
@@ -296,6 +345,26 @@ TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
         expression += chance(50) ? " * " : " / ";
         expression += pick(numbers) + " in ";
         expression += pick(targets);
+        expectSameThroughTheParser(expression);
+    }
+    // Quantities side by side, mostly of one kind and largest first (each kind's units are listed so), anywhere in a
+    // line.
+    const std::vector<std::vector<std::string>> kinds {
+        {"km", "m", "cm", "mm"}, {"mi", "ft", "in"}, {"day", "h", "minute", "s"}, {"kg", "g"}, {"m", "s", "kg"}};
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::string> units = pick(kinds);
+        if (chance(20))
+            std::shuffle(units.begin(), units.end(), random);
+        for (size_t keep = std::uniform_int_distribution<size_t>(2, units.size())(random); units.size() > keep;)
+            units.erase(units.begin() + std::uniform_int_distribution<size_t>(0, units.size() - 1)(random));
+        std::string run = chance(15) ? pick(names) : pick(numbers);
+        for (size_t u = 0; u < units.size(); ++u)
+            run += (u ? " " + pick(numbers) + " " : " ") + units[u];
+        std::string expression = chance(50) ? run : term(1) + pick(operators) + run;
+        if (chance(40))
+            expression += pick(operators) + term(1);
+        if (chance(40))
+            expression += (chance(50) ? " to " : " in ") + pick(targets);
         expectSameThroughTheParser(expression);
     }
 }
@@ -415,6 +484,7 @@ TEST_P(BridgeScript, RefsListEveryNameReadAsAVariable)
         {"price + 10% + 5% - tax", Names {"price", "tax"}},
         {"rent / 12 in EUR", Names {"rent"}},
         {"rent / 12 in foo", Names {"rent", "foo"}},
+        {"n ft 4 in + 1 m 20 cm", Names {"n"}},
         {"1 +", std::nullopt},
     };
     for (const auto& [expression, names] : cases) {
