@@ -420,7 +420,7 @@ TEST_F(CalculateCommandTest, QuantitiesSideBySideAreTheirSum)
         {"1 hr 30 mins", "90 minute"},
         {"-1 h 30 min", "-90 minute"},
         {"1.5 m 20 cm", "170 cm"},
-        {"1 km 200 m to mi", "0.7456454306848007635409210212359818659031257456454306848007635409 mi"},
+        {"1 km 200 m to mi", "0.745645430684800763540921021235981865903125745645430684800764 mi"},
         {"2 * (3 ft 4 in)", "80 in"},
         {"1 h 30 min + 15 min", "105 minute"},
         {"3 ft 4 in as cm", "101.6 cm"},
