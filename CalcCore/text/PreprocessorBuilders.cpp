@@ -326,7 +326,15 @@ std::optional<std::string> PreprocessorRules::conversionCall(const Captures& cap
     std::string expression(TextUtil::trim(text(captures, 1)));
     if (RegexUtil::matchesWhole(timeWordPattern(), TextUtil::toUnicode(expression)))
         expression = "now()";
-    return "inZone((" + expression + "), \"" + *zone + "\")";
+    // The word as written goes along: a few zone words are units too ("pt", the pint), and after a quantity the
+    // evaluator reads them as the unit.
+    const std::string word(TextUtil::trim(text(captures, 2)));
+    const bool plainWord = std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ';
+    });
+    if (!plainWord)
+        return "inZone((" + expression + "), \"" + *zone + "\")";
+    return "inZone((" + expression + "), \"" + *zone + "\", \"" + word + "\")";
 }
 
 std::optional<std::string> PreprocessorRules::scaleNumber(const Captures& captures)

@@ -438,6 +438,17 @@ TEST_F(CalculateCommandTest, QuantitiesSideBySideAreTheirSum)
     });
 }
 
+// Sums that cancel answer 0, not the guard digits they leave; "pt" after a quantity is the pint, not Pacific time.
+TEST_F(CalculateCommandTest, AnswersWithoutGuardDigitsOrZoneWordsTakenForUnits)
+{
+    expectAnswers({
+        {"1 - 1/3 - 1/3 - 1/3", "0"},
+        {"a = 1/3\nb = a + a + a\nb - 1", "0"},
+        {"1 gal to pt", "8 pt"},
+        {"2 l in pt", "4.22675283773037464607839874574660012734825892326223074916068 pt"},
+    });
+}
+
 // Text written like a time of day is one, or says why it can't be; no line written without brackets answers with an
 // empty range.
 TEST_F(CalculateCommandTest, ReadsClockLikeTextAsATimeOfDay)

@@ -276,10 +276,14 @@
             wall.second = s;
             return new CalcDate(instantAt(wall, zone || localZone()), zone, true);
         },
-        // The same moment shown in another zone; a calendar date stays the same date there.
-        inZone: function (value, zone) {
-            checkArity(arguments, 2, 'inZone needs a date or time and a time zone');
+        // The same moment shown in another zone; a calendar date stays the same date there. The zone's word as
+        // written, when given, may also name a unit ("pt", the pint), which is what it means after a quantity.
+        inZone: function (value, zone, word) {
+            if (arguments.length !== 3 || typeof word !== 'string')
+                checkArity(arguments, 2, 'inZone needs a date or time and a time zone');
             zone = checkZone(zone);
+            if (!isDate(value) && word !== undefined && math.isUnit(value) && isUnitName(word))
+                return operators.calcTo(value, math.unit(word));
             if (!isDate(value))
                 fail('Only a date or a time can be shown in another time zone');
             if (value.hasTime)

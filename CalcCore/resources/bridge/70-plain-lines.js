@@ -154,9 +154,9 @@
         var right = plainNumber(args[1]);
         switch (tree.op) {
         case '+':
-            return left.plus(right);
+            return withoutResidue(left.plus(right), left, right);
         case '-':
-            return left.minus(right);
+            return withoutResidue(left.minus(right), left, right);
         case '*':
             return left.times(right);
         case '/':

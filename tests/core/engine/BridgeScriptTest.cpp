@@ -371,6 +371,42 @@ TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
 
 // A percentage after + or - takes its part of everything before it, left to right, and what follows goes on with
 // the sum; a "%" before a sign is never the modulo.
+// Values carry guard digits past the 60th; a sum that cancels leaves only them, and that is no answer.
+TEST_P(QuantityLines, SumsThatCancelLeaveNoGuardDigits)
+{
+    engine.assign("third", "1/3");
+    expectAllAlsoThroughTheParser({
+        {"1 - 1/3 - 1/3 - 1/3", number("0")},
+        {"1/3 + 1/3 + 1/3 - 1", number("0")},
+        {"1 - third - third - third", number("0")},
+        {"1 km - 1/3 km - 1/3 km - 1/3 km", quantity("0", "km")},
+        {"2/3 m - 1/3 m - 1/3 m", quantity("0", "m")},
+        // What stands above the operands' 60th digit stays.
+        {"1 - 0.999999", number("0.000001")},
+        {"1e-30 + 1e-30", number("2e-30")},
+        {"2^-200 - 2^-201", number("3.111507638930570853572032026890062120295126084360583566550558308e-61")},
+        {"1 - 1e-59", number("0.99999999999999999999999999999999999999999999999999999999999")},
+        {"5 - 5", number("0")},
+        {"-0.5 + 0.5", number("0")},
+    });
+}
+
+// A zone word that is also a unit ("pt": Pacific time, and the pint) is the unit after a quantity.
+TEST_P(BridgeScript, AZoneWordThatIsAUnitConvertsAQuantity)
+{
+    setClock(engine, clockMs, "UTC");
+    expectAll({
+        {"inZone((1 gal), \"America/Los_Angeles\", \"pt\")", quantity("8", "pt")},
+        {"inZone((3 l), \"America/Los_Angeles\", \"pt\")",
+            quantity("6.340129256595561969117598118619900191022388384893346123741025476", "pt")},
+        {"inZone((now()), \"America/Los_Angeles\", \"pt\")", moment(clockMs, "America/Los_Angeles")},
+        {"inZone((5 km), \"Asia/Tokyo\", \"Tokyo\")",
+            failure("Only a date or a time can be shown in another time zone")},
+        {"inZone((5), \"America/Los_Angeles\", \"pt\")",
+            failure("Only a date or a time can be shown in another time zone")},
+    });
+}
+
 TEST_P(BridgeScript, PercentagesAfterASignApplyToEverythingBefore)
 {
     engine.setRates(sampleRates);
