@@ -3,7 +3,7 @@
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/JavaScriptCorePrivate.h"
 #include "CalcCore/base/Json.h"
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
 #include "CalcCore/text/TextUtil.h"
 
 #include <JavaScriptCore/JavaScript.h>

@@ -2,7 +2,7 @@
 
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/base/Json.h"
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
 #include "tests/core/EngineResults.h"
 
 #include <glib.h>
