@@ -420,6 +420,13 @@ void MathJSEngine::collectGarbage()
         collect(m_context.get());
 }
 
+void MathJSEngine::setCallTimeLimit(double seconds)
+{
+    if (m_limitsTime)
+        JavaScriptCorePrivate::functions().setExecutionTimeLimit(
+            m_group.get(), seconds, &MathJSEngine::shouldStop, this);
+}
+
 bool MathJSEngine::canCollectGarbage()
 {
     return JavaScriptCorePrivate::functions().synchronousCollect != nullptr;

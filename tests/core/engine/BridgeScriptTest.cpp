@@ -1,6 +1,7 @@
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/MathJSEngine.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/QuickStopEngine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -679,10 +680,19 @@ TEST_P(BridgeScript, RefusesToBuildPastTheBudget)
     });
 }
 
+// The real scripts on an engine whose time limit is short.
+class RunawayLines : public testing::TestWithParam<MathJSEngine::MathScript> {
+protected:
+    const std::unique_ptr<MathJSEngine> quickStop = QuickStopEngine::make(GetParam());
+};
+
+INSTANTIATE_TEST_SUITE_P(MathScript, RunawayLines, bothMathScripts, mathScriptName);
+
 // A line that runs out of time is stopped; the engine answers the next line as ever, and the stopped line leaves
 // no value behind.
-TEST_P(BridgeScript, StopsRunawayLinesAndAnswersTheNext)
+TEST_P(RunawayLines, AreStoppedAndTheNextLineIsAnswered)
 {
+    MathJSEngine& engine = *quickStop;
     engine.assign("_L1", "g(n) = g(n + 1)");
     engine.assign("_L2", "f(x) = f(x)");
     // Unending recursion either runs out of time or, where calls are not in tail position, out of stack.
