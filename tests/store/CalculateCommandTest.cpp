@@ -151,6 +151,16 @@ TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
     }
 }
 
+TEST_F(CalculateCommandTest, ShowsTimesInTheZoneOfItsEnvironment)
+{
+    for (const auto& [zone, offset] : {std::pair {"Asia/Tokyo", "+09:00\n"}, {"UTC", "Z\n"}}) {
+        SCOPED_TRACE(zone);
+        Finished result = run({"now"}, {}, {{"TZ", zone}});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(result.output.ends_with(offset)) << result.output;
+    }
+}
+
 TEST_F(CalculateCommandTest, PrintsThePlainFormInAnyLocale)
 {
     Finished result = run({"1234567.5 * 1"}, {}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}});
