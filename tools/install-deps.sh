@@ -10,7 +10,7 @@ packages=(
     libjavascriptcoregtk-4.1-dev libicu-dev libssl-dev libsqlite3-dev ca-certificates
     rapidjson-dev liburiparser-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth xdotool xclip fonts-dejavu-core poppler-utils
+    xvfb xauth xdotool xclip sqlite3 fonts-dejavu-core poppler-utils
     hyperfine
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
