@@ -25,4 +25,6 @@ public:
     virtual void setClock(std::optional<Instant> instant, std::optional<std::string> zone) = 0;
     // Frees memory the evaluator holds but no longer uses; for an owner that has gone idle.
     virtual void collectGarbage() { }
+    // How long an owner waits, once it has made no call, before collectGarbage() is worth its cost.
+    virtual int idleCollectionDelayMs() const { return 5000; }
 };

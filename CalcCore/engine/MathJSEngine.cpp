@@ -3,7 +3,7 @@
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/JavaScriptCorePrivate.h"
 #include "CalcCore/base/Json.h"
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
 #include "CalcCore/text/TextUtil.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -418,6 +418,13 @@ void MathJSEngine::collectGarbage()
 {
     if (auto collect = JavaScriptCorePrivate::functions().synchronousCollect)
         collect(m_context.get());
+}
+
+void MathJSEngine::setCallTimeLimit(double seconds)
+{
+    if (m_limitsTime)
+        JavaScriptCorePrivate::functions().setExecutionTimeLimit(
+            m_group.get(), seconds, &MathJSEngine::shouldStop, this);
 }
 
 bool MathJSEngine::canCollectGarbage()

@@ -24,9 +24,10 @@ struct OpaqueJSValue;
 // need a run loop that only WebKit's embedders have), so an event loop on the engine's thread is safe and idle
 // owners call collectGarbage().
 //
-// Every call is stopped once it has run for callTimeLimitSeconds, so one runaway line cannot hold up the lines
-// after it; the scripts keep answering afterwards. For that the first engine sets options of the library, which
-// only the process's first context may do: a program that makes contexts of its own makes an engine first.
+// Every call is stopped once it has run for callTimeLimitSeconds of processor time (more on the clock when the
+// computer is busy), so one runaway line cannot hold up the lines after it; the scripts keep answering afterwards.
+// For that the first engine sets options of the library, which only the process's first context may do: a program
+// that makes contexts of its own makes an engine first.
 class MathJSEngine final : public Engine {
 public:
     // What one call may take: far above any ordinary line (the first unit line of a new engine builds the library's
@@ -55,9 +56,12 @@ public:
     void setClock(std::optional<Instant> instant, std::optional<std::string> zone) override;
     // A full collection, some tens of milliseconds; nothing where the library cannot do one.
     void collectGarbage() override;
+    // Stops the calls from now on after `seconds` instead of callTimeLimitSeconds, so that a test sees runaway lines
+    // stopped without waiting out the real limit. Does nothing where the library cannot limit time.
+    void setCallTimeLimit(double seconds);
     // Whether collectGarbage() collects with the library at hand.
     static bool canCollectGarbage();
-    // Whether calls are stopped after callTimeLimitSeconds with the library at hand. Without, only the scripts' own
+    // Whether calls are stopped after their time limit with the library at hand. Without, only the scripts' own
     // caps on what a line builds hold a runaway line back.
     static bool canLimitTime();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
 
 #include <filesystem>
 #include <fstream>

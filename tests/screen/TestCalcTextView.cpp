@@ -181,9 +181,10 @@ private slots:
         fresh.editor->setText(text);
         fresh.editor->setNames(names);
         QTRY_VERIFY(fresh.view()->isSettled());
-        // Page by page down to the last lines, where alone "far name" is used.
+        // Page by page down to the last lines, where alone "far name" is used. A window just shown lays a long text
+        // out over a few turns of the event loop (the scroll range moves as the scroll bar appears and the layout
+        // finishes), so its range is compared once it has come to rest.
         QScrollBar* bar = view()->verticalScrollBar();
-        // The first editor colours the lines out of view anew in the background, as the fresh one does.
         QTRY_COMPARE(fresh.view()->verticalScrollBar()->maximum(), bar->maximum());
         for (int top = 0;; top = std::min(top + bar->pageStep(), bar->maximum())) {
             bar->setValue(top);

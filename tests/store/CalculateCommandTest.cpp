@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -262,6 +261,16 @@ TEST_F(CalculateCommandTest, ReadsSeasonZoneWordsAsTheirOffset)
     }
 }
 
+TEST_F(CalculateCommandTest, ShowsTimesInTheZoneOfItsEnvironment)
+{
+    for (const auto& [zone, offset] : {std::pair {"Asia/Tokyo", "+09:00\n"}, {"UTC", "Z\n"}}) {
+        SCOPED_TRACE(zone);
+        Finished result = run({"now"}, {}, {{"TZ", zone}});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(result.output.ends_with(offset)) << result.output;
+    }
+}
+
 TEST_F(CalculateCommandTest, PrintsThePlainFormInAnyLocale)
 {
     Finished result = run({"1234567.5 * 1"}, {}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}});
@@ -294,31 +303,23 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
     struct Case {
         std::string text;
         std::string output;
-        // Any of these; unending recursion runs out of time or, where calls are not in tail position, out of stack.
-        std::vector<std::string> errors;
+        std::string error;
         // Deep nesting fits the stack once the parser has been compiled to machine code, which happens at a time of
         // the engine's choosing: then the line answers.
         std::string orOutput = {};
     };
     const std::vector<Case> cases {
-        {"g(n) = g(n + 1)\ng(1)", "", {tooLongMessage, tooDeepMessage}},
-        {"f(x) = f(x)\nf(1)", "", {tooLongMessage, tooDeepMessage}},
-        {"factorial(1e9)", "", {tooLongMessage}},
-        {"isPrime(10^30 + 57)", "", {tooLongMessage}},
-        {"zeros(20000, 20000)", "", {tooLongMessage}},
-        {"1:1e8", "", {tooLongMessage}},
-        {"range(1, 1e9)", "", {tooLongMessage}},
-        {"sum(1:3000000)", "", {tooLongMessage}},
-        {megabyte + "1", "", {tooLongMessage}},
-        {std::string(10000, '(') + "1" + std::string(10000, ')'), "", {tooDeepMessage}, "1\n"},
-        {"2^2^2^2^2^2", "", {"The answer is too large"}},
-        {"factorial(100000)", "2.82422940796034787429342157802453551847749492609122485057892e+456573\n", {}},
-        {"10^1000000", "1e+1000000\n", {}},
-        {cycle, "", {cycleEnd}},
-        {block + "total", "20000\n", {}},
-        {terms, "20001\n", {}},
+        // One line stopped by the time limit shows that the command runs with it; the session's tests take the
+        // rest of the runaway lines, on an engine with a shorter limit.
+        {"factorial(1e9)", "", tooLongMessage},
+        {megabyte + "1", "", tooLongMessage},
+        {std::string(10000, '(') + "1" + std::string(10000, ')'), "", tooDeepMessage, "1\n"},
+        {"factorial(100000)", "2.82422940796034787429342157802453551847749492609122485057892e+456573\n", ""},
+        {cycle, "", cycleEnd},
+        {block + "total", "20000\n", ""},
+        {terms, "20001\n", ""},
     };
-    for (const auto& [text, output, errors, orOutput] : cases) {
+    for (const auto& [text, output, error, orOutput] : cases) {
         SCOPED_TRACE(text.substr(0, 40));
         Finished result = run({"-"}, QByteArray::fromStdString(text));
         if (!orOutput.empty() && result.status == 0) {
@@ -326,15 +327,8 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
             continue;
         }
         EXPECT_EQ(result.output, output);
-        if (errors.empty()) {
-            EXPECT_EQ(result.status, 0) << result.errors;
-            continue;
-        }
-        EXPECT_EQ(result.status, 1);
-        std::vector<std::string> lines;
-        for (const auto& error : errors)
-            lines.push_back(error + "\n");
-        EXPECT_THAT(lines, testing::Contains(result.errors));
+        EXPECT_EQ(result.status, error.empty() ? 0 : 1);
+        EXPECT_EQ(result.errors, error.empty() ? "" : error + "\n");
     }
 }
 

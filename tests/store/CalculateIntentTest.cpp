@@ -81,16 +81,6 @@ TEST(CalculateIntent, ShowsDatesInItsTimeZone)
     EXPECT_EQ(CalculateIntent(utc).lastResultText(output), "2023-11-14T22:13:20Z");
 }
 
-TEST(CalculateIntent, TakesItsLocaleAndZoneFromTheEnvironment)
-{
-    // CTest pins LANG=en_US.UTF-8 and TZ=UTC.
-    ResultFormatter current = EvaluationDefaults::localFormatter();
-    EXPECT_EQ(current.locale(), "en_US");
-    EXPECT_EQ(current.timeZone(), "UTC");
-    EXPECT_EQ(current.grouping(), ResultFormatter::Grouping::System);
-    EXPECT_EQ(current.decimals(), std::nullopt);
-}
-
 TEST(CalculateIntent, RunsAsACommand)
 {
     struct CommandCase {

@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         QCOMPARE(::chmod(QFile::encodeName(older.fileName()).constData(), 0644), 0);
 
-        for (const QString& name : {"older", "newer"}) {
+        for (const char* name : {"older", "newer"}) {
             auto settings = UserDefaults::suite(name);
             settings->setValue("scratch", "rent 1800");
             settings->sync();

@@ -1,6 +1,7 @@
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/MathJSEngine.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/QuickStopEngine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -608,39 +609,49 @@ TEST_P(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
     EXPECT_EQ(engine.evaluate("1 USD to EUR"), failure("Unknown currency 'EUR'"));
 }
 
-// A priced code becomes a unit when a line first names it, so each case starts from a fresh engine: lines assigned
-// before the rates arrive, lines assigned after, then the line under test.
+// A priced code becomes a unit when a line first names it, so no row names a code that a row before it named (but
+// for the currency converted to). One engine takes every row in steps: the lines assigned before the rates arrive,
+// the rates, the lines assigned after, then the lines under test.
 TEST(BridgeScriptCurrencies, ACodeWorksWhereverALineFirstNamesIt)
 {
+    using Lines = std::vector<std::pair<std::string, std::string>>; // name, line
     struct FirstUse {
-        std::vector<std::string> beforeRates;
-        std::vector<std::string> afterRates;
+        Lines beforeRates;
+        Lines afterRates;
         std::string expression;
         EngineResult expected;
     };
     const FirstUse cases[] = {
         {{}, {}, "1 USD to INR", money("83.12", "INR")},
-        {{}, {}, "5 km to INR", failure("Can't convert km to INR")},
+        {{}, {}, "5 km to BHD", failure("Can't convert km to BHD")},
         {{}, {}, "(50 EUR) + (10 GBP)", money("61.65", "EUR")},
-        {{}, {"5 km to mi", "rent = 20"}, "rent * (3 BTC) to USD", money("4000000.00", "USD")},
-        {{}, {}, "1 USD to DOGE", money("6.25000000", "DOGE")},
-        {{}, {}, "max((1 GBP), (1 EUR))", money("1.00", "GBP")},
-        {{}, {}, "EUR", failure("Put a number before EUR")},
+        {{}, {{"_A1", "5 km to mi"}, {"_A2", "rent = 20"}}, "rent * (3 BTC) to USD", money("4000000.00", "USD")},
+        {{}, {}, "1 TON to DOGE", money("25.00000000", "DOGE")},
+        {{}, {}, "max((1 BTN), (1 ALL))", money("1.00", "BTN")},
+        {{}, {}, "CHF", failure("Put a number before CHF")},
         // Codes the line doesn't spell out: joined from pieces, written with escapes, or held in a variable.
         {{}, {}, "unit(concat(\"5 C\", \"UP\"))", money("5.00", "CUP")},
-        {{}, {}, "unit(\"5 \\u0043UP\")", money("5.00", "CUP")},
-        {{"\"5 GBP\""}, {}, "unit(_L1)", money("5.00", "GBP")},
-        {{"g(x) = unit(concat(x, \" JPY\"))"}, {}, "g(\"5\")", money("5", "JPY")},
+        {{}, {}, "unit(\"5 \\u0053EK\")", money("5.00", "SEK")},
+        {{{"_B1", "\"5 NOK\""}}, {}, "unit(_B1)", money("5.00", "NOK")},
+        {{{"_B2", "g(x) = unit(concat(x, \" JPY\"))"}}, {}, "g(\"5\")", money("5", "JPY")},
     };
+    CurrencyRates firstUseRates = sampleRates;
+    for (auto [code, rate] : {std::pair {"CHF", "0.9"}, {"SEK", "10.5"}, {"NOK", "10.8"}})
+        firstUseRates.perUSD[code] = *Decimal::parse(rate);
     for (auto mathScript : {MathJSEngine::MathScript::loadedFirst, MathJSEngine::MathScript::loadedWhenNeeded}) {
+        SCOPED_TRACE(mathScriptName(testing::TestParamInfo(mathScript, 0)));
+        MathJSEngine engine(mathScript);
+        for (const FirstUse& c : cases) {
+            for (const auto& [name, line] : c.beforeRates)
+                engine.assign(name, line);
+        }
+        engine.setRates(firstUseRates);
+        for (const FirstUse& c : cases) {
+            for (const auto& [name, line] : c.afterRates)
+                engine.assign(name, line);
+        }
         for (const FirstUse& c : cases) {
             SCOPED_TRACE(c.expression);
-            MathJSEngine engine(mathScript);
-            for (const std::string& line : c.beforeRates)
-                engine.assign("_L1", line);
-            engine.setRates(sampleRates);
-            for (const std::string& line : c.afterRates)
-                engine.assign("_L2", line);
             EXPECT_EQ(engine.evaluate(c.expression), c.expected);
         }
     }
@@ -955,10 +966,19 @@ TEST_P(BridgeScript, RefusesToBuildPastTheBudget)
     });
 }
 
+// The real scripts on an engine whose time limit is short.
+class RunawayLines : public testing::TestWithParam<MathJSEngine::MathScript> {
+protected:
+    const std::unique_ptr<MathJSEngine> quickStop = QuickStopEngine::make(GetParam());
+};
+
+INSTANTIATE_TEST_SUITE_P(MathScript, RunawayLines, bothMathScripts, mathScriptName);
+
 // A line that runs out of time is stopped; the engine answers the next line as ever, and the stopped line leaves
 // no value behind.
-TEST_P(BridgeScript, StopsRunawayLinesAndAnswersTheNext)
+TEST_P(RunawayLines, AreStoppedAndTheNextLineIsAnswered)
 {
+    MathJSEngine& engine = *quickStop;
     engine.assign("_L1", "g(n) = g(n + 1)");
     engine.assign("_L2", "f(x) = f(x)");
     // Unending recursion either runs out of time or, where calls are not in tail position, out of stack.

@@ -141,7 +141,7 @@ TEST(NotebookImport, SurvivesArbitraryBytes)
 
 TEST(NotebookImport, ReadsHugeTexts)
 {
-    constexpr size_t size = 50 << 20;
+    constexpr size_t size = 16 << 20; // the largest file the importer reads
     std::string markdown = "# Big\n\n| Calculation | Result |\n| --- | ---: |\n";
     const std::string row = "| `x = 1` | 1 |\n";
     size_t rows = (size - markdown.size()) / row.size();

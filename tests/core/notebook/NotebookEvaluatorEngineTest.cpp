@@ -2,6 +2,7 @@
 #include "CalcCore/notebook/NotebookEvaluator.h"
 #include "CalcCore/format/ResultFormatter.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/QuickStopEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -202,13 +203,13 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersTheSeriesOfFinanceLines)
 }
 
 // Every line has a budget: a line past it says so and the lines after it are answered as ever.
-TEST_F(NotebookEvaluatorEngineTest, GivesEveryLineABudget)
+TEST(NotebookEvaluatorEngine, GivesEveryLineABudget)
 {
     const std::string tooLong = "! " + EngineResults::tooLongMessage;
-    expectNotebooks({
-        {"x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2",
-            {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}},
-    });
+    NotebookEvaluator evaluator([] { return QuickStopEngine::make(); });
+    const char* text
+        = "x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2";
+    EXPECT_EQ(shown(evaluator.reload(text)), (Lines {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}));
 }
 
 TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
