@@ -284,7 +284,8 @@ private slots:
         sidebar->list()->setFocus();
         if (menuKey) {
             // What Qt sends for the Menu key, wherever the pointer is.
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5));
+            QContextMenuEvent event(
+                QContextMenuEvent::Keyboard, QPoint(5, 5), sidebar->list()->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(sidebar->list(), &event);
         } else {
             QTest::keyClick(sidebar->list(), Qt::Key_F10, Qt::ShiftModifier);
