@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless. Exits non-zero on any failure.
+# Installs what is missing, checks the layers and the bridge script, builds, runs every test headless and every
+# benchmark once. Exits non-zero on any failure; says how long each part took.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh
+
+# Runs one part and says how long it took.
+part() {
+    local name=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "test.sh: $name took $(((SECONDS - start) / 60)) m $(((SECONDS - start) % 60)) s"
+}
+
+part "installing" tools/install-deps.sh
+part "the layer check" tools/check-layers.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+part "the build" cmake --build build -j"$(nproc)"
+part "the bridge script check" tools/check-bridge-script.sh build/share/numbrook/bridge.js
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+part "the tests" ctest --test-dir build --output-on-failure -j"$(nproc)"
+part "the benchmarks' smoke run" tools/bench-smoke.sh build

@@ -1,23 +1,22 @@
 #include "store/AppPaths.h"
-#include "store/CalculateIntent.h"
+#include "store/CommandLine.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <unistd.h>
 
 int main(int argc, char* argv[])
 {
-    // The command answers before any application object exists: no window, no display connection, no plugins.
-    if (argc > 1 && std::string_view(argv[1]) == "calculate") {
-        return CalculateIntent().runCommand(
-            std::vector<std::string>(argv + 2, argv + argc), AppPaths::dataDirectory(), std::cin, std::cout, std::cerr);
-    }
+    // Help, the version, wrong arguments and `calculate` are answered before any application object exists: no
+    // window, no display connection, no plugins.
+    if (auto status
+        = CommandLine::answer(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr))
+        return *status;
 
     // The windowed application lives in a binary of its own, so that this one links no GUI libraries and
     // `numbrook calculate` starts without loading them.

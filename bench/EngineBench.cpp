@@ -1,6 +1,6 @@
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/MathJSEngine.h"
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>

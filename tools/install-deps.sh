@@ -10,7 +10,8 @@ packages=(
     libjavascriptcoregtk-4.1-dev libicu-dev libssl-dev libsqlite3-dev ca-certificates
     rapidjson-dev liburiparser-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth xdotool xclip fonts-dejavu-core poppler-utils
+    # Cantarell draws digits of different widths: the tests that answers line up run with it.
+    xvfb xauth xdotool xclip sqlite3 fonts-dejavu-core fonts-cantarell poppler-utils
     hyperfine
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

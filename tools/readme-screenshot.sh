@@ -9,12 +9,7 @@ out=${1:-docs/main-window.png}
 [ -x "$bin/numbrook" ] || { echo "Build first: $bin/numbrook is missing" >&2; exit 1; }
 
 source tools/xvfb-session.sh
-app=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    stop_session
-}
-trap cleanup EXIT
+trap stop_session EXIT
 fresh_home
 mkdir -p "$home/files"
 export LANG=en_US.UTF-8 TZ=Europe/Lisbon

@@ -1,10 +1,23 @@
 # Sourced by the scripts that run the app under an X server of their own.
+# require_tools TOOL...: exits 77 (skipped, for CTest) when one of them is not installed.
 # fresh_home: a new empty home with its own data, settings and runtime folders (sets $home).
 # start_xvfb [SCREEN]: an Xvfb on a free display (sets $xvfb and exports DISPLAY).
-# stop_session: ends the server and removes the home; call it from the script's exit trap.
+# stop_session: ends the app the script started ($app, when set), the server, and removes the home; call it from
+# the script's exit trap.
 
 home=
 xvfb=
+app=
+
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIPPED: $tool is not installed (tools/install-deps.sh installs it)"
+            exit 77
+        fi
+    done
+}
 
 fresh_home() {
     home=$(mktemp -d)
@@ -24,6 +37,7 @@ start_xvfb() {
 }
 
 stop_session() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     [ -n "$home" ] && rm -rf "$home" || true
 }

@@ -3,7 +3,7 @@
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/JavaScriptCorePrivate.h"
 #include "CalcCore/base/Json.h"
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
 #include "CalcCore/text/TextUtil.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -260,7 +260,7 @@ void MathJSEngine::load(MathScript mathScript, const Limits& limits)
     // Before any script runs, or the code compiled for it could not be stopped.
     if (m_group && JavaScriptCorePrivate::functions().canLimitTime()) {
         JavaScriptCorePrivate::functions().setExecutionTimeLimit(
-            m_group.get(), limits.callSeconds, &MathJSEngine::shouldStop, this);
+            m_group.get(), callTimeLimitSeconds, &MathJSEngine::shouldStop, this);
         m_limitsTime = true;
     } else if (m_group) {
         warnNoTimeLimit();
@@ -438,6 +438,13 @@ void MathJSEngine::collectGarbage()
 {
     if (auto collect = JavaScriptCorePrivate::functions().synchronousCollect)
         collect(m_context.get());
+}
+
+void MathJSEngine::setCallTimeLimit(double seconds)
+{
+    if (m_limitsTime)
+        JavaScriptCorePrivate::functions().setExecutionTimeLimit(
+            m_group.get(), seconds, &MathJSEngine::shouldStop, this);
 }
 
 bool MathJSEngine::canCollectGarbage()

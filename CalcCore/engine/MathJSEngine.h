@@ -24,17 +24,18 @@ struct OpaqueJSValue;
 // need a run loop that only WebKit's embedders have), so an event loop on the engine's thread is safe and idle
 // owners call collectGarbage().
 //
-// Every call is stopped once it has run for its time limit, so one runaway line cannot hold up the lines after it;
-// the scripts keep answering afterwards. For that the first engine sets options of the library, which only the
-// process's first context may do: a program that makes contexts of its own makes an engine first.
+// Every call is stopped once it has run for callTimeLimitSeconds of processor time (more on the clock when the
+// computer is busy), so one runaway line cannot hold up the lines after it; the scripts keep answering afterwards.
+// For that the first engine sets options of the library, which only the process's first context may do: a program
+// that makes contexts of its own makes an engine first.
 class MathJSEngine final : public Engine {
 public:
-    // What the scripts may spend. Tests set small ones.
+    // What one call may take: far above any ordinary line (the first unit line of a new engine builds the library's
+    // unit system in a few hundred milliseconds), short enough that a runaway line barely holds up the notebook.
+    static constexpr double callTimeLimitSeconds = 2.0;
+
+    // What the scripts may build. Tests set small ones.
     struct Limits {
-        // What one call may take: far above any ordinary line (the first unit line of a new engine builds the
-        // library's unit system in a few hundred milliseconds), short enough that a runaway line barely holds up
-        // the notebook.
-        double callSeconds = 2.0;
         // The most values one list or matrix may hold, and the most characters of a text one line builds.
         size_t lineItems = 100000;
         // The most that all names hold together, counted alike, with what the line at hand builds: ten of the
@@ -68,6 +69,9 @@ public:
     const std::string& overBudgetMessage() const override { return m_overBudgetMessage; }
     // A full collection, some tens of milliseconds; nothing where the library cannot do one.
     void collectGarbage() override;
+    // Stops the calls from now on after `seconds` instead of callTimeLimitSeconds, so that a test sees runaway lines
+    // stopped without waiting out the real limit. Does nothing where the library cannot limit time.
+    void setCallTimeLimit(double seconds);
     // Whether collectGarbage() collects with the library at hand.
     static bool canCollectGarbage();
     // Whether calls are stopped after their time limit with the library at hand. Without, only the scripts' own

@@ -17,8 +17,6 @@ struct Row {
     bool isError;
 };
 
-std::string escapePipes(std::string_view text) { return TextUtil::replaceAll(text, "|", "\\|"); }
-
 std::string joinLines(const std::vector<std::string>& lines, std::string_view separator)
 {
     std::string out;
@@ -41,6 +39,12 @@ std::vector<Row> makeRows(const std::vector<std::string>& lines, const NotebookO
     return rows;
 }
 
+// The title underlined with "=", then an empty line: what the reader recognises the plain-text form by.
+std::vector<std::string> plainTextHead(std::string_view title)
+{
+    return {std::string(title), std::string(TextUtil::characterCount(title), '='), std::string()};
+}
+
 std::string plainText(std::string_view title, const std::vector<Row>& rows)
 {
     std::vector<size_t> widths;
@@ -52,10 +56,7 @@ std::string plainText(std::string_view title, const std::vector<Row>& rows)
             column = std::max(column, std::min(widths.back(), NotebookExport::maxCalculationColumn));
     }
 
-    std::vector<std::string> out;
-    out.emplace_back(title);
-    out.emplace_back(TextUtil::characterCount(title), '=');
-    out.emplace_back();
+    std::vector<std::string> out = plainTextHead(title);
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         if (row.result.empty()) {
@@ -83,9 +84,12 @@ std::string markdown(std::string_view title, const std::vector<Row>& rows)
         out.emplace_back();
     };
     auto addTableRow = [&](const Row& row) {
-        std::string cell = escapePipes((row.isError ? std::string(errorMarker) : std::string()) + row.result);
-        pending.push_back(std::string(NotebookExport::markdownRowOpener) + TextUtil::replaceAll(row.text, "`", "'") + std::string(NotebookExport::markdownCellSeparator)
-            + cell + std::string(NotebookExport::markdownRowCloser));
+        std::string calculation = NotebookExport::escapeMarkdownPipes(TextUtil::replaceAll(row.text, "`", "'"));
+        std::string cell = NotebookExport::escapeMarkdownPipes(
+            (row.isError ? std::string(errorMarker) : std::string()) + row.result);
+        pending.push_back(std::string(NotebookExport::markdownRowOpener) + calculation
+            + std::string(NotebookExport::markdownCellSeparator) + cell
+            + std::string(NotebookExport::markdownRowCloser));
     };
 
     for (const auto& row : rows) {
@@ -102,12 +106,12 @@ std::string markdown(std::string_view title, const std::vector<Row>& rows)
                 continue;
             }
             closeTable();
-            out.push_back(escapePipes(row.text));
+            out.push_back(NotebookExport::escapeMarkdownPipes(row.text));
             out.emplace_back();
         } else if (parsed.as<ParsedLine::Comment>()) {
             closeTable();
             std::string comment = TextUtil::replaceAll(row.text, "//", "");
-            out.push_back("_" + escapePipes(TextUtil::trim(comment)) + "_");
+            out.push_back("_" + NotebookExport::escapeMarkdownPipes(TextUtil::trim(comment)) + "_");
             out.emplace_back();
         } else {
             // A blank line after a table adds one to the table's own closing line, so the reader's n − 1 rule
@@ -144,7 +148,7 @@ std::string csv(const std::vector<std::string>& lines, const NotebookOutput& out
         const LineResult& lineResult = output.lines[i].result;
         if (auto* value = lineResult.as<EngineValue>()) {
             if (auto* quantity = value->as<EngineValue::Quantity>()) {
-                result = quantity->value;
+                result = ResultFormatter::plainNumber(quantity->value);
                 unit = quantity->unit;
             } else {
                 result = formatter.plain(*value);
@@ -162,6 +166,17 @@ std::string csv(const std::vector<std::string>& lines, const NotebookOutput& out
 
 } // namespace
 
+std::string NotebookExport::escapeMarkdownPipes(std::string_view text)
+{
+    return TextUtil::replaceAll(text, "|", "\\|");
+}
+
+std::string NotebookExport::unescapeMarkdownPipes(std::string_view text)
+{
+    // Each "|" was given one backslash, so a text that held "\|" itself, written "\\|", reads back as "\|".
+    return TextUtil::replaceAll(text, "\\|", "|");
+}
+
 std::string NotebookExport::render(std::string_view title, const std::vector<std::string>& lines,
     const NotebookOutput& output, Format format, const ResultFormatter& formatter)
 {
@@ -174,4 +189,11 @@ std::string NotebookExport::render(std::string_view title, const std::vector<std
         return csv(lines, output, formatter);
     }
     return {};
+}
+
+std::string NotebookExport::renderPlainText(std::string_view title, const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out = plainTextHead(title);
+    out.insert(out.end(), lines.begin(), lines.end());
+    return joinLines(out, "\n");
 }

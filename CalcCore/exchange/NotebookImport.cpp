@@ -115,7 +115,9 @@ std::optional<NotebookImport::Result> readMarkdown(const std::vector<std::string
             size_t separator = line.rfind(cellSeparator);
             if (!line.starts_with(rowOpener) || separator == std::string_view::npos || separator < rowOpener.size())
                 return std::nullopt;
-            emitted.emplace_back(line.substr(rowOpener.size(), separator - rowOpener.size()));
+            // Rows written before calculations were escaped hold a bare "|", which reads back as it is.
+            emitted.push_back(
+                NotebookExport::unescapeMarkdownPipes(line.substr(rowOpener.size(), separator - rowOpener.size())));
             afterRow = true;
             continue;
         }
@@ -124,7 +126,7 @@ std::optional<NotebookImport::Result> readMarkdown(const std::vector<std::string
             emitted.emplace_back(line.substr(1));
             continue;
         }
-        std::string unescaped = TextUtil::replaceAll(line, "\\|", "|");
+        std::string unescaped = NotebookExport::unescapeMarkdownPipes(line);
         if (unescaped.size() >= 2 && unescaped.front() == '_' && unescaped.back() == '_')
             emitted.push_back("// " + unescaped.substr(1, unescaped.size() - 2));
         else
@@ -143,11 +145,8 @@ std::optional<NotebookImport::Result> NotebookImport::parse(std::string_view tex
         text.remove_prefix(byteOrderMark.size());
     if (!TextUtil::isValidUtf8(text))
         return std::nullopt;
-    std::string normalised;
-    if (text.find("\r\n") != std::string_view::npos) {
-        normalised = TextUtil::replaceAll(text, "\r\n", "\n");
-        text = normalised;
-    }
+    const std::string normalised = TextUtil::withPlainLineBreaks(text);
+    text = normalised;
     std::vector<std::string_view> lines = TextUtil::lines(text);
     if (lines.size() >= 2 && !lines[1].empty() && lines[1].find_first_not_of('=') == std::string_view::npos)
         return readPlainText(lines);

@@ -1,5 +1,6 @@
 #include "CalcCore/format/ResultFormatter.h"
 
+#include "CalcCore/format/DecimalText.h"
 #include "CalcCore/text/TextUtil.h"
 #include "CalcCore/text/ZoneNames.h"
 
@@ -30,39 +31,6 @@ constexpr const char* fullDatePattern = "uuuu-MM-dd";
 constexpr int maxCachedFractionDigits = 64;
 // Zone identifiers come from the evaluator; this bounds what a stream of odd ones can make the cache hold.
 constexpr size_t maxCachedZones = 1024;
-
-// Optional sign, digits with at most one ".", at least one digit: what the decimal formatter reads exactly.
-bool isPlainDecimal(std::string_view text)
-{
-    size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    bool sawDigit = false;
-    bool sawPoint = false;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= '0' && c <= '9')
-            sawDigit = true;
-        else if (c == '.' && !sawPoint)
-            sawPoint = true;
-        else
-            return false;
-    }
-    return sawDigit;
-}
-
-// A plain decimal, "e" or "E", an optional sign and digits: how the evaluator writes very large and very small
-// numbers.
-bool isExponentForm(std::string_view text)
-{
-    size_t e = text.find_first_of("eE");
-    if (e == std::string_view::npos || !isPlainDecimal(text.substr(0, e)))
-        return false;
-    std::string_view exponent = text.substr(e + 1);
-    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+'))
-        exponent.remove_prefix(1);
-    return !exponent.empty() && exponent.find_first_not_of("0123456789") == std::string_view::npos;
-}
 
 } // namespace
 
@@ -280,9 +248,9 @@ std::string ResultFormatter::formatResult(const LineResult& result) const
 std::string ResultFormatter::plain(const EngineValue& value) const
 {
     if (auto* number = value.as<EngineValue::Number>())
-        return number->text;
+        return plainNumber(number->text);
     if (auto* quantity = value.as<EngineValue::Quantity>())
-        return quantity->value + " " + quantity->unit;
+        return plainNumber(quantity->value) + " " + quantity->unit;
     if (auto* date = value.as<EngineValue::Date>()) {
         std::lock_guard lock(m_cache->mutex);
         icu::SimpleDateFormat* format = m_cache->plainDateFormat(date->hasTime);
@@ -296,13 +264,18 @@ std::string ResultFormatter::plain(const EngineValue& value) const
     return value.as<EngineValue::Text>()->text;
 }
 
+std::string ResultFormatter::plainNumber(std::string_view text)
+{
+    return DecimalText::withSignificantDigits(text, plainSignificantDigits);
+}
+
 std::string ResultFormatter::formatNumber(std::string_view text, int maximumFractionDigits,
     int minimumFractionDigits) const
 {
     Notation notation = Notation::Plain;
-    if (isExponentForm(text))
+    if (DecimalText::isExponentForm(text))
         notation = Notation::Exponent;
-    else if (!isPlainDecimal(text))
+    else if (!DecimalText::isPlain(text))
         return std::string(text);
     std::lock_guard lock(m_cache->mutex);
     std::unique_ptr<icu::DecimalFormat> uncached;

@@ -27,6 +27,9 @@ public:
     // Automatic maximum of fraction digits when no fixed count is given.
     static constexpr int automaticNumberDecimals = 10;
     static constexpr int automaticQuantityDecimals = 6;
+    // The evaluator works to 64 significant digits, the last of which are guard digits: 1/3 + 1/3 + 1/3 comes back
+    // as 0.999…9. Copied text, which lands in spreadsheets and scripts, keeps this many.
+    static constexpr int plainSignificantDigits = 60;
 
     // `locale` is an ICU locale name ("en_US", "de_DE"); `timeZone` a zone identifier ("Europe/Berlin") used for
     // dates whose value names no usable zone; `decimals` the maximum of fraction digits for numbers and
@@ -42,6 +45,9 @@ public:
     // A value's display text, an error's message, or the empty text for a line without a result.
     std::string formatResult(const LineResult& result) const;
     std::string plain(const EngineValue& value) const;
+    // A number's plain text: the evaluator's decimal text with at most plainSignificantDigits significant digits,
+    // rounded half to even; exactly as written when it has no more.
+    static std::string plainNumber(std::string_view text);
 
     // The decimal text in the locale's symbols and the chosen grouping, rounded half to even. An exponent form
     // keeps its exponent and has its mantissa rounded ("1.2676506002e+30"); texts that are not decimals come back

@@ -60,6 +60,7 @@ public:
     std::optional<LineSeries> series(size_t line);
     // Hands the engine's unused memory back; for idle moments.
     void collectGarbage() { m_engine->collectGarbage(); }
+    int idleCollectionDelayMs() const { return m_engine->idleCollectionDelayMs(); }
 
 private:
     // Each name's definer: the first line from the top that assigns exactly that name.

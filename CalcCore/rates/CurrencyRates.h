@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalcCore/format/Decimal.h"
+#include "CalcCore/base/Decimal.h"
 #include "CalcCore/base/Instant.h"
 
 #include <array>
@@ -12,7 +12,7 @@
 
 #include <unicode/locid.h>
 
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
 
 // A feed or cache document that cannot be read as a rate table.
 class RatesDecodingError : public std::runtime_error {

@@ -1,7 +1,7 @@
 #include "CalcCore/rates/RatesConfig.h"
 
 #include "CalcCore/base/Base64.h"
-#include "CalcCore/format/Decimal.h"
+#include "CalcCore/base/Decimal.h"
 #include "CalcCore/base/Hosts.h"
 #include "CalcCore/base/Json.h"
 #include "CalcCore/text/RegexUtil.h"

@@ -268,15 +268,21 @@ const icu::RegexPattern& PreprocessorRules::monthDayPattern()
 
 const icu::RegexPattern& PreprocessorRules::clock12Pattern()
 {
+    // Any two digits of minutes: the evaluator says which minute doesn't exist.
     static const auto pattern
-        = RegexUtil::compile(uR"(\b(\d{1,2})(?::([0-5]\d))?\s*(am|pm)\b(?:\s+([A-Za-z]{2,4})\b)?)", caseInsensitive);
+        = RegexUtil::compile(uR"(\b(\d{1,2})(?::(\d\d))?\s*(am|pm)\b(?:\s+([A-Za-z]{2,4})\b)?)", caseInsensitive);
     return *pattern;
 }
 
 const icu::RegexPattern& PreprocessorRules::clock24Pattern()
 {
-    static const auto pattern = RegexUtil::compile(
-        uR"((?<![\d:])\b([01]?\d|2[0-3]):([0-5]\d)\b(?!:)(?:\s+([A-Za-z]{2,4})\b)?)", caseInsensitive);
+    // Anything written like a time of day is one, even out of range ("25:00", "12:60"), so that the evaluator says
+    // why, where the library would answer with a range. Right after "[", "," or a name's "(" it stays a range:
+    // "a[1:10]", "sum(1:10)".
+    static const auto pattern
+        = RegexUtil::compile(uR"((?<![\d:.]|\[\s{0,8}|,\s{0,8}|\w\(\s{0,8}))"
+                             uR"(\b(\d{1,2}):(\d\d)(?::(\d\d))?\b(?!:|\.\d)(?:\s+([A-Za-z]{2,4})\b)?)",
+            caseInsensitive);
     return *pattern;
 }
 

@@ -247,7 +247,8 @@ bool PreprocessorRules::replaceMatchesInPlace(
     return true;
 }
 
-std::string PreprocessorRules::clockCall(int hour, int minute, const std::optional<std::string>& zoneWord)
+std::string PreprocessorRules::clockCall(
+    int hour, int minute, const std::optional<std::string>& zoneWord, std::optional<int> second)
 {
     std::string_view identifier;
     if (zoneWord) {
@@ -257,8 +258,8 @@ std::string PreprocessorRules::clockCall(int hour, int minute, const std::option
                 identifier = abbreviation.identifier;
         }
     }
-    std::string call
-        = "clock(" + std::to_string(hour) + ", " + std::to_string(minute) + ", \"" + std::string(identifier) + "\")";
+    std::string call = "clock(" + std::to_string(hour) + ", " + std::to_string(minute) + ", \""
+        + std::string(identifier) + "\"" + (second ? ", " + std::to_string(*second) : "") + ")";
     // A word that is no zone, such as the "in" of "3pm in Tokyo", stays for the conversion pass.
     if (zoneWord && identifier.empty())
         call += " " + *zoneWord;
@@ -295,9 +296,11 @@ std::optional<std::string> PreprocessorRules::clock24Call(const Captures& captur
 {
     auto hour = smallWhole(text(captures, 1));
     auto minute = smallWhole(text(captures, 2));
-    if (!hour || !minute)
+    auto writtenSecond = group(captures, 3);
+    auto second = writtenSecond ? smallWhole(*writtenSecond) : std::nullopt;
+    if (!hour || !minute || (writtenSecond && !second))
         return std::nullopt;
-    return clockCall(*hour, *minute, group(captures, 3));
+    return clockCall(*hour, *minute, group(captures, 4), second);
 }
 
 std::optional<std::string> PreprocessorRules::relativeDayCall(const Captures& captures)
@@ -323,7 +326,15 @@ std::optional<std::string> PreprocessorRules::conversionCall(const Captures& cap
     std::string expression(TextUtil::trim(text(captures, 1)));
     if (RegexUtil::matchesWhole(timeWordPattern(), TextUtil::toUnicode(expression)))
         expression = "now()";
-    return "inZone((" + expression + "), \"" + *zone + "\")";
+    // The word as written goes along: a few zone words are units too ("pt", the pint), and after a quantity the
+    // evaluator reads them as the unit.
+    const std::string word(TextUtil::trim(text(captures, 2)));
+    const bool plainWord = std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ';
+    });
+    if (!plainWord)
+        return "inZone((" + expression + "), \"" + *zone + "\")";
+    return "inZone((" + expression + "), \"" + *zone + "\", \"" + word + "\")";
 }
 
 std::optional<std::string> PreprocessorRules::scaleNumber(const Captures& captures)

@@ -75,7 +75,9 @@ std::optional<std::string> growInterestCall(const Captures& captures);
 std::optional<std::string> growCall(const Captures& captures);
 std::optional<std::string> afterCall(const Captures& captures);
 
-// clock(hour, minute, "zone"); a zone word that is no known abbreviation stays after the call as written.
-std::string clockCall(int hour, int minute, const std::optional<std::string>& zoneWord);
+// clock(hour, minute, "zone"), and the seconds when written; a zone word that is no known abbreviation stays after
+// the call as written.
+std::string clockCall(
+    int hour, int minute, const std::optional<std::string>& zoneWord, std::optional<int> second = std::nullopt);
 
 } // namespace PreprocessorRules

@@ -129,6 +129,50 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
+namespace {
+
+// The UTF-8 forms of the other line breaks, "\r\n" ahead of "\r" so that the pair counts as one.
+const std::vector<std::string>& otherLineBreakForms()
+{
+    static const std::vector<std::string> forms = [] {
+        std::vector<std::string> all {"\r\n"};
+        for (char32_t c : otherLineBreaks)
+            all.push_back(toUtf8(icu::UnicodeString(UChar32(c))));
+        return all;
+    }();
+    return forms;
+}
+
+} // namespace
+
+std::string withPlainLineBreaks(std::string_view text)
+{
+    static const std::string firstBytes = [] {
+        std::string bytes;
+        for (const std::string& form : otherLineBreakForms())
+            bytes += form[0];
+        return bytes;
+    }();
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t at = text.find_first_of(firstBytes); at != std::string_view::npos;
+         at = text.find_first_of(firstBytes, at)) {
+        const std::string_view rest = text.substr(at);
+        const auto& forms = otherLineBreakForms();
+        auto form = std::find_if(forms.begin(), forms.end(), [&](const std::string& f) { return rest.starts_with(f); });
+        if (form == forms.end()) {
+            ++at;
+            continue;
+        }
+        out.append(text.substr(start, at - start)).append(1, '\n');
+        at += form->size();
+        start = at;
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
 size_t characterCount(std::string_view text)
 {
     // In ASCII the one cluster of two characters is CR LF; this spares a break iterator for most names.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ std::vector<std::string> words(std::string_view text);
 
 // The lines of a text split at every "\n" (nothing else breaks a line); n breaks give n + 1 lines.
 std::vector<std::string_view> lines(std::string_view text);
+
+// The text with every line break written "\n": "\r\n", a lone "\r", U+0085 NEXT LINE, U+2028 LINE SEPARATOR and
+// U+2029 PARAGRAPH SEPARATOR. Text from files, the clipboard and other programs uses them all, and the editor breaks
+// lines at each; a notebook's lines are split at "\n" alone, so text is brought to this form where it comes in.
+std::string withPlainLineBreaks(std::string_view text);
+// The characters that break a line besides "\n" ("\r" also as the first half of "\r\n").
+inline constexpr std::array<char32_t, 4> otherLineBreaks {U'\r', U'\u0085', U'\u2028', U'\u2029'};
 
 // The text before the first "//" (all of it when there is none).
 std::string_view codePart(std::string_view line);

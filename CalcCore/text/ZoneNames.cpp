@@ -11,31 +11,37 @@
 
 namespace {
 
-constexpr std::array<ZoneNames::Entry, 25> abbreviationTable {{
+// A zone word that names a season (the standard or the daylight time of a region) is that one offset all year:
+// "3pm EDT" is 19:00 UTC in December too. The database's fixed zones count their sign the other way round (UTC-4
+// is "Etc/GMT+4"). Words of regions without daylight saving, and the "pt" and "et" that name a region's time,
+// keep the region.
+constexpr std::array<ZoneNames::Entry, 27> abbreviationTable {{
     {"utc", "UTC"},
     {"gmt", "UTC"},
     {"ist", "Asia/Kolkata"},
-    {"pst", "America/Los_Angeles"},
-    {"pdt", "America/Los_Angeles"},
+    {"pst", "Etc/GMT+8"},
+    {"pdt", "Etc/GMT+7"},
     {"pt", "America/Los_Angeles"},
-    {"est", "America/New_York"},
-    {"edt", "America/New_York"},
+    {"est", "Etc/GMT+5"},
+    {"edt", "Etc/GMT+4"},
     {"et", "America/New_York"},
-    {"cst", "America/Chicago"},
-    {"cdt", "America/Chicago"},
-    {"mst", "America/Denver"},
-    {"mdt", "America/Denver"},
-    {"bst", "Europe/London"},
-    {"cet", "Europe/Paris"},
-    {"cest", "Europe/Paris"},
+    {"cst", "Etc/GMT+6"},
+    {"cdt", "Etc/GMT+5"},
+    {"mst", "Etc/GMT+7"},
+    {"mdt", "Etc/GMT+6"},
+    {"bst", "Etc/GMT-1"},
+    {"cet", "Etc/GMT-1"},
+    {"cest", "Etc/GMT-2"},
+    {"eet", "Etc/GMT-2"},
+    {"eest", "Etc/GMT-3"},
     {"jst", "Asia/Tokyo"},
     {"kst", "Asia/Seoul"},
     {"sgt", "Asia/Singapore"},
     {"hkt", "Asia/Hong_Kong"},
-    {"aest", "Australia/Sydney"},
-    {"aedt", "Australia/Sydney"},
-    {"nzst", "Pacific/Auckland"},
-    {"nzdt", "Pacific/Auckland"},
+    {"aest", "Etc/GMT-10"},
+    {"aedt", "Etc/GMT-11"},
+    {"nzst", "Etc/GMT-12"},
+    {"nzdt", "Etc/GMT-13"},
     {"pkt", "Asia/Karachi"},
 }};
 
@@ -99,13 +105,32 @@ std::string withSpaces(std::string_view text)
     return result;
 }
 
-// The database also lists legacy identifiers made of capitals alone (GB, CAT, NET, PRC): they name no place and
-// would turn unit and currency targets such as "to GB" into zone conversions.
+// Identifiers of places: an area of the world, then a place ("Asia/Tokyo", "America/Argentina/Buenos_Aires"),
+// current names and older spellings alike (both "Asia/Kolkata" and "Asia/Calcutta"). The database's other names
+// are links kept for old systems, named after countries, abbreviations and regions ("Brazil/Acre", "US/Pacific",
+// "GB", "Etc/Zulu"), whose last parts are everyday and unit words ("acre", "pacific", "central") and no place.
 bool namesPlace(std::string_view identifier)
 {
-    if (identifier == "UTC" || identifier == "GMT" || identifier.find('/') != std::string_view::npos)
-        return true;
-    return std::any_of(identifier.begin(), identifier.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    static constexpr std::array<std::string_view, 10> areas {
+        "Africa", "America", "Antarctica", "Arctic", "Asia", "Atlantic", "Australia", "Europe", "Indian", "Pacific"};
+    size_t slash = identifier.find('/');
+    if (slash == std::string_view::npos)
+        return false;
+    return std::find(areas.begin(), areas.end(), identifier.substr(0, slash)) != areas.end();
+}
+
+// The fixed zone "Etc/GMT+4" is four hours behind UTC: its label is "UTC-4". None for any other identifier.
+std::optional<std::string> fixedOffsetLabel(std::string_view identifier)
+{
+    constexpr std::string_view prefix = "Etc/GMT";
+    if (!identifier.starts_with(prefix) || identifier.size() < prefix.size() + 2)
+        return std::nullopt;
+    char sign = identifier[prefix.size()];
+    std::string_view hours = identifier.substr(prefix.size() + 1);
+    if ((sign != '+' && sign != '-') || hours.find_first_not_of("0123456789") != std::string_view::npos
+        || hours.find_first_not_of('0') == std::string_view::npos)
+        return std::nullopt;
+    return std::string("UTC") + (sign == '+' ? '-' : '+') + std::string(hours);
 }
 
 } // namespace
@@ -131,9 +156,7 @@ const std::unordered_map<std::string, std::string>& ZoneNames::index()
             if (!namesPlace(identifier))
                 continue;
             words[TextUtil::lower(identifier)] = identifier;
-            std::string_view city = identifier == "UTC" ? std::string_view(identifier) : lastPart(identifier);
-            if (!city.empty())
-                words[TextUtil::lower(withSpaces(city))] = identifier;
+            words[TextUtil::lower(withSpaces(lastPart(identifier)))] = identifier;
         }
         for (const Entry& alias : aliasTable)
             words[std::string(alias.word)] = alias.identifier;
@@ -142,6 +165,11 @@ const std::unordered_map<std::string, std::string>& ZoneNames::index()
         return words;
     }();
     return built;
+}
+
+std::span<const ZoneNames::Entry> ZoneNames::aliases()
+{
+    return aliasTable;
 }
 
 std::optional<std::string> ZoneNames::identifier(std::string_view text)
@@ -160,6 +188,8 @@ std::string ZoneNames::label(std::string_view identifier)
 {
     if (identifier == "UTC")
         return "UTC";
+    if (auto offset = fixedOffsetLabel(identifier))
+        return *offset;
     std::string_view city = lastPart(identifier);
     return city.empty() ? std::string(identifier) : withSpaces(city);
 }

@@ -7,7 +7,8 @@
 #include <unordered_map>
 
 // Place, city and zone words ("Tokyo", "new york", "IST") to time-zone identifiers, and identifiers back to short
-// labels. Built-in abbreviations beat built-in aliases, which beat the time-zone database's own identifiers and cities.
+// labels. Built-in abbreviations beat built-in aliases, which beat the time-zone database's identifiers of places
+// and their cities.
 class ZoneNames {
 public:
     struct Entry {
@@ -16,11 +17,13 @@ public:
     };
 
     static std::span<const Entry> abbreviations();
+    // Place names the database spells otherwise or not at all ("india", "sf", "uk").
+    static std::span<const Entry> aliases();
 
     // The zone of a word in any letter case, horizontal white space around it left out; none for an empty or
     // unknown one.
     static std::optional<std::string> identifier(std::string_view text);
-    // "New York" for "America/New_York", "UTC" for "UTC".
+    // "New York" for "America/New_York", "UTC" for "UTC", "UTC-4" for the fixed zone "Etc/GMT+4".
     static std::string label(std::string_view identifier);
 
 private:

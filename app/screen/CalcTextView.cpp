@@ -20,6 +20,7 @@
 #include "screen/InlineCompletion.h"
 #include "screen/ResultColumn.h"
 #include "screen/ScrubHandle.h"
+#include "store/LineBreaks.h"
 
 namespace {
 
@@ -573,7 +574,7 @@ void CalcTextView::insertFromMimeData(const QMimeData* source)
     const int from = cursor.selectionStart();
     // One edit, so that the layout first sees the pasted lines once they know whether to wrap.
     cursor.beginEditBlock();
-    cursor.insertText(source->text());
+    cursor.insertText(LineBreaks::plain(source->text()));
     fitLongLines(cursor, from, cursor.position());
     cursor.endEditBlock();
     setTextCursor(cursor);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "screen/ChartStyle.h"
+#include "screen/WordElide.h"
 
 namespace {
 
@@ -145,8 +146,7 @@ void ChartBarRow::paintEvent(QPaintEvent*)
     const QString shown = QString::fromStdString(m_bar.shown);
     const qreal shownWidth = metrics.horizontalAdvance(shown);
     const qreal labelRoom = std::max(0.0, width() - shownWidth - 8);
-    const QString label
-        = metrics.elidedText(QString::fromStdString(m_bar.label), Qt::ElideRight, labelRoom, Qt::TextSingleLine);
+    const QString label = WordElide::elided(QString::fromStdString(m_bar.label), metrics, labelRoom);
     const QRectF firstLine(0, 0, width(), metrics.height());
     painter.setPen(text);
     painter.drawText(firstLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);

@@ -75,8 +75,10 @@ std::optional<QRectF> EditorController::anchorRects(const QString& prefix) const
             return std::nullopt;
         if (!trimmedSpacesAndTabs(block.text()).startsWith(prefix))
             continue;
-        // The empty last line has no glyph to point at.
-        if (block.position() >= m_textView->document()->characterCount() - 1)
+        // The empty last line has no glyph to point at, and a line whose answer has not come yet has nothing beside
+        // it to show.
+        if (block.position() >= m_textView->document()->characterCount() - 1
+            || !m_textView->chipForLine(block.blockNumber()))
             return std::nullopt;
         const QRectF row = m_textView->firstRowRect(block);
         if (!row.intersects(QRectF(m_textView->viewport()->rect())))

@@ -36,7 +36,7 @@ public:
     void insertLine(const QString& text);
 
     // The first visual row of the first line that begins with `prefix` (after spaces and tabs), in the window's
-    // coordinates; none while that line is out of view or has no room yet.
+    // coordinates; none while that line is out of view or shows no answer beside it yet.
     std::optional<QRectF> anchorRects(const QString& prefix) const;
 
     // The width of the window that holds the editor; none before the editor is in a window.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,7 +17,9 @@
 #include "screen/StatusLine.h"
 #include "screen/TemplateGallery.h"
 #include "screen/TextStyle.h"
+#include "screen/TitleField.h"
 #include "screen/Tour.h"
+#include "screen/TourCard.h"
 #include "screen/TourOverlay.h"
 #include "store/AppSettings.h"
 #include "store/LineDisplay.h"
@@ -39,7 +42,7 @@ NotebookView::NotebookView(
     , m_controller(editor)
     , m_services(std::move(services))
     , m_banner(new UpdateBanner(m_services.updates, UpdateCheck::productPageURL(), m_services.openUrl, this))
-    , m_title(new QLineEdit(this))
+    , m_title(new TitleField(this))
     , m_editor(new CalcEditor(this))
     , m_placeholder(new EditorHint(placeholderText, m_editor))
     , m_gallery(new TemplateGallery(m_services.store, m_services.settings, this))
@@ -73,9 +76,14 @@ NotebookView::NotebookView(
     layout->addWidget(m_statusBar);
 
     m_tourOverlay = new TourOverlay(this, m_controller, m_services.tour, tourMargin, tourCardRoom, tourFooter);
+    // The tour's card comes right after the text it talks about.
+    QWidget::setTabOrder(m_title, m_editor->textView());
+    QWidget::setTabOrder(m_editor->textView(), m_tourOverlay->card()->skipButton());
+    QWidget::setTabOrder(m_tourOverlay->card()->skipButton(), m_tourOverlay->card()->nextButton());
+    connect(m_tourOverlay, &TourOverlay::keysReleased, this, [this] { settleFocus(FocusRules::Change::TourClosed); });
 
     connect(m_title, &QLineEdit::textEdited, this, &NotebookView::titleEdited);
-    connect(m_title, &QLineEdit::returnPressed, this, &NotebookView::focusEditor);
+    connect(m_title, &QLineEdit::returnPressed, this, [this] { settleFocus(FocusRules::Change::TitleSubmitted); });
     connect(m_editor, &CalcEditor::textEdited, this, &NotebookView::textDidChange);
     connect(m_gallery, &TemplateGallery::picked, this, &NotebookView::applyTemplate);
 
@@ -167,7 +175,7 @@ void NotebookView::applyTemplate(const NotebookTemplate& notebookTemplate)
     m_notebook->setUpdatedAt(QDateTime::currentDateTimeUtc());
     if (m_session)
         m_session->reload(notebookTemplate.text, m_services.rates.current());
-    QTimer::singleShot(0, this, &NotebookView::focusEditor);
+    QTimer::singleShot(0, this, [this] { settleFocus(FocusRules::Change::TemplateApplied); });
 }
 
 void NotebookView::focusEditor()
@@ -182,16 +190,37 @@ void NotebookView::requestRename()
     m_title->setFocus(Qt::OtherFocusReason);
 }
 
+void NotebookView::settleFocus(FocusRules::Change change)
+{
+    void (NotebookView::*give)() = nullptr;
+    switch (FocusRules::after(change)) {
+    case FocusRules::Target::Title:
+        give = &NotebookView::requestRename;
+        break;
+    case FocusRules::Target::Editor:
+        give = &NotebookView::focusEditor;
+        break;
+    case FocusRules::Target::Notebook: {
+        const bool blank = m_notebook && m_notebook->title().isEmpty() && m_notebook->text().isEmpty();
+        give = blank ? &NotebookView::requestRename : &NotebookView::focusEditor;
+        break;
+    }
+    case FocusRules::Target::SidebarList:
+        return;
+    }
+    // At once, so no key goes elsewhere meanwhile; and again on the next turn, once a notebook just shown is laid
+    // out and whatever else this turn asked for has been done: the last change asked for wins.
+    (this->*give)();
+    QTimer::singleShot(0, this, give);
+}
+
 void NotebookView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Coming on screen, not a window raised from the taskbar.
     if (event->spontaneous())
         return;
-    if (m_notebook && m_notebook->title().isEmpty() && m_notebook->text().isEmpty())
-        m_title->setFocus(Qt::OtherFocusReason);
-    else
-        QTimer::singleShot(0, this, &NotebookView::focusEditor);
+    settleFocus(FocusRules::Change::Appeared);
     m_banner->check();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "CalcCore/notebook/NotebookOutput.h"
+#include "screen/FocusRules.h"
 #include "screen/NotebookTemplate.h"
 #include "screen/UpdateBanner.h"
 #include "store/LineDisplay.h"
@@ -84,6 +85,8 @@ public:
     void focusEditor();
     // Gives the title field the keyboard focus (the window's rename command).
     void requestRename();
+    // Gives the keys to the part of this view that `change` asks for (FocusRules); nothing for a target outside it.
+    void settleFocus(FocusRules::Change change);
 
     // The parts, for the window and for tests.
     QLineEdit* titleField() const { return m_title; }

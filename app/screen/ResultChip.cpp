@@ -5,17 +5,22 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cmath>
+
 #include "screen/AppColors.h"
 #include "screen/Contrast.h"
 #include "screen/EditorFonts.h"
 #include "screen/PlainText.h"
 #include "screen/ResultChipAccessible.h"
 #include "screen/ResultColumn.h"
+#include "store/TabularLine.h"
 
 namespace {
 
 constexpr qreal errorSizeDecrease = 2;
 constexpr qreal rightPadding = 6;
+// Room left of the text for the hover pill's rounded end.
+constexpr qreal pillLead = 8;
 // The flash is redrawn a little after it ends, so the redraw never lands just before the deadline.
 constexpr int redrawAfterCopiedMs = 950;
 
@@ -78,7 +83,14 @@ void ResultChip::updateToolTip()
 
 bool ResultChip::isTruncated() const
 {
-    return QFontMetricsF(textFont()).horizontalAdvance(m_display.text) > width() - rightPadding;
+    return textWidth(m_display.text) > width() - rightPadding;
+}
+
+qreal ResultChip::textWidth(const QString& text) const
+{
+    if (m_display.kind == LineDisplay::Kind::Error)
+        return QFontMetricsF(textFont()).horizontalAdvance(text);
+    return TabularLine(text, textFont(), this).width();
 }
 
 void ResultChip::flashCopied()
@@ -100,9 +112,32 @@ bool ResultChip::press()
 
 QFont ResultChip::textFont() const
 {
-    if (m_display.kind == LineDisplay::Kind::Error)
-        return EditorFonts::proportional(m_fontSize - errorSizeDecrease);
-    return EditorFonts::proportional(m_fontSize, QFont::Medium);
+    return fontFor(m_display.kind, m_fontSize);
+}
+
+QFont ResultChip::fontFor(LineDisplay::Kind kind, qreal fontSize)
+{
+    if (kind == LineDisplay::Kind::Error)
+        return EditorFonts::proportional(fontSize - errorSizeDecrease);
+    return EditorFonts::proportional(fontSize, QFont::Medium);
+}
+
+qreal ResultChip::neededWidth(const LineDisplay& display, qreal fontSize)
+{
+    const QFont font = fontFor(display.kind, fontSize);
+    // Answers are drawn with digits of one width, so they need that line's room, not the font's own advance.
+    const qreal textWidth = display.kind == LineDisplay::Kind::Error
+        ? QFontMetricsF(font).horizontalAdvance(display.text)
+        : TabularLine(display.text, font).width();
+    return std::ceil(textWidth) + rightPadding + pillLead;
+}
+
+void ResultChip::setReachesIntoText(bool reaches)
+{
+    if (reaches == m_reachesIntoText)
+        return;
+    m_reachesIntoText = reaches;
+    update();
 }
 
 void ResultChip::paintEvent(QPaintEvent*)
@@ -120,14 +155,26 @@ void ResultChip::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font);
     // The text sits on the baseline of the line beside it, its right edge a little in from the chip's.
     const QRectF textRect(0, m_baseline - metrics.ascent(), width() - rightPadding, metrics.height());
-    const qreal textWidth = std::min(textRect.width(), metrics.horizontalAdvance(text));
+    const qreal textWidth = std::min(textRect.width(), this->textWidth(text));
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_reachesIntoText) {
+        // The band's colour under the answer, fading in from the left so a line's end beneath it fades out.
+        const qreal left = std::max<qreal>(0, textRect.right() - textWidth - pillLead);
+        const QColor band = ResultColumn::bandColour(palette());
+        QColor clear = band;
+        clear.setAlpha(0);
+        QLinearGradient fade(QPointF(left, 0), QPointF(left + pillLead, 0));
+        fade.setColorAt(0, clear);
+        fade.setColorAt(1, band);
+        painter.fillRect(QRectF(left, 0, pillLead, height()), fade);
+        painter.fillRect(QRectF(left + pillLead, 0, width() - left - pillLead, height()), band);
+    }
     if (m_hovering || copied) {
         QColor pill = AppColors::appAccent().resolved(palette());
         pill.setAlphaF(copied ? 0.18f : 0.12f);
-        const QRectF pillRect(std::max<qreal>(0, textRect.right() - textWidth - 8), textRect.top() - 2,
+        const QRectF pillRect(std::max<qreal>(0, textRect.right() - textWidth - pillLead), textRect.top() - 2,
             textWidth + 14, metrics.height() + 4);
         constexpr qreal cornerRadius = 5;
         painter.setPen(Qt::NoPen);
@@ -136,8 +183,14 @@ void ResultChip::paintEvent(QPaintEvent*)
     }
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(textRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-        metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    if (m_display.kind == LineDisplay::Kind::Error) {
+        painter.drawText(textRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+            metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        return;
+    }
+    // Answers line up digit under digit down the column, whatever the font's own digits.
+    const TabularLine line(TabularLine::elided(text, font, textRect.width(), this), font, this);
+    line.draw(painter, QPointF(textRect.right() - line.width(), textRect.top()));
 }
 
 void ResultChip::enterEvent(QEnterEvent* event)

@@ -42,8 +42,17 @@ public:
 
     // The font and colour a row is drawn in.
     QFont textFont() const;
+    static QFont fontFor(LineDisplay::Kind kind, qreal fontSize);
+    // The width a chip needs to show `display` whole at `fontSize`.
+    static qreal neededWidth(const LineDisplay& display, qreal fontSize);
+    // Set while the chip reaches left of the result band, over its line's room: it then lays the band's colour
+    // under its answer, so neither the band's edge nor the line's end runs through it.
+    void setReachesIntoText(bool reaches);
+    bool reachesIntoText() const { return m_reachesIntoText; }
     // Whether the row's text is cut short by the chip's width; its tooltip then holds the whole text.
     bool isTruncated() const;
+    // How wide `text` is drawn: an answer's digits each take the room of the widest digit.
+    qreal textWidth(const QString& text) const;
 
     // The colour of error text: the platform's red, darkened or lightened as far as the result band beneath needs
     // for small text to stay readable.
@@ -67,5 +76,6 @@ private:
     LineDisplay m_display;
     qreal m_baseline = 14;
     bool m_hovering = false;
+    bool m_reachesIntoText = false;
     QDeadlineTimer m_copiedUntil {0};
 };

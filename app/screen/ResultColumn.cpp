@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include "screen/AppColors.h"
 #include "screen/CalcTextView.h"
@@ -41,6 +42,26 @@ qreal ResultColumn::chipWidth(qreal width)
 qreal ResultColumn::bandX(qreal width)
 {
     return CalcTextView::textColumnWidth(width) + CalcTextView::insetX + bandGap;
+}
+
+ResultColumn::Place ResultColumn::placeChip(
+    const QList<QRectF>& rows, qreal columnX, qreal columnWidth, qreal needed, qreal leftmost, OverText overText)
+{
+    const auto frameBeside = [](const QRectF& row, qreal left, qreal right) {
+        return QRectF(left, row.top(), right - left, std::max(minimumChipHeight, row.height()));
+    };
+    const qreal right = columnX + columnWidth;
+    if (needed <= columnWidth || rows.isEmpty())
+        return {frameBeside(rows.value(0), columnX, right), 0};
+    // Wider than the column: into the room a row leaves after its text, the first row's if it has the room.
+    for (int i = 0; i < rows.size(); ++i) {
+        if (right - needed >= rows[i].right() + chipGap)
+            return {frameBeside(rows[i], right - needed, right), i};
+    }
+    // No row has the room: over the end of the first row's text, which the chip's backdrop fades out; or, for
+    // what may be cut, in the column (at its least width when the view is narrower than the column's place).
+    const qreal reach = overText == OverText::AsLastResort ? needed : minimumChipWidth;
+    return {frameBeside(rows[0], std::max(leftmost, std::min(columnX, right - reach)), right), 0};
 }
 
 QColor ResultColumn::bandColour(const QPalette& palette)
@@ -87,8 +108,29 @@ void ResultColumn::layout()
         const int line = block.blockNumber();
         if (line >= m_results.size() || m_results[line].kind == LineDisplay::Kind::None)
             continue;
-        const QRectF frame(x, row.top(), chipW, std::max(minimumChipHeight, row.height()));
-        rows.append({line, frame.toRect(), m_view->firstRowBaseline(block)});
+        // An answer is never the part that is cut. An error message, which can run long, takes the room its line
+        // leaves but never covers the line, which the person has to read to mend it; cut, it shows whole in its
+        // tooltip.
+        const bool isValue = m_results[line].kind == LineDisplay::Kind::Value;
+        const qreal needed = ResultChip::neededWidth(m_results[line], m_view->fontSize());
+        QList<QRectF> lineRows {row};
+        const QTextLayout* textLayout = block.layout();
+        if (needed > chipW && textLayout) {
+            for (int i = 1; i < textLayout->lineCount(); ++i) {
+                const QTextLine next = textLayout->lineAt(i);
+                lineRows.append(QRectF(m_view->toViewport(textLayout->position() + next.position()),
+                    QSizeF(next.naturalTextWidth(), next.height())));
+            }
+        }
+        const qreal leftmost = CalcTextView::insetX - m_view->horizontalScrollBar()->value();
+        // In a view narrower than the text column's least width the column lies partly out of view; the chip keeps
+        // within it.
+        const qreal columnWidth = std::min(chipW, width - minimumRightMargin - x);
+        const Place place
+            = placeChip(lineRows, x, columnWidth, needed, leftmost, isValue ? OverText::AsLastResort : OverText::Never);
+        const qreal baseline
+            = place.row == 0 || !textLayout ? m_view->firstRowBaseline(block) : textLayout->lineAt(place.row).ascent();
+        rows.append({line, place.frame.toRect(), baseline});
     }
 
     // Chips keep their lines while those stay in view (a "Copied" flash survives a scroll); the rest are reused.
@@ -111,6 +153,7 @@ void ResultColumn::layout()
         chip->setFontSize(m_view->fontSize());
         chip->configure(row.line, m_results[row.line], row.baseline);
         chip->setGeometry(row.frame);
+        chip->setReachesIntoText(row.frame.left() < bandX(width) - m_view->horizontalScrollBar()->value());
         chip->show();
     }
     for (ResultChip* chip : spare)

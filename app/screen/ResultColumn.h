@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QRectF>
 
 #include "store/LineDisplay.h"
 
@@ -23,6 +24,7 @@ public:
     static constexpr qreal chipGap = 16;       // between the text column and the chips
     static constexpr qreal bandGap = 8;        // between the text column and the band
     static constexpr qreal rightMargin = 24;
+    static constexpr qreal minimumRightMargin = 4;
     static constexpr qreal minimumChipWidth = 60;
     static constexpr qreal minimumChipHeight = 18;
 
@@ -40,6 +42,18 @@ public:
     // The chips shown beside the lines in view, in line order.
     QList<ResultChip*> shownChips() const;
     const QList<ResultChip*>& chips() const { return m_chips; }
+
+    // Where a chip `needed` wide stands beside a line whose visual rows are `rows` (each as wide as its text):
+    // in the column beside the first row when it fits; else reaching left into the room after a row's text, the
+    // first row's if it has it; else beside the first row, over the end of its text when `overText` allows, never
+    // left of `leftmost`.
+    enum class OverText { Never, AsLastResort };
+    struct Place {
+        QRectF frame;
+        int row = 0;
+    };
+    static Place placeChip(const QList<QRectF>& rows, qreal columnX, qreal columnWidth, qreal needed, qreal leftmost,
+        OverText overText = OverText::AsLastResort);
 
     // Left edges in viewport coordinates for a view `width` wide, before any horizontal scrolling.
     static qreal chipX(qreal width);

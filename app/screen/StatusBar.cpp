@@ -5,11 +5,14 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <cmath>
+
 #include "screen/AppColors.h"
 #include "screen/BusyIndicator.h"
 #include "screen/PlainText.h"
 #include "screen/SymbolIcon.h"
 #include "screen/TextStyle.h"
+#include "screen/WordElide.h"
 
 namespace {
 
@@ -50,6 +53,8 @@ QLabel* captionLabel(QWidget* parent)
     // Notices and dates come from feeds and the network: shown as written, never as markup.
     label->setTextFormat(Qt::PlainText);
     label->setFont(TextStyle::caption());
+    // The bar shortens its texts itself; a label never holds the window wider.
+    label->setMinimumWidth(1);
     return label;
 }
 
@@ -98,7 +103,7 @@ void StatusBar::setLine(const StatusLine& line)
 {
     m_line = line;
     const bool failure = isFailure(line.kind);
-    m_text->setText(line.text);
+    m_text->setAccessibleName(line.text);
     m_text->setVisible(!line.text.isEmpty());
     m_text->setObjectName(line.kind == StatusLine::Kind::Notice ? QStringLiteral("rates-notice")
             : line.kind == StatusLine::Kind::RatesDate          ? QStringLiteral("rates-date")
@@ -110,12 +115,45 @@ void StatusBar::setLine(const StatusLine& line)
     setTextColor(m_trailing.busy, commentGrey(palette()));
     showMark(m_leading, line.leading, line.kind == StatusLine::Kind::SaveFailed ? line.toolTip : QString());
     showMark(m_trailing, line.trailing, line.trailing == StatusLine::Mark::Offline ? line.toolTip : QString());
+    fitTexts();
 }
 
 void StatusBar::setHint(const QString& hint)
 {
-    m_hint->setText(hint);
+    m_hintText = hint;
+    m_hint->setAccessibleName(hint);
     setTextColor(m_hint, commentGrey(palette()));
+    fitTexts();
+}
+
+void StatusBar::fitTexts()
+{
+    if (!isVisible()) {
+        // Not laid out yet: the whole texts, shortened once the bar has its width.
+        m_text->setText(m_line.text);
+        m_hint->setText(m_hintText);
+        m_hint->setVisible(!m_hintText.isEmpty());
+        return;
+    }
+    const QFontMetricsF metrics(m_text->font());
+    qreal room = width() - 2 * insetX;
+    for (const MarkView& mark : {m_leading, m_trailing}) {
+        if (mark.icon->isVisibleTo(this) || mark.busy->isVisibleTo(this))
+            room -= markSize + spacing;
+    }
+    const QString text = m_line.text;
+    const qreal textWidth = text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(text)) + spacing;
+    const qreal hintWidth = std::ceil(QFontMetricsF(m_hint->font()).horizontalAdvance(m_hintText));
+    const bool hintFits = textWidth + hintWidth <= room;
+    m_hint->setText(hintFits ? m_hintText : QString());
+    m_hint->setVisible(hintFits && !m_hintText.isEmpty());
+    m_text->setText(WordElide::elided(text, metrics, std::max<qreal>(0, room - spacing)));
+}
+
+void StatusBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTexts();
 }
 
 void StatusBar::showMark(MarkView mark, StatusLine::Mark kind, const QString& toolTip)
@@ -158,7 +196,7 @@ void StatusBar::changeEvent(QEvent* event)
     // The greys differ between light and dark.
     if (event->type() == QEvent::PaletteChange) {
         setLine(m_line);
-        setHint(m_hint->text());
+        setHint(m_hintText);
     }
 }
 

@@ -9,7 +9,8 @@ class QLabel;
 class SymbolIcon;
 
 // The strip under the notebook: what the engine, the store and the rates have to say on the left (a StatusLine),
-// the editor's hint on the right.
+// the editor's hint on the right. In a narrow window the hint gives way first, then the left text is shortened
+// at a word; screen readers always get the whole texts.
 class StatusBar : public QWidget {
     Q_OBJECT
 
@@ -37,6 +38,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct MarkView {
@@ -47,8 +49,12 @@ private:
     MarkView makeMark();
     void showMark(MarkView mark, StatusLine::Mark kind, const QString& toolTip);
     static QString symbolOf(const MarkView& mark);
+    // Fits the two texts into the bar's width: the left one first, cut at a word when it must be, and the hint
+    // only when it fits whole beside it.
+    void fitTexts();
 
     StatusLine m_line;
+    QString m_hintText;
     MarkView m_leading;
     QLabel* m_text;
     MarkView m_trailing;

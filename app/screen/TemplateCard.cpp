@@ -9,6 +9,7 @@
 #include "screen/ChartStyle.h"
 #include "screen/EditorFonts.h"
 #include "screen/Symbols.h"
+#include "screen/WordElide.h"
 
 namespace {
 
@@ -248,11 +249,11 @@ void TemplateCard::paintCaption(QPainter& painter, const QRectF& caption) const
     painter.setPen(palette().color(QPalette::Text));
     const QRectF titleRect(text.left(), text.top(), text.width(), titleMetrics.height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        titleMetrics.elidedText(m_template.title, Qt::ElideRight, text.width()));
+        WordElide::elided(m_template.title, titleMetrics, text.width()));
 
     painter.setFont(question);
     painter.setPen(ChartStyle::secondary(palette()));
     const QRectF questionRect(text.left(), titleRect.bottom() + captionSpacing, text.width(), questionMetrics.height());
     painter.drawText(questionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        questionMetrics.elidedText(m_template.question, Qt::ElideRight, text.width()));
+        WordElide::elided(m_template.question, questionMetrics, text.width()));
 }

@@ -14,6 +14,11 @@ QFont headline()
     return EditorFonts::proportional(14, QFont::DemiBold);
 }
 
+QFont body()
+{
+    return EditorFonts::proportional(14);
+}
+
 QFont callout()
 {
     return EditorFonts::proportional(13);

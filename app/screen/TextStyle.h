@@ -9,6 +9,8 @@ namespace TextStyle {
 QFont title();
 // Section headers, chart titles, the tour's tip titles.
 QFont headline();
+// Running text; its size is also the size of the example lines in the fixed-pitch face.
+QFont body();
 // Chart captions, the update banner.
 QFont callout();
 // The tour's tip texts.

@@ -1,6 +1,6 @@
 #include "screen/TourCard.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -68,8 +68,9 @@ QString buttonStyle()
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
                           " padding: 3px 12px; }"
                           "QPushButton:hover { background: %2; }"
-                          "QPushButton:pressed { background: %3; }")
-        .arg(fill.name(), fill.lighter(112).name(), fill.darker(115).name());
+                          "QPushButton:pressed { background: %3; }"
+                          "QPushButton:focus { border: 2px solid %4; padding: 1px 10px; }")
+        .arg(fill.name(), fill.lighter(112).name(), fill.darker(115).name(), fill.darker(160).name());
 }
 
 } // namespace
@@ -97,6 +98,10 @@ TourCard::TourCard(Tour& tour, QWidget* parent)
     m_next->setStyleSheet(buttonStyle());
     m_next->setCursor(Qt::PointingHandCursor);
     m_next->setDefault(true);
+    // Reached by Tab; a click leaves the keys where they were, so typing goes on in the notebook.
+    for (QPushButton* button : {m_skip, m_next})
+        button->setFocusPolicy(Qt::TabFocus);
+    m_skip->installEventFilter(this);
 
     auto* badge = new SymbolBadge(this);
     auto* texts = new QVBoxLayout;
@@ -120,11 +125,7 @@ TourCard::TourCard(Tour& tour, QWidget* parent)
     layout->addLayout(top);
     layout->addLayout(controls);
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.25f));
-    shadow->setBlurRadius(36);
-    shadow->setOffset(0, 8);
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(TourStyle::shadow(this));
 
     connect(m_skip, &QPushButton::clicked, this, [this] { m_tour.skip(); });
     connect(m_next, &QPushButton::clicked, this, [this] { m_tour.next(); });
@@ -179,4 +180,16 @@ void TourCard::paintEvent(QPaintEvent*)
     painter.fillPath(shape, TourStyle::tint(palette()));
     painter.setPen(QPen(TourStyle::border(palette()), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    // A flat button draws no sign of having the keys: the card rings it.
+    if (m_skip->hasFocus()) {
+        painter.setPen(QPen(accent(palette()), 2));
+        painter.drawRoundedRect(QRectF(m_skip->geometry()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+}
+
+bool TourCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_skip && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }

@@ -42,9 +42,9 @@ TourPlacement TourPlacement::place(const Measures& m)
             return centre();
         return besideLine(m, m.line->translated(-m.origin));
     }
-    if (!m.contentWidth || *m.contentWidth < examplesButtonMinimumWidth)
+    if (!m.contentWidth || *m.contentWidth < examplesButtonMinimumWidth || !m.examplesButtonX)
         return centre();
-    const qreal button = *m.contentWidth - examplesButtonInset - m.origin.x();
+    const qreal button = *m.examplesButtonX - m.origin.x();
     if (button > m.size.width() - 20)
         return centre();
     const qreal x = std::min(button - m.cardWidth + 44, m.size.width() - m.cardWidth - m.margin);

@@ -34,6 +34,8 @@ struct TourPlacement {
         std::optional<QRectF> line;
         // The width of the window's content, once the editor is in a window.
         std::optional<qreal> contentWidth;
+        // The middle of the examples button in the window, while the window shows it.
+        std::optional<qreal> examplesButtonX;
         qreal margin = 16;
         // The height a card needs above or below a line.
         qreal cardRoom = 124;
@@ -46,9 +48,7 @@ struct TourPlacement {
     // Gaps between the line and the card: beside it and above or below it.
     static constexpr qreal sideGap = 22;
     static constexpr qreal rowGap = 12;
-    // The examples button's distance from the right edge of the window's content, and the least content width
-    // that shows it.
-    static constexpr qreal examplesButtonInset = 69;
+    // The least content width that points at the examples button.
     static constexpr qreal examplesButtonMinimumWidth = 640;
 
     bool centred = true;

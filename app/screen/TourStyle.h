@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QPalette>
 
+class QGraphicsEffect;
+class QObject;
+
 // The colours the tour's card and arrow share, so the arrow reads as part of the card.
 namespace TourStyle {
 
@@ -11,5 +14,7 @@ QColor background(const QPalette& palette);
 // The accent wash over the ground.
 QColor tint(const QPalette& palette);
 QColor border(const QPalette& palette);
+// The card's shadow, for the card and for pictures of it in motion.
+QGraphicsEffect* shadow(QObject* parent);
 
 } // namespace TourStyle

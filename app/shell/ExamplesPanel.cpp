@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -10,7 +11,9 @@
 
 #include "screen/ChartStyle.h"
 #include "screen/EditorFonts.h"
+#include "screen/FieldKeys.h"
 #include "screen/TextStyle.h"
+#include "screen/WordElide.h"
 #include "shell/LocalizedText.h"
 
 namespace {
@@ -44,13 +47,14 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFont(EditorFonts::monospaced(TextStyle::body().pixelSize()));
     }
 
     QSize sizeHint() const override
     {
-        const int height = QFontMetrics(lineFont()).height() + rowTextGap + QFontMetrics(TextStyle::caption()).height()
-            + 2 * rowInsetY;
-        return {QFontMetrics(lineFont()).horizontalAdvance(m_example.line), height};
+        const int height
+            = fontMetrics().height() + rowTextGap + QFontMetrics(TextStyle::caption()).height() + 2 * rowInsetY;
+        return {fontMetrics().horizontalAdvance(m_example.line), height};
     }
 
 protected:
@@ -65,23 +69,23 @@ protected:
             painter.setBrush(tint);
             painter.drawRoundedRect(QRectF(rect()).adjusted(-4, 0, 4, 0), hoverRadius, hoverRadius);
         }
-        const QFontMetrics lineMetrics(lineFont());
+        const QFontMetrics lineMetrics = fontMetrics();
         const QFontMetrics captionMetrics(TextStyle::caption());
         QRect area = rect().adjusted(0, rowInsetY, 0, -rowInsetY);
-        painter.setFont(lineFont());
+        painter.setFont(font());
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRect(area.left(), area.top(), area.width(), lineMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, lineMetrics.elidedText(m_example.line, Qt::ElideRight, area.width()));
+            Qt::AlignLeft | Qt::AlignVCenter,
+            WordElide::elided(m_example.line, QFontMetricsF(font()), area.width()));
         painter.setFont(TextStyle::caption());
         painter.setPen(ChartStyle::secondary(palette()));
         painter.drawText(
             QRect(area.left(), area.top() + lineMetrics.height() + rowTextGap, area.width(), captionMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(m_example.says, Qt::ElideRight, area.width()));
+            Qt::AlignLeft | Qt::AlignVCenter,
+            WordElide::elided(m_example.says, QFontMetricsF(TextStyle::caption()), area.width()));
     }
 
 private:
-    static QFont lineFont() { return EditorFonts::monospaced(TextStyle::callout().pixelSize()); }
-
     ExamplesPanel::Example m_example;
 };
 
@@ -170,6 +174,13 @@ ExamplesPanel::ExamplesPanel(Insert onInsert, QWidget* parent)
     m_search->setPlaceholderText(searchPrompt);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, &ExamplesPanel::queryChanged);
+    new FieldKeys(m_search, {}, [this](const QKeyEvent& key) {
+        // Down goes on from the search into the examples found.
+        if (key.key() != Qt::Key_Down || key.modifiers() != Qt::NoModifier || visibleRows().isEmpty())
+            return false;
+        visibleRows().first()->setFocus(Qt::TabFocusReason);
+        return true;
+    });
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -197,6 +208,7 @@ ExamplesPanel::ExamplesPanel(Insert onInsert, QWidget* parent)
                 if (m_onInsert)
                     m_onInsert(line);
             });
+            row->installEventFilter(this);
             blockLayout->addWidget(row);
             rows.append(row);
         }
@@ -211,6 +223,8 @@ ExamplesPanel::ExamplesPanel(Insert onInsert, QWidget* parent)
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("examples-list"));
+    // Tab goes from the search straight to the examples; the list scrolls to the one that has the keys.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -238,6 +252,26 @@ QList<QAbstractButton*> ExamplesPanel::visibleRows() const
         }
     }
     return shown;
+}
+
+bool ExamplesPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    // Up and Down walk the examples shown, as in a list; Up from the first goes back to the search.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::NoModifier || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down))
+        return QWidget::eventFilter(watched, event);
+    const QList<QAbstractButton*> rows = visibleRows();
+    const qsizetype at = rows.indexOf(static_cast<QAbstractButton*>(watched));
+    if (at < 0)
+        return QWidget::eventFilter(watched, event);
+    const qsizetype target = at + (key->key() == Qt::Key_Down ? 1 : -1);
+    if (target < 0)
+        m_search->setFocus(Qt::BacktabFocusReason);
+    else if (target < rows.size())
+        rows[target]->setFocus(key->key() == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void ExamplesPanel::queryChanged()

@@ -11,7 +11,8 @@ class QLineEdit;
 class QAbstractButton;
 
 // A searchable reference of what a notebook line can say: 25 example lines in seven sections. A click on an
-// example hands its line to onInsert; the panel stays as it is, query and all. It knows nothing of notebooks.
+// example, or Return on it, hands its line to onInsert; the panel stays as it is, query and all. Down goes from the
+// search into the examples, Up and Down walk them. It knows nothing of notebooks.
 class ExamplesPanel : public QWidget {
     Q_OBJECT
 
@@ -44,6 +45,9 @@ public:
     // The example rows shown now, in order.
     QList<QAbstractButton*> visibleRows() const;
     QLabel* noMatchLabel() const { return m_noMatch; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void queryChanged();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -12,13 +13,16 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "screen/CalcTextView.h"
 #include "screen/ChartPanel.h"
+#include "screen/DesktopKeys.h"
 #include "screen/EditorController.h"
 #include "screen/KeyTable.h"
 #include "screen/Tour.h"
+#include "screen/TourOverlay.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
 #include "shell/ExamplesPopover.h"
@@ -95,6 +99,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     setMinimumSize(minimumWindowSize);
     setAcceptDrops(true);
     setUnifiedTitleAndToolBarOnMac(true);
+    DesktopKeys::install();
 
     SidebarActions actions {
         [this](Notebook* notebook) { duplicate(notebook); },
@@ -105,7 +110,14 @@ MainWindow::MainWindow(Services services, QWidget* parent)
         [this](Notebook* notebook) { deleteForever(notebook); },
     };
     m_sidebar = new SidebarView(m_store, std::move(actions), KeyTable::shortcutText(Command::NewNotebook));
-    connect(m_sidebar, &SidebarView::selectionChosen, this, [this](qint64 id) { setSelection(m_store.notebook(id)); });
+    connect(m_sidebar, &SidebarView::selectionChosen, this, [this](qint64 id) {
+        setSelection(m_store.notebook(id));
+        settleFocus(FocusRules::Change::WalkedInSidebar);
+    });
+    connect(m_sidebar, &SidebarView::notebookOpened, this, [this](qint64 id) {
+        setSelection(m_store.notebook(id));
+        settleFocus(FocusRules::Change::OpenedFromSidebar);
+    });
 
     m_empty = new EmptyNotebookView([this] { createNotebook(); }, KeyTable::shortcutText(Command::CommandPalette));
     m_notebookPage = new QWidget;
@@ -139,11 +151,18 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
+    // In the smallest window with the chart open, the sidebar and the chart give way to their least before the
+    // notebook does, so its lines and answers keep what room there is.
+    m_detail->setMinimumWidth(minimumWindowSize.width() - SidebarView::minimumColumnWidth - chartMinimumWidth
+        - 2 * m_splitter->handleWidth());
     m_splitter->setSizes({SidebarView::idealColumnWidth, defaultSize.width() - SidebarView::idealColumnWidth, 0});
     setCentralWidget(m_splitter);
 
     buildToolbar();
     buildMenus();
+    // The last tip points at the button where the toolbar has put it.
+    m_view->tourOverlay()->setExamplesButton(m_toolbar->widgetForAction(m_examplesAction));
+    setTabOrder();
 
     connect(&m_store, &NotebookStore::notebookRemoved, this, &MainWindow::notebookRemoved);
     connect(&m_store, &NotebookStore::notebooksChanged, this, &MainWindow::updateDetailChrome);
@@ -196,6 +215,26 @@ void MainWindow::buildToolbar()
     connect(m_chartAction, &QAction::triggered, this, [this](bool checked) { setShowChart(checked); });
     toolbar->addAction(m_chartAction);
     toolbar->widgetForAction(m_chartAction)->setObjectName(QStringLiteral("chart-button"));
+
+    // A toolbar's buttons take no focus of their own on this desktop; here every one is reachable by Tab.
+    for (QAction* action : {m_newNotebook, m_examplesAction, m_chartAction})
+        toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
+}
+
+void MainWindow::setTabOrder()
+{
+    // As the window reads: the toolbar, the sidebar, then the notebook from its banner down.
+    const QList<QWidget*> order {
+        static_cast<QWidget*>(m_toolbar->widgetForAction(m_newNotebook)),
+        m_toolbar->widgetForAction(m_examplesAction),
+        m_toolbar->widgetForAction(m_chartAction),
+        m_sidebar->searchField(),
+        m_sidebar->list(),
+        m_banner->putBackButton(),
+        m_view->titleField(),
+    };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void MainWindow::buildMenus()
@@ -245,6 +284,7 @@ void MainWindow::setUp()
         const QList<Notebook*> order = sidebarOrder();
         setSelection(order.isEmpty() ? nullptr : order.first());
     }
+    settleFocus(FocusRules::Change::Appeared);
     if (m_newNotebookPending) {
         m_newNotebookPending = false;
         createNotebook();
@@ -315,8 +355,12 @@ void MainWindow::notebookRemoved(Notebook* notebook)
 void MainWindow::updateDetailChrome()
 {
     const Notebook* notebook = selection();
+    const bool showsBanner = notebook && notebook->isDeleted();
+    // A focused button that hides hands the keys to whatever comes next in the chain: the title, all selected.
+    if (!showsBanner && m_banner->isAncestorOf(QApplication::focusWidget()))
+        m_view->focusEditor();
     m_detail->setCurrentWidget(notebook ? m_notebookPage : static_cast<QWidget*>(m_empty));
-    m_banner->setVisible(notebook && notebook->isDeleted());
+    m_banner->setVisible(showsBanner);
     m_examplesAction->setVisible(notebook);
     m_chartAction->setVisible(notebook);
     m_chart->setVisible(notebook && m_showChart);
@@ -401,8 +445,32 @@ void MainWindow::createNotebook()
 void MainWindow::requestRename()
 {
     if (selection())
-        m_view->requestRename();
+        m_view->settleFocus(FocusRules::Change::Rename);
     emit renameRequested();
+}
+
+void MainWindow::settleFocus(FocusRules::Change change)
+{
+    if (FocusRules::after(change) == FocusRules::Target::SidebarList) {
+        // Also after a turn: a notebook view coming on screen asks for the keys on its next turn too.
+        m_sidebar->list()->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, m_sidebar->list(), [list = m_sidebar->list()] { list->setFocus(Qt::OtherFocusReason); });
+        return;
+    }
+    if (selection())
+        m_view->settleFocus(change);
+    else
+        m_empty->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape that nothing in the window took closes what lies over it: the tour's card.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_tour.step()) {
+        m_tour.skip();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::startImport()
@@ -432,6 +500,7 @@ void MainWindow::importFiles(const QStringList& paths)
         if (last) {
             save();
             setSelection(last);
+            settleFocus(FocusRules::Change::Imported);
         }
         if (!refusal.isEmpty())
             showImportError(refusal);
@@ -501,6 +570,7 @@ void MainWindow::duplicate(Notebook* notebook)
     copy->setFolder(notebook->folder());
     save();
     setSelection(copy);
+    settleFocus(FocusRules::Change::Duplicated);
 }
 
 void MainWindow::saveAsTemplate(Notebook* notebook)
@@ -535,9 +605,12 @@ void MainWindow::deleteNotebook(Notebook* notebook)
         deleteForever(notebook);
         return;
     }
+    const qint64 shown = m_selection;
     selectAfterRemoving(notebook);
     notebook->setDeletedAt(now());
     save();
+    if (m_selection != shown)
+        settleFocus(FocusRules::Change::Deleted);
 }
 
 void MainWindow::restore(Notebook* notebook)
@@ -545,6 +618,7 @@ void MainWindow::restore(Notebook* notebook)
     notebook->setDeletedAt(std::nullopt);
     save();
     setSelection(notebook);
+    settleFocus(FocusRules::Change::PutBack);
 }
 
 void MainWindow::deleteForever(Notebook* notebook)
@@ -567,9 +641,12 @@ void MainWindow::deleteForeverConfirmed(qint64 id)
     Notebook* notebook = m_store.notebook(id);
     if (!notebook)
         return;
+    const qint64 shown = m_selection;
     selectAfterRemoving(notebook);
     m_store.remove(notebook);
     save();
+    if (m_selection != shown)
+        settleFocus(FocusRules::Change::Deleted);
 }
 
 void MainWindow::selectAfterRemoving(Notebook* removed)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "screen/FocusRules.h"
 #include "screen/NotebookView.h"
 #include "shell/NotebookActions.h"
 #include "shell/PaletteCommand.h"
@@ -134,6 +135,10 @@ public:
     void selectAdjacent(int step);
     void openFindBar();
 
+    // Gives the keys to what `change` asks for (FocusRules): the sidebar's list, or the shown notebook's title or
+    // editor, or without a notebook the button that makes one.
+    void settleFocus(FocusRules::Change change);
+
     // The record the menus call, built from the window as it is now.
     NotebookActions makeNotebookActions();
     // The palette's list, built from the window as it is now.
@@ -154,11 +159,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     void buildToolbar();
     void buildMenus();
+    void setTabOrder();
     void setUp();
     void selectionChanged();
     void ratesChanged();

@@ -52,8 +52,10 @@ QList<PaletteCommand> MainWindow::paletteCommands()
     return ::paletteCommands(
         makeNotebookActions(), sidebarOrder(), m_selection,
         [this](qint64 id) {
-            if (Notebook* notebook = m_store.notebook(id))
+            if (Notebook* notebook = m_store.notebook(id)) {
                 setSelection(notebook);
+                settleFocus(FocusRules::Change::OpenedFromPalette);
+            }
         },
         [this] { m_tour.restart(); });
 }
@@ -137,7 +139,7 @@ void MainWindow::stepNumber(int steps)
 void MainWindow::focusEditor()
 {
     if (selection())
-        m_view->focusEditor();
+        m_view->settleFocus(FocusRules::Change::EditLines);
 }
 
 void MainWindow::refreshRates()
@@ -158,7 +160,10 @@ void MainWindow::selectAdjacent(int step)
         return;
     const qsizetype at = order.indexOf(selection());
     const qsizetype base = at < 0 ? -step : at;
+    const qint64 shown = m_selection;
     setSelection(order.at(std::clamp<qsizetype>(base + step, 0, order.size() - 1)));
+    if (m_selection != shown)
+        settleFocus(FocusRules::Change::NextOrPrevious);
 }
 
 void MainWindow::openFindBar()

@@ -6,11 +6,19 @@
 #include <QTimer>
 
 #include "shell/MainWindow.h"
+#include "shell/QuitGuard.h"
 #include "shell/SettingsWindow.h"
+#include "shell/ShellSymbols.h"
 #include "shell/TrayController.h"
 #include "store/Notebook.h"
 #include "store/NotebookStore.h"
 #include "store/RateService.h"
+
+void NotebookApp::applyDesktopIdentity()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("numbrook"));
+    QGuiApplication::setWindowIcon(ShellSymbols::applicationIcon());
+}
 
 NotebookApp::NotebookApp(Dependencies dependencies, QObject* parent)
     : QObject(parent)
@@ -19,12 +27,14 @@ NotebookApp::NotebookApp(Dependencies dependencies, QObject* parent)
     , m_files(dependencies.files)
     , m_makeTray(std::move(dependencies.makeTray))
     , m_quit(std::move(dependencies.quit))
+    , m_quitGuard(std::make_unique<QuitGuard>(m_view.store, m_files))
 {
 }
 
 NotebookApp::~NotebookApp()
 {
     m_quitting = true;
+    m_quitGuard.reset();
     // Windows first: their sessions and views hold on to the services this object was given.
     const QList<MainWindow*> windows = m_windows;
     for (MainWindow* window : windows)
@@ -46,6 +56,7 @@ MainWindow* NotebookApp::openWindow()
 {
     auto* window = new MainWindow({m_view, m_flags, m_files, [this] { openSettings(); }, [this] { quit(); }});
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(this);
     m_windows.append(window);
     connect(window, &MainWindow::closed, this, [this, window] { windowClosed(window); });
     placeNewWindow(window);
@@ -169,16 +180,46 @@ void NotebookApp::windowClosed(MainWindow* window)
     quitWhenNothingIsLeft();
 }
 
+bool NotebookApp::keepsRunningWithout(const MainWindow* closing) const
+{
+    for (const MainWindow* window : m_windows) {
+        if (window != closing)
+            return true;
+    }
+    return (m_settingsWindow && m_settingsWindow->isVisible()) || (m_tray && m_tray->canBringBack());
+}
+
+bool NotebookApp::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* window = qobject_cast<MainWindow*>(watched);
+    if (event->type() != QEvent::Close || !window || m_quitting || keepsRunningWithout(window))
+        return QObject::eventFilter(watched, event);
+    // The window stays until the user has answered; their answer closes it again, which then passes.
+    if (m_quitGuard->check(window, [window = QPointer<MainWindow>(window)] {
+            if (window)
+                window->close();
+        }))
+        return QObject::eventFilter(watched, event);
+    event->ignore();
+    return true;
+}
+
 void NotebookApp::quitWhenNothingIsLeft()
 {
-    if (m_quitting || !m_windows.isEmpty() || (m_settingsWindow && m_settingsWindow->isVisible()))
-        return;
-    if (m_tray && m_tray->canBringBack())
+    if (m_quitting || keepsRunningWithout(nullptr))
         return;
     quit();
 }
 
 void NotebookApp::quit()
+{
+    if (m_quitting)
+        return;
+    if (m_quitGuard->check(frontWindow(), [this] { end(); }))
+        end();
+}
+
+void NotebookApp::end()
 {
     if (m_quitting)
         return;

@@ -16,6 +16,7 @@ class FileChooser;
 class LaunchFlags;
 class MainWindow;
 class NotebookStore;
+class QuitGuard;
 class RateService;
 class SettingsWindow;
 class TrayController;
@@ -23,7 +24,8 @@ class TrayController;
 // The running application: the notebook windows over the one store, rate service and settings, the one settings
 // window, the tray controller once the first window has started, and what comes from outside a window (a second
 // launch, the tray's Keep, New Notebook with no notebook window in front). It quits when the last window closes
-// unless the tray icon or the hot key can bring it back.
+// unless the tray icon or the hot key can bring it back. It never ends with changes the store could not save
+// unless the user has said what becomes of them.
 class NotebookApp : public QObject {
     Q_OBJECT
 
@@ -46,6 +48,10 @@ public:
         // Ends the event loop.
         std::function<void()> quit;
     };
+
+    // Names the application to the desktop: its desktop entry and its icon. No display name is set: Qt would add
+    // it to every window's title ("Numbrook: Calculation Notebook — Numbrook").
+    static void applyDesktopIdentity();
 
     explicit NotebookApp(Dependencies dependencies, QObject* parent = nullptr);
     ~NotebookApp() override;
@@ -78,16 +84,27 @@ public:
     void showMainWindow();
     // A request from a later launch of the application.
     void handleMessage(SingleInstance::Message message);
+    // Ends the application once every change is saved, or once the user has chosen what becomes of those that
+    // can't be.
     void quit();
+    // The question asked before ending with unsaved changes.
+    QuitGuard& quitGuard() const { return *m_quitGuard; }
 
 signals:
     // The check made once after start-up, that some notebook window shows, has run.
     void windowChecked();
 
+protected:
+    // Holds back the close of the last window while changes that can't be saved wait for the user's word.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void startUp(MainWindow* window);
     void windowClosed(MainWindow* window);
     void quitWhenNothingIsLeft();
+    // Whether another window, or the tray, keeps the application running once `closing` (if any) is gone.
+    bool keepsRunningWithout(const MainWindow* closing) const;
+    void end();
     void placeNewWindow(MainWindow* window);
 
     NotebookView::Services m_view;
@@ -99,5 +116,6 @@ private:
     QList<MainWindow*> m_windows;
     QPointer<SettingsWindow> m_settingsWindow;
     std::unique_ptr<TrayController> m_tray;
+    std::unique_ptr<QuitGuard> m_quitGuard;
     bool m_quitting = false;
 };

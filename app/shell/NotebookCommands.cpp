@@ -157,8 +157,10 @@ NotebookCommands::NotebookCommands(
         call(&NotebookActions::showExamples));
     addItem(help, QStringLiteral("Show Tour"), std::nullopt, EnableRule::Notebook, [this] { m_tour.restart(); });
 
-    connect(qApp, &QApplication::focusChanged, this, &NotebookCommands::updateEditItems);
+    connect(qApp, &QApplication::focusChanged, this, &NotebookCommands::focusChanged);
     connect(edit, &QMenu::aboutToShow, this, &NotebookCommands::updateEditItems);
+    if (m_window)
+        m_editTarget = m_window->focusWidget();
     updateEnabled();
     updateEditItems();
 }
@@ -206,9 +208,8 @@ void NotebookCommands::addEditItems(QMenu* menu)
         action->setShortcuts(KeyTable::sequences(item.command));
         // A text field takes these keys itself; the item serves the mouse and fields without their own keys.
         connect(action, &QAction::triggered, this, [this, job = item.job] {
-            QWidget* focus = m_window ? m_window->focusWidget() : nullptr;
-            if (isTextField(focus))
-                QMetaObject::invokeMethod(focus, job);
+            if (isTextField(m_editTarget))
+                QMetaObject::invokeMethod(m_editTarget, job);
         });
         m_editItems.append({action, item.job});
     }
@@ -228,11 +229,20 @@ void NotebookCommands::updateEnabled()
     m_notebookMenu->menuAction()->setEnabled(isEnabled(EnableRule::Notebook, record));
 }
 
+void NotebookCommands::focusChanged(QWidget*, QWidget* now)
+{
+    // The menu bar takes the keys while it is worked from the keyboard (Alt+E): the items keep acting on the
+    // field the person was in, so what Alt+E offers is what a click on the menu offers.
+    if (now && m_window && now->window() == m_window && !qobject_cast<QMenuBar*>(now))
+        m_editTarget = now;
+    updateEditItems();
+}
+
 void NotebookCommands::updateEditItems()
 {
-    QWidget* focus = m_window ? m_window->focusWidget() : nullptr;
+    QWidget* target = m_editTarget && m_editTarget->window() == m_window ? m_editTarget.data() : nullptr;
     for (const auto& [action, job] : std::as_const(m_editItems))
-        action->setEnabled(canEdit(focus, job));
+        action->setEnabled(canEdit(target, job));
 }
 
 QAction* NotebookCommands::action(KeyTable::Command command) const

@@ -63,6 +63,7 @@ private:
     template <typename Member, typename... Args> std::function<void()> call(Member member, Args... args);
     void addEditItems(QMenu* menu);
     void updateEnabled();
+    void focusChanged(QWidget* old, QWidget* now);
     void updateEditItems();
 
     QPointer<QWidget> m_window;
@@ -74,6 +75,8 @@ private:
     QList<QMenu*> m_menus;
     QMenu* m_notebookMenu = nullptr;
     QList<Item> m_entries;
-    // The standard editing items act on the text field that has the keyboard focus.
+    // The standard editing items act on the text field that has the keyboard focus, or had it before the menu bar
+    // took the keys.
     QList<std::pair<QAction*, const char*>> m_editItems;
+    QPointer<QWidget> m_editTarget;
 };

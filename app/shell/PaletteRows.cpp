@@ -9,6 +9,7 @@
 #include "screen/EditorFonts.h"
 #include "screen/Symbols.h"
 #include "screen/TextStyle.h"
+#include "screen/WordElide.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(primary);
     painter->drawText(QRectF(textArea.left(), top, textArea.width(), titleMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
-        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textArea.width()));
+        WordElide::elided(index.data(Qt::DisplayRole).toString(), titleMetrics, textArea.width()));
     if (subtitle.isValid()) {
         const QFont captionFont = TextStyle::caption();
         const QFontMetricsF captionMetrics(captionFont);
@@ -159,8 +160,7 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(highlighted ? withAlpha(Qt::white, subtitleAlpha) : secondary);
         painter->drawText(QRectF(textArea.left(), top + titleMetrics.height() + subtitleGap, textArea.width(),
                               captionMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            captionMetrics.elidedText(subtitle.toString(), Qt::ElideRight, textArea.width()));
+            Qt::AlignLeft | Qt::AlignVCenter, WordElide::elided(subtitle.toString(), captionMetrics, textArea.width()));
     }
     painter->restore();
 }

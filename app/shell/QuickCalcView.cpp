@@ -13,9 +13,11 @@
 #include "screen/AppColors.h"
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
+#include "screen/DesktopKeys.h"
 #include "screen/EditorController.h"
 #include "screen/EditorHint.h"
 #include "store/AppSettings.h"
+#include "store/LineBreaks.h"
 #include "store/LineDisplay.h"
 #include "store/NotebookSession.h"
 #include "store/RateService.h"
@@ -25,7 +27,7 @@ QuickCalcView::QuickCalcView(AppSettings& settings, RateService& rates, Keep kee
     , m_settings(settings)
     , m_rates(rates)
     , m_keepText(std::move(keep))
-    , m_text(settings.defaults().value(scratchKey).toString())
+    , m_text(LineBreaks::plain(settings.defaults().value(scratchKey).toString()))
     , m_controller(new EditorController(this))
     , m_editor(new CalcEditor(this))
     , m_hint(new EditorHint(hintText, m_editor))
@@ -34,6 +36,7 @@ QuickCalcView::QuickCalcView(AppSettings& settings, RateService& rates, Keep kee
     , m_keep(new QPushButton(QStringLiteral("Keep as Notebook"), this))
 {
     setObjectName(QStringLiteral("quick-calculator"));
+    DesktopKeys::install();
     setWindowTitle(QStringLiteral("Numbrook calculator"));
     setFixedSize(viewSize);
 

@@ -1,9 +1,11 @@
 #include "shell/SettingsWindow.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "screen/DesktopKeys.h"
 #include "screen/KeyTable.h"
 #include "shell/SettingsView.h"
 #include "shell/ShellSymbols.h"
@@ -14,6 +16,7 @@ SettingsWindow::SettingsWindow(AppSettings& settings, Keys keys, TrayController*
     , m_general(new GeneralSettingsView(settings, tray, m_tabs))
 {
     setWindowTitle(QStringLiteral("Settings"));
+    DesktopKeys::install();
     setWindowIcon(ShellSymbols::applicationIcon());
     m_tabs->addTab(m_general, QStringLiteral("General"));
     auto* layout = new QVBoxLayout(this);
@@ -32,4 +35,14 @@ SettingsWindow::SettingsWindow(AppSettings& settings, Keys keys, TrayController*
     bind(KeyTable::Command::NewNotebook, std::move(keys.newNotebook));
     bind(KeyTable::Command::CloseWindow, [this] { close(); });
     bind(KeyTable::Command::Quit, std::move(keys.quit));
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Like a dialog: Escape that no control took (an open list takes its own) closes the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

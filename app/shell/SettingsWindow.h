@@ -10,8 +10,8 @@ class QTabWidget;
 class TrayController;
 
 // The application's one settings window: a "General" tab over the shared settings. It is no notebook window, but
-// the keys that work everywhere work here too: Ctrl+N makes a notebook in a notebook window, Ctrl+W closes it,
-// Ctrl+Q quits.
+// the keys that work everywhere work here too: Ctrl+N makes a notebook in a notebook window, Ctrl+W and Escape
+// close it, Ctrl+Q quits.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 
@@ -27,6 +27,9 @@ public:
 
     QTabWidget* tabs() const { return m_tabs; }
     GeneralSettingsView* general() const { return m_general; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QTabWidget* m_tabs;

@@ -1,6 +1,7 @@
 #include "shell/SidebarRowDelegate.h"
 
 #include "screen/ChartStyle.h"
+#include "screen/WordElide.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -51,8 +52,7 @@ void SidebarRowDelegate::paintHeader(
     const bool collapsible = index.data(CollapsibleRole).toBool();
     if (collapsible)
         area.setRight(area.right() - int(chevronSize) - 6);
-    const QString title
-        = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width());
+    const QString title = WordElide::elided(index.data(Qt::DisplayRole).toString(), QFontMetricsF(font), area.width());
     painter->drawText(area, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, title);
 
     if (collapsible) {
@@ -77,44 +77,84 @@ void SidebarRowDelegate::paintHeader(
         painter->drawPath(chevron);
     }
     painter->restore();
+    paintFocusRing(painter, option);
+}
+
+bool SidebarRowDelegate::listHasKeys(const QStyleOptionViewItem& option)
+{
+    return option.widget && option.widget->hasFocus() && (option.state & QStyle::State_Active);
+}
+
+QColor SidebarRowDelegate::selectionColor(const QPalette& palette, bool listHasKeys)
+{
+    QColor fill = palette.color(QPalette::Active, QPalette::Highlight);
+    if (!listHasKeys) {
+        // The choice stays visible, quieter, while the keys are elsewhere.
+        const QColor base = palette.color(QPalette::Base);
+        fill = QColor::fromRgbF(base.redF() + (fill.redF() - base.redF()) * unfocusedSelectionShare,
+            base.greenF() + (fill.greenF() - base.greenF()) * unfocusedSelectionShare,
+            base.blueF() + (fill.blueF() - base.blueF()) * unfocusedSelectionShare);
+    }
+    return fill;
+}
+
+void SidebarRowDelegate::paintFocusRing(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    // The row the keys are on, when it is not the chosen one (a header, or a row left by a click elsewhere).
+    if (!(option.state & QStyle::State_HasFocus) || (option.state & QStyle::State_Selected) || !listHasKeys(option))
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), focusRingWidth));
+    painter->setBrush(Qt::NoBrush);
+    const qreal inset = focusRingWidth / 2 + 1;
+    painter->drawRoundedRect(QRectF(option.rect).adjusted(inset, inset, -inset, -inset), 4, 4);
+    painter->restore();
 }
 
 void SidebarRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = QIcon();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool focused = listHasKeys(option);
+    if (selected) {
+        painter->fillRect(option.rect, selectionColor(option.palette, focused));
+    } else {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        background.icon = QIcon();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    }
+    paintFocusRing(painter, option);
 
     painter->save();
-    const bool selected = option.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    // Light text only on the strong colour of a list that has the keys.
+    const bool strong = selected && focused;
     const QRect area = option.rect.adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);
 
     const QFontMetrics titleMetrics(option.font);
     QRect titleRect(area.left(), area.top(), area.width(), titleMetrics.height());
     painter->setFont(option.font);
-    painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(option.palette.color(QPalette::Active, strong ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
+        WordElide::elided(index.data(Qt::DisplayRole).toString(), QFontMetricsF(option.font), area.width()));
 
     const QFont caption = captionFont(option.font);
     const QFontMetrics captionMetrics(caption);
     QRect previewRect(area.left(), titleRect.bottom() + 1 + lineSpacing, area.width(), captionMetrics.height());
     painter->setFont(caption);
     QColor previewColor
-        = selected ? option.palette.color(group, QPalette::HighlightedText) : secondaryColor(option.palette);
-    if (selected)
+        = strong ? option.palette.color(QPalette::Active, QPalette::HighlightedText) : secondaryColor(option.palette);
+    if (strong)
         previewColor.setAlphaF(0.8);
     painter->setPen(previewColor);
     // A preview is the first line with content; tabs inside it are drawn as spaces.
     QString preview = index.data(PreviewRole).toString();
     preview.replace(QLatin1Char('\t'), QLatin1Char(' '));
     painter->drawText(previewRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        captionMetrics.elidedText(preview, Qt::ElideRight, area.width()));
+        WordElide::elided(preview, QFontMetricsF(caption), area.width()));
     painter->restore();
 }
 

@@ -1,7 +1,9 @@
 #include "shell/SidebarView.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "screen/ChartStyle.h"
+#include "screen/FieldKeys.h"
 #include "shell/SidebarRowDelegate.h"
 #include "store/Notebook.h"
 #include "store/NotebookStore.h"
@@ -53,9 +56,25 @@ SidebarView::SidebarView(NotebookStore& store, SidebarActions actions, const QSt
     setMinimumWidth(minimumColumnWidth);
     setMaximumWidth(maximumColumnWidth);
 
+    m_search->setObjectName(QStringLiteral("sidebar-search"));
     m_search->setPlaceholderText(QStringLiteral("Search notebooks"));
     m_search->setClearButtonEnabled(true);
     m_search->setAccessibleName(QStringLiteral("Search notebooks"));
+    new FieldKeys(m_search, {}, [this](const QKeyEvent& key) {
+        // Escape empties the search first; an empty field lets it go on to whatever lies over the window.
+        if (key.key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
+            m_search->clear();
+            return true;
+        }
+        // Down goes on into the notebooks found.
+        if (key.key() == Qt::Key_Down && key.modifiers() == Qt::NoModifier) {
+            m_tree->setFocus(Qt::TabFocusReason);
+            if (!m_tree->currentItem() && !keyStops().isEmpty())
+                moveTo(keyStops().first());
+            return true;
+        }
+        return false;
+    });
 
     m_tree->setObjectName(QStringLiteral("sidebar"));
     m_tree->setAccessibleName(QStringLiteral("Notebooks"));
@@ -71,6 +90,7 @@ SidebarView::SidebarView(NotebookStore& store, SidebarActions actions, const QSt
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setItemDelegate(new SidebarRowDelegate(m_tree));
+    m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
 
     m_emptyState->setAlignment(Qt::AlignCenter);
@@ -175,6 +195,7 @@ void SidebarView::populate(const QList<Entry>& layout)
         }
         auto* row = section ? new QTreeWidgetItem(section) : new QTreeWidgetItem(m_tree);
         row->setData(0, SidebarRowDelegate::IdRole, entry.id);
+        row->setData(0, SidebarRowDelegate::AccessibleIdRole, SidebarRowDelegate::notebookRowId);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         if (entry.id == m_selection)
             selected = row;
@@ -206,6 +227,28 @@ void SidebarView::placeEmptyState()
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tree) {
+        if (event->type() == QEvent::KeyPress)
+            return listKey(*static_cast<QKeyEvent*>(event));
+        // The selected row shows whether the list has the keys.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            m_tree->viewport()->update();
+        if (event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            // From the keyboard the menu is the current row's, under that row.
+            QTreeWidgetItem* item = m_tree->currentItem();
+            if (item && !item->data(0, SidebarRowDelegate::HeaderRole).toBool()) {
+                if (QMenu* menu = contextMenu(item->data(0, SidebarRowDelegate::IdRole).toLongLong())) {
+                    // Opened from the keys, it starts on its first item, so Return acts at once.
+                    menu->setActiveAction(menu->actions().value(0));
+                    const QRect row = m_tree->visualItemRect(item);
+                    menu->popup(m_tree->viewport()->mapToGlobal(
+                        QPoint(row.left() + SidebarRowDelegate::horizontalInset, row.bottom())));
+                }
+            }
+            return true;
+        }
+    }
     if (watched == m_tree->viewport()) {
         if (event->type() == QEvent::Resize)
             placeEmptyState();
@@ -257,8 +300,93 @@ void SidebarView::selectionChangedByUser()
 
 void SidebarView::itemClicked(QTreeWidgetItem* item)
 {
-    if (item && item->data(0, SidebarRowDelegate::CollapsibleRole).toBool())
+    if (!item)
+        return;
+    if (item->data(0, SidebarRowDelegate::CollapsibleRole).toBool())
         setShowsDeleted(!m_showsDeleted);
+    else if (!item->data(0, SidebarRowDelegate::HeaderRole).toBool())
+        emit notebookOpened(item->data(0, SidebarRowDelegate::IdRole).toLongLong());
+}
+
+QList<QTreeWidgetItem*> SidebarView::keyStops() const
+{
+    QList<QTreeWidgetItem*> stops;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (item->data(0, SidebarRowDelegate::HeaderRole).toBool()) {
+            if (item->data(0, SidebarRowDelegate::CollapsibleRole).toBool())
+                stops.append(item);
+        } else if (!item->parent() || item->parent()->isExpanded()) {
+            stops.append(item);
+        }
+    }
+    return stops;
+}
+
+void SidebarView::moveTo(QTreeWidgetItem* item)
+{
+    if (item->data(0, SidebarRowDelegate::HeaderRole).toBool()) {
+        // On the header the window's notebook stays chosen.
+        m_tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    } else {
+        m_tree->setCurrentItem(item);
+    }
+    m_tree->scrollToItem(item);
+    m_tree->viewport()->update();
+}
+
+bool SidebarView::listKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    QTreeWidgetItem* current = m_tree->currentItem();
+    const bool onHeader = current && current->data(0, SidebarRowDelegate::HeaderRole).toBool();
+    const bool onFoldingHeader = onHeader && current->data(0, SidebarRowDelegate::CollapsibleRole).toBool();
+    QTreeWidgetItem* parent = current ? current->parent() : nullptr;
+    const bool inFoldingSection = parent && parent->data(0, SidebarRowDelegate::CollapsibleRole).toBool();
+    const QList<QTreeWidgetItem*> stops = keyStops();
+    const qsizetype at = stops.indexOf(current);
+
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (stops.isEmpty())
+            return true;
+        const qsizetype step = key.key() == Qt::Key_Down ? 1 : -1;
+        const qsizetype target
+            = at < 0 ? (step > 0 ? 0 : stops.size() - 1) : std::clamp<qsizetype>(at + step, 0, stops.size() - 1);
+        moveTo(stops[target]);
+        return true;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!stops.isEmpty())
+            moveTo(key.key() == Qt::Key_Home ? stops.first() : stops.last());
+        return true;
+    case Qt::Key_Right:
+        if (onFoldingHeader && !m_showsDeleted)
+            setShowsDeleted(true);
+        else if (onFoldingHeader && current->childCount() > 0)
+            moveTo(current->child(0));
+        return true;
+    case Qt::Key_Left:
+        if (onFoldingHeader && m_showsDeleted) {
+            setShowsDeleted(false);
+        } else if (inFoldingSection) {
+            moveTo(parent);
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onFoldingHeader)
+            setShowsDeleted(!m_showsDeleted);
+        else if (current && !onHeader)
+            emit notebookOpened(current->data(0, SidebarRowDelegate::IdRole).toLongLong());
+        return current != nullptr;
+    default:
+        return false;
+    }
 }
 
 QTreeWidgetItem* SidebarView::rowFor(qint64 id) const

@@ -15,6 +15,7 @@
 
 class Notebook;
 class NotebookStore;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -89,8 +90,10 @@ public:
     QMenu* contextMenu(qint64 id);
 
 signals:
-    // The user picked the row of a notebook.
+    // The user moved to the row of a notebook: with a click, or walking the list with the keys.
     void selectionChosen(qint64 id);
+    // The user opened the notebook of a row: clicked it, or pressed Return on it.
+    void notebookOpened(qint64 id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +114,12 @@ private:
     void selectionChangedByUser();
     void itemClicked(QTreeWidgetItem* item);
     void showContextMenu(const QPoint& position);
+    // The keys of the list: Up and Down walk every section (stopping on the folding header), Left and Right fold
+    // and unfold it, Return opens a notebook or folds the header. True when the key was taken.
+    bool listKey(const QKeyEvent& key);
+    // The rows the keys stop at, in order: every shown notebook and the header that folds.
+    QList<QTreeWidgetItem*> keyStops() const;
+    void moveTo(QTreeWidgetItem* item);
     void addFolderMenu(QMenu* menu, qint64 id);
     // Runs `action` on the record of `id` when it still exists.
     std::function<void()> onRecord(qint64 id, std::function<void(Notebook*)> action);

@@ -1,52 +1,56 @@
 #include "shell/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
-#include <QStandardPaths>
+
+#include "store/AppPaths.h"
 
 namespace {
 
 constexpr int connectTimeoutMs = 1000;
 // Longer than any message we accept: a peer sending more is cut off.
 constexpr qint64 maxMessageBytes = 64;
+// Enough of the store path's hash to tell stores apart, short enough for a socket path's 108 bytes.
+constexpr qsizetype socketHashHexDigits = 16;
 
 const QByteArray openWindowLine = "open-window\n";
 const QByteArray toggleQuickCalculatorLine = "toggle-quick-calculator\n";
 
-QString defaultDirectory()
+// One socket per store: copies with other data folders (another XDG_DATA_HOME) share the runtime folder without
+// taking each other's requests. The store's folder is read through its links, so two spellings of one folder meet.
+QString socketName(const QString& storePath)
 {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    const QFileInfo store(storePath);
+    const QString folder = store.dir().canonicalPath();
+    const QString key = (folder.isEmpty() ? store.absolutePath() : folder) + u'/' + store.fileName();
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("numbrook-%1.socket").arg(QString::fromLatin1(hash.left(socketHashHexDigits)));
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(QString directory, QObject* parent)
+SingleInstance::SingleInstance(const QString& storePath, std::optional<QString> directory, QObject* parent)
     : QObject(parent)
-    , m_directory(directory.isEmpty() ? defaultDirectory() : std::move(directory))
-    , m_socketPath(QDir(m_directory).filePath(QStringLiteral("numbrook.socket")))
 {
+    const QString folder = directory ? *directory : AppPaths::socketDirectory();
+    if (!folder.isEmpty())
+        m_socketPath = QDir(folder).filePath(socketName(storePath));
 }
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::claim()
+bool SingleInstance::listen()
 {
-    QDir().mkpath(m_directory);
-    m_lock = std::make_unique<QLockFile>(QDir(m_directory).filePath(QStringLiteral("numbrook.lock")));
-    // A lock left by a crashed copy is detected by its dead process id and taken over.
-    if (!m_lock->tryLock(0)) {
-        m_lock.reset();
+    if (m_socketPath.isEmpty())
         return false;
-    }
-    // Holding the lock makes any socket file left behind ours to remove.
     QLocalServer::removeServer(m_socketPath);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
-        // Still the only copy; later launches just cannot reach us.
         m_server.reset();
-        return true;
+        return false;
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
@@ -72,8 +76,10 @@ void SingleInstance::readMessage(QLocalSocket* socket)
 
 bool SingleInstance::send(Message message) const
 {
+    if (m_socketPath.isEmpty())
+        return false;
     QLocalSocket socket;
-    // The second copy is about to exit; a short blocking exchange before any window exists is fine.
+    // The later launch is about to exit and has no window; a short blocking exchange is fine.
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(connectTimeoutMs))
         return false;

@@ -6,22 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace AppEnvironment {
-
-namespace {
-
-FailureNotice& failureNotice()
-{
-    static FailureNotice notice;
-    return notice;
-}
-
-} // namespace
 
 QString prepareStorePath(const LaunchFlags& flags, const QString& appDataFolder)
 {
@@ -32,12 +21,7 @@ QString prepareStorePath(const LaunchFlags& flags, const QString& appDataFolder)
         PrivateFiles::makeFolder(appDataFolder);
         QString testFolder = folder.filePath(QString::fromLatin1(testStoreFolderName));
         PrivateFiles::makeFolder(testFolder);
-        QString path = QDir(testFolder).filePath(*name + QStringLiteral(".store"));
-        if (flags.resetsTestStore()) {
-            for (const char* suffix : {"", "-shm", "-wal"})
-                QFile::remove(path + QString::fromLatin1(suffix));
-        }
-        return path;
+        return QDir(testFolder).filePath(*name + QStringLiteral(".store"));
     }
     if (flags.isUITesting())
         return QString::fromLatin1(NotebookStore::inMemoryPath);
@@ -45,12 +29,19 @@ QString prepareStorePath(const LaunchFlags& flags, const QString& appDataFolder)
     return folder.filePath(QString::fromLatin1(storeFileName));
 }
 
+StoreOpener storeOpener(const LaunchFlags& flags, const QString& appDataFolder)
+{
+    return StoreOpener(prepareStorePath(flags, appDataFolder),
+        flags.resetsTestStore() ? StoreOpener::Reset::Yes : StoreOpener::Reset::No);
+}
+
 NotebookStore& sharedStore()
 {
     static NotebookStore* store = [] {
-        QString path = prepareStorePath(
-            LaunchFlags::current(), AppPaths::dataDirectory());
-        std::unique_ptr<NotebookStore> opened = openStoreOrExit(path);
+        StoreOpener opener = storeOpener(LaunchFlags::current(), AppPaths::dataDirectory());
+        if (opener.open() != StoreOpener::Outcome::Opened)
+            exitWithMessage(opener.message());
+        std::unique_ptr<NotebookStore> opened = opener.takeStore();
         opened->setParent(QCoreApplication::instance());
         return opened.release();
     }();
@@ -59,25 +50,16 @@ NotebookStore& sharedStore()
 
 std::unique_ptr<NotebookStore> openStoreOrExit(const QString& path)
 {
-    QString error;
-    std::unique_ptr<NotebookStore> store = NotebookStore::open(path, &error);
-    if (!store)
-        exitForUnopenableStore(error);
-    return store;
+    StoreOpener opener(path);
+    if (opener.open() != StoreOpener::Outcome::Opened)
+        exitWithMessage(opener.message());
+    return opener.takeStore();
 }
 
-void setStoreFailureNotice(FailureNotice notice)
+void exitWithMessage(const QString& message)
 {
-    failureNotice() = std::move(notice);
-}
-
-void exitForUnopenableStore(const QString& error)
-{
-    QString message = QStringLiteral("Couldn't open the notebook store: ") + error;
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     std::fflush(stderr);
-    if (failureNotice())
-        failureNotice()(message);
     std::exit(EXIT_FAILURE);
 }
 

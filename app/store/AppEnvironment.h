@@ -1,10 +1,10 @@
 #pragma once
 
 #include "store/LaunchFlags.h"
+#include "store/StoreOpener.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class NotebookStore;
@@ -19,20 +19,20 @@ inline constexpr const char* testStoreFolderName = "UITests";
 
 // Where the store for `flags` lives: the normal file in `appDataFolder`, a named test store in its "UITests"
 // folder, or the in-memory path. Creates the folder, private to the user (a failure shows when the store is
-// opened) and, when asked to reset a test store, deletes its file and the "-shm" and "-wal" files beside it.
+// opened).
 QString prepareStorePath(const LaunchFlags& flags, const QString& appDataFolder);
+
+// The opener of the store for `flags`; it resets a named test store when the flags ask, once it holds the lock.
+StoreOpener storeOpener(const LaunchFlags& flags, const QString& appDataFolder);
 
 // The one store of the process, opened on first use where the launch flags say. Owned by the application object,
 // so it is saved and closed when that goes. Ends the program when the store cannot be opened.
 NotebookStore& sharedStore();
 
-// Opens the store at `path` or ends the program.
+// Opens the store at `path` under its lock or ends the program.
 std::unique_ptr<NotebookStore> openStoreOrExit(const QString& path);
 
-// Told the whole message before the program ends for a store that cannot be opened; the shell shows it in a
-// message box when there is a display. The message always goes to standard error as well.
-using FailureNotice = std::function<void(const QString& message)>;
-void setStoreFailureNotice(FailureNotice notice);
-[[noreturn]] void exitForUnopenableStore(const QString& error);
+// Tells `message` on standard error and ends the program.
+[[noreturn]] void exitWithMessage(const QString& message);
 
 } // namespace AppEnvironment

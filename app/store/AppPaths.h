@@ -17,6 +17,13 @@ public:
     // The folder of the notebook store and the rate caches. Applies the names first; the folder may not exist yet.
     static QString dataDirectory();
 
+    // Where the running copy listens for later launches: the runtime folder when it is private to the user, else
+    // `fallback`, made private to the user; empty when neither can be, for a place another user may write in could
+    // have its names taken first.
+    static QString socketDirectory(const QString& runtimeDirectory, const QString& fallback);
+    // The same for this process: XDG_RUNTIME_DIR, else the application's folder in the user's cache folder.
+    static QString socketDirectory();
+
     // The windowed application, libexec/numbrook-app beside the bin folder of this program, whose own absolute path
     // is read from `selfLink`. Empty, with `error` saying why, when that path cannot be read or is not absolute:
     // a path relative to the current folder could start any program of that name.

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr auto usage = "Usage: numbrook calculate TEXT\n"
-                       "       numbrook calculate -   (reads the text from standard input)\n";
+const std::string usage = std::string("Usage: ") + CalculateIntent::usageForms;
 
 // The whole of standard input, or nothing when it is larger than the cap or cannot be read (`errors` says which).
 std::optional<std::string> readInput(std::istream& input, std::ostream& errors)
@@ -78,9 +77,8 @@ int CalculateIntent::runCommand(const std::vector<std::string>& arguments, const
             return 1;
         text = std::move(*read);
     }
-    // Text pasted into a notebook reaches the evaluator with plain line breaks; a file saved with CR LF line ends
-    // should read the same here.
-    text = TextUtil::replaceAll(text, "\r\n", "\n");
+    // A file saved with CR LF line ends, or text from another program, reads as a notebook holding it would.
+    text = TextUtil::withPlainLineBreaks(text);
     try {
         output << evaluate(text, CachedRates::load(dataDirectory)) << '\n';
         output.flush();

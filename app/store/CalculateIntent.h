@@ -38,6 +38,9 @@ public:
     };
 
     static constexpr auto nothingToCalculate = "There's nothing to calculate";
+    // The command's two forms, the second indented to stand under the first after "Usage: ".
+    static constexpr auto usageForms = "numbrook calculate TEXT\n"
+                                       "       numbrook calculate -   (reads the text from standard input)\n";
     // Standard input beyond this is refused unread: no notebook is that long.
     static constexpr size_t maxInputBytes = 16 * 1024 * 1024;
 

@@ -27,7 +27,6 @@ EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine)
     : m_makeEngine(std::move(makeEngine))
 {
     m_idleTimer.setSingleShot(true);
-    m_idleTimer.setInterval(idleCollectionDelayMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &EvaluatorWorker::collectGarbage);
 }
 
@@ -35,7 +34,8 @@ EvaluatorWorker::~EvaluatorWorker() = default;
 
 void EvaluatorWorker::run(const Job& job)
 {
-    m_idleTimer.start();
+    if (m_evaluator)
+        m_idleTimer.start();
     if (job.kind == Job::Kind::Series) {
         emit seriesAnswered(m_evaluator ? m_evaluator->series(job.line) : std::nullopt);
         return;
@@ -76,6 +76,7 @@ bool EvaluatorWorker::ensureEvaluator()
     try {
         m_evaluator = std::make_unique<NotebookEvaluator>(m_makeEngine);
         m_hasRates = false;
+        m_idleTimer.start(m_evaluator->idleCollectionDelayMs());
         return true;
     } catch (const std::exception& error) {
         qWarning("The math engine didn't start: %s", error.what());

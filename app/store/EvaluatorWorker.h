@@ -19,9 +19,6 @@ class EvaluatorWorker : public QObject {
     Q_OBJECT
 
 public:
-    // Once no job has come for this long, the engine's unused memory is collected.
-    static constexpr int idleCollectionDelayMs = 5000;
-
     struct Job {
         // Resume evaluates the lines that the last pass ran out of time for.
         enum class Kind { Update, Reload, SetRates, Series, Resume };
@@ -60,6 +57,7 @@ private:
     std::optional<CurrencyRates> m_rates;
     // Whether the current evaluator holds m_rates.
     bool m_hasRates = false;
-    // Restarted by every job; a child, so it moves to the worker's thread with it.
+    // Restarted by every job, and collects once the engine's idle delay has passed without one; a child, so it moves
+    // to the worker's thread with it.
     QTimer m_idleTimer {this};
 };

@@ -1,5 +1,7 @@
 #include "store/Notebook.h"
 
+#include "store/LineBreaks.h"
+
 namespace {
 
 bool isSpaceOrTab(QChar c)
@@ -12,7 +14,7 @@ bool isSpaceOrTab(QChar c)
 Notebook::Notebook(const QString& title, const QString& text, const QDateTime& date, QObject* parent)
     : QObject(parent)
     , m_title(title)
-    , m_text(text)
+    , m_text(LineBreaks::plain(text))
     , m_createdAt(date)
     , m_updatedAt(date)
 {
@@ -34,7 +36,7 @@ void Notebook::setTitle(const QString& title)
 
 void Notebook::setText(const QString& text)
 {
-    assign(m_text, text, &Notebook::textChanged);
+    assign(m_text, LineBreaks::plain(text), &Notebook::textChanged);
 }
 
 void Notebook::setCreatedAt(const QDateTime& createdAt)

@@ -1,6 +1,7 @@
 #include "store/NotebookPages.h"
 
 #include "store/Notebook.h"
+#include "store/TabularLine.h"
 
 #include <QFontDatabase>
 #include <QLocale>
@@ -51,13 +52,27 @@ QFont font(QFontDatabase::SystemFont kind, qreal points, QFont::Weight weight)
     return font;
 }
 
+// Results line up digit under digit only in a font whose digits share one width. Many desktop fonts' digits do
+// not, and drawing them apart would not do in a PDF: a reader takes the wider gaps for spaces between words
+// ("1,1 1 1"). The fixed-pitch face, whose digits always share one width, stands in for such a font.
+QFont resultFont(const QPaintDevice* device)
+{
+    const QFont general = font(QFontDatabase::GeneralFont, 10.5, QFont::Medium);
+    return TabularLine::hasTabularDigits(general, device) ? general
+                                                          : font(QFontDatabase::FixedFont, 10.5, QFont::Medium);
+}
+
 // Made once per document.
 struct Styles {
+    explicit Styles(const QPaintDevice* device)
+        : result {resultFont(device), Qt::black, Qt::AlignRight}
+    {
+    }
+
     Style title {font(QFontDatabase::GeneralFont, 20, QFont::DemiBold)};
     Style heading {font(QFontDatabase::GeneralFont, 13, QFont::DemiBold)};
     Style calculation {font(QFontDatabase::FixedFont, 10.5, QFont::Normal)};
-    // The general font's digits share one width in the usual desktop fonts, so results line up.
-    Style result {font(QFontDatabase::GeneralFont, 10.5, QFont::Medium), Qt::black, Qt::AlignRight};
+    Style result;
     Style comment {font(QFontDatabase::FixedFont, 10.5, QFont::Normal), QColor::fromRgbF(0.35, 0.35, 0.35)};
 };
 
@@ -81,7 +96,7 @@ NotebookPages::NotebookPages(const QString& title, const std::vector<std::string
     const qreal resultWidth = contentWidth - textColumnWidth - columnGap;
 
     static const PointDevice pointDevice;
-    const Styles styles;
+    const Styles styles(&pointDevice);
 
     // Wrapped within `width`, between words where it can and anywhere in a word too long for the column.
     auto makeBlock = [&](const QString& text, const Style& style, qreal x, qreal width) {
@@ -110,55 +125,101 @@ NotebookPages::NotebookPages(const QString& title, const std::vector<std::string
         return block;
     };
 
-    m_pages.emplace_back();
-    qreal y = margin;
-    // Places blocks side by side at the current height, on a new page when they would cross the bottom limit;
-    // gives the height they take, which is at most a page's content height.
-    auto place = [&](std::initializer_list<Block*> row) {
+    // Each line first becomes a row of blocks side by side, measured; then the rows are put on pages.
+    enum class Keep { Alone, WithNext };
+    struct Row {
+        std::vector<Block> blocks;
+        qreal height = 0; // at most a page's content height
+        qreal spacing = 0;
+        Keep keep = Keep::Alone; // a heading keeps with the line below it
+        bool draws = true; // a blank line moves down only
+    };
+    auto makeRow = [&](std::vector<Block> blocks, qreal spacing, Keep keep) {
         qreal measured = 0;
-        for (Block* block : row)
-            measured = std::max(measured, block->height);
+        for (const Block& block : blocks)
+            measured = std::max(measured, block.height);
         const qreal height = std::min(measured > 0 ? std::ceil(measured) : 0, largestBlockHeight);
-        if (y + height > bottomLimit) {
-            m_pages.emplace_back();
-            y = margin;
+        for (Block& block : blocks) {
+            block.clips = block.clips || block.height > height;
+            block.height = height;
         }
-        for (Block* block : row) {
-            block->origin.setY(y);
-            block->clips = block->clips || block->height > height;
-            block->height = height;
-            m_pages.back().push_back(std::move(*block));
-        }
-        return height;
+        return Row {std::move(blocks), height, spacing, keep, true};
+    };
+    auto blocks = [](auto&&... block) {
+        std::vector<Block> row;
+        (row.push_back(std::move(block)), ...);
+        return row;
     };
 
-    Block titleBlock = makeBlock(title, styles.title, margin, contentWidth);
-    y += place({&titleBlock}) + titleSpacing;
-
+    std::vector<Row> rows;
+    rows.push_back(makeRow(blocks(makeBlock(title, styles.title, margin, contentWidth)), titleSpacing, Keep::Alone));
     const size_t count = std::min(lines.size(), outputs.size());
     for (size_t i = 0; i < count; ++i) {
         const LineOutput& output = outputs[i];
         const QString line = Notebook::trimSpacesAndTabs(QString::fromStdString(lines[i]));
         if (auto* parsed = output.parsed.as<ParsedLine::Heading>()) {
-            Block text = makeBlock(QString::fromStdString(parsed->text), styles.heading, margin, contentWidth);
-            y += place({&text}) + headingSpacing;
+            rows.push_back(
+                makeRow(blocks(makeBlock(QString::fromStdString(parsed->text), styles.heading, margin, contentWidth)),
+                    headingSpacing, Keep::WithNext));
         } else if (output.parsed.expression()) {
             const QString result = QString::fromStdString(formatter.formatResult(output.result));
             if (result.isEmpty()) {
-                Block text = makeBlock(line, styles.calculation, margin, contentWidth);
-                y += place({&text}) + lineSpacing;
+                rows.push_back(makeRow(
+                    blocks(makeBlock(line, styles.calculation, margin, contentWidth)), lineSpacing, Keep::Alone));
             } else {
-                Block text = makeBlock(line, styles.calculation, margin, textColumnWidth);
-                Block answer = makeBlock(result, styles.result, resultX, resultWidth);
-                y += place({&text, &answer}) + lineSpacing;
+                rows.push_back(makeRow(blocks(makeBlock(line, styles.calculation, margin, textColumnWidth),
+                                           makeBlock(result, styles.result, resultX, resultWidth)),
+                    lineSpacing, Keep::Alone));
             }
         } else if (output.parsed.as<ParsedLine::Comment>()) {
-            Block text = makeBlock(line, styles.comment, margin, contentWidth);
-            y += place({&text}) + lineSpacing;
+            rows.push_back(
+                makeRow(blocks(makeBlock(line, styles.comment, margin, contentWidth)), lineSpacing, Keep::Alone));
         } else {
-            // Blank lines draw nothing, so they never turn a page; the next block does when it must.
-            y += blankLineAdvance;
+            Row blank;
+            blank.spacing = blankLineAdvance;
+            blank.draws = false;
+            rows.push_back(std::move(blank));
         }
+    }
+
+    // Where the rows from `first` end when laid from `top` on: a heading is taken together with the headings
+    // after it and the first line below them, so that none ends a page with its lines on the next.
+    auto keptTogetherBottom = [&](size_t first, qreal top) {
+        qreal y = top;
+        for (size_t i = first; i < rows.size(); ++i) {
+            if (!rows[i].draws) {
+                y += rows[i].spacing;
+                continue;
+            }
+            if (rows[i].keep == Keep::Alone)
+                return y + rows[i].height;
+            y += rows[i].height + rows[i].spacing;
+        }
+        return y;
+    };
+
+    m_pages.emplace_back();
+    qreal y = margin;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& row = rows[i];
+        // Blank lines draw nothing, so they never turn a page; the next block does when it must.
+        if (!row.draws) {
+            y += row.spacing;
+            continue;
+        }
+        bool turn = y + row.height > bottomLimit;
+        // A heading moves to the next page with its first line, unless even a fresh page cannot hold both.
+        if (!turn && row.keep == Keep::WithNext && y > margin)
+            turn = keptTogetherBottom(i, y) > bottomLimit && keptTogetherBottom(i, margin) <= bottomLimit;
+        if (turn) {
+            m_pages.emplace_back();
+            y = margin;
+        }
+        for (Block& block : row.blocks) {
+            block.origin.setY(y);
+            m_pages.back().push_back(std::move(block));
+        }
+        y += row.height + row.spacing;
     }
 }
 

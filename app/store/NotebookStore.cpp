@@ -50,6 +50,13 @@ QDateTime fromStored(qint64 milliseconds)
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
+// SQLite's word for a file that is not a store, or one whose pages do not hold together.
+bool isDamaged(sqlite3* database)
+{
+    const int code = sqlite3_errcode(database) & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 bool runOnce(sqlite3* database, const char* sql, QString* error)
 {
     SqlStatement statement(database, sql);
@@ -71,8 +78,11 @@ NotebookStore::NotebookStore(const QString& path, sqlite3* database)
         connect(application, &QCoreApplication::aboutToQuit, this, &NotebookStore::saveBeforeClosing);
 }
 
-std::unique_ptr<NotebookStore> NotebookStore::open(const QString& path, QString* error)
+std::unique_ptr<NotebookStore> NotebookStore::open(const QString& path, QString* error, Failure* failure)
 {
+    Failure ignored;
+    failure = failure ? failure : &ignored;
+    *failure = Failure::Unopenable;
     if (path.isEmpty()) {
         *error = QStringLiteral("no folder for application data could be found");
         return nullptr;
@@ -89,12 +99,17 @@ std::unique_ptr<NotebookStore> NotebookStore::open(const QString& path, QString*
         = sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (result != SQLITE_OK) {
         *error = QString::fromUtf8(database ? sqlite3_errmsg(database) : sqlite3_errstr(result));
+        if (database && isDamaged(database))
+            *failure = Failure::Damaged;
         sqlite3_close_v2(database);
         return nullptr;
     }
     std::unique_ptr<NotebookStore> store(new NotebookStore(path, database));
-    if (!store->prepare(error) || !store->load(error))
+    if (!store->prepare(error) || !store->load(error)) {
+        if (isDamaged(database))
+            *failure = Failure::Damaged;
         return nullptr;
+    }
     return store;
 }
 
@@ -269,6 +284,12 @@ QList<Notebook*> NotebookStore::deletedBefore(const QDateTime& instant) const
 bool NotebookStore::hasUnsavedChanges() const
 {
     return !m_changed.isEmpty() || !m_removed.isEmpty() || m_nextIdChanged;
+}
+
+QList<Notebook*> NotebookStore::unsavedNotebooks() const
+{
+    return notebooks(
+        [this](const Notebook& notebook) { return m_changed.contains(notebook.id()); }, Order::OldestFirst);
 }
 
 bool NotebookStore::save(QString* error)

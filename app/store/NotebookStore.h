@@ -2,6 +2,7 @@
 
 #include "store/Notebook.h"
 #include "store/SqlStatement.h"
+#include "store/StoreLock.h"
 
 #include <QHash>
 #include <QList>
@@ -34,12 +35,18 @@ public:
     // By createdAt; notebooks created at the same instant keep the order of their ids.
     enum class Order { NewestFirst, OldestFirst };
 
-    // Opens the store at `path`, creating the file when missing. Null, with `error` set, when it cannot be opened,
-    // also when a newer version of the application has changed its layout.
-    static std::unique_ptr<NotebookStore> open(const QString& path, QString* error);
+    // Why a store could not be opened: a file that is not a sound store at all, or anything else (a missing or
+    // closed folder, a layout of a newer version, another copy holding it).
+    enum class Failure { Unopenable, Damaged };
+
+    // Opens the store at `path`, creating the file when missing. Null, with `error` set (and `failure` when
+    // given), when it cannot be opened, also when a newer version of the application has changed its layout.
+    static std::unique_ptr<NotebookStore> open(const QString& path, QString* error, Failure* failure = nullptr);
     ~NotebookStore() override;
 
     const QString& path() const { return m_path; }
+    // Holds `lock` for as long as the store is open; it is let go only after the last save.
+    void keepLock(std::unique_ptr<StoreLock> lock) { m_lock = std::move(lock); }
 
     // Takes the record, gives it the next id and saves it with the next batch.
     Notebook* insert(std::unique_ptr<Notebook> notebook);
@@ -59,6 +66,8 @@ public:
     // `error` when given) and tries again later.
     bool save(QString* error = nullptr);
     bool hasUnsavedChanges() const;
+    // The notebooks whose latest changes are not on disk yet, oldest first.
+    QList<Notebook*> unsavedNotebooks() const;
 
 signals:
     void notebookInserted(Notebook* notebook);
@@ -84,6 +93,8 @@ private:
     // error, once.
     void saveBeforeClosing();
 
+    // Declared first, so that it goes last, after the database has closed.
+    std::unique_ptr<StoreLock> m_lock;
     QString m_path;
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_database;
     SqlStatement m_begin;

@@ -60,4 +60,12 @@ bool write(const QString& path, const QByteArray& bytes)
     return file.write(bytes) == bytes.size() && file.commit();
 }
 
+bool isPrivateFolder(const QString& path)
+{
+    struct stat status { };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
 } // namespace PrivateFiles

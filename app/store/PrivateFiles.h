@@ -21,4 +21,8 @@ bool restrictIfPresent(const QString& path);
 // Replaces the file's contents atomically with a file that is the user's alone. False when it cannot be written.
 bool write(const QString& path, const QByteArray& bytes);
 
+// A folder that belongs to this user and that nobody else may enter or write in: what a lock or a socket needs, so
+// that no other user can take its name first or read what passes through it.
+bool isPrivateFolder(const QString& path);
+
 } // namespace PrivateFiles

@@ -2,7 +2,7 @@
 
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/rates/RatesConfig.h"
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
 #include "store/CachedRates.h"
 
 #include <QObject>

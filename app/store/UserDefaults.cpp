@@ -1,6 +1,9 @@
 #include "store/UserDefaults.h"
 
+#include "store/PrivateFiles.h"
+
 #include <QDateTime>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,6 +103,12 @@ std::unique_ptr<QSettings> suite(const QString& name)
     auto settings = std::make_unique<QSettings>(format(), QSettings::UserScope, organization, name);
     // Nothing read from system-wide files: what the user has not stored reads as absent.
     settings->setFallbacksEnabled(false);
+    // The quick calculator's text is kept here, as private as the notebooks. Made before Qt writes the file, which
+    // keeps the mode of a file it replaces and would otherwise make a new one readable by everyone; an empty file
+    // reads as no settings.
+    const QString file = settings->fileName();
+    PrivateFiles::makeFolder(QFileInfo(file).path());
+    PrivateFiles::makeFile(file);
     return settings;
 }
 

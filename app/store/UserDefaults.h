@@ -8,7 +8,8 @@
 
 // The user's key-value store: QSettings files in a JSON format of our own, which keeps the type of each value
 // (a bool stays a bool, an integer an integer), where INI would read every value back as a string.
-// Dates are kept as {"$date": "<ISO 8601 in UTC with milliseconds>"}.
+// Dates are kept as {"$date": "<ISO 8601 in UTC with milliseconds>"}. The files and their folder are readable by the
+// user alone: they hold the quick calculator's text.
 namespace UserDefaults {
 
 QSettings::Format format();

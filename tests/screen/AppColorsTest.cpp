@@ -1,32 +1,56 @@
 #include "screen/AppColors.h"
 
+#include "screen/Contrast.h"
+
 #include <QPalette>
 
 #include <gtest/gtest.h>
 
-TEST(AppColors, FollowTheAppearance)
+namespace {
+
+struct Shared {
+    const char* name;
+    const DynamicColor& colour;
+};
+
+const Shared textColours[] = {
+    {"accent", AppColors::appAccent()},
+    {"comment", AppColors::commentGrey()},
+    {"label", AppColors::labelGrey()},
+};
+
+// What the editor's text is drawn on: a light base and a dark one as the common desktop themes have them.
+QColor background(Appearance appearance)
 {
-    struct Case {
-        const char* name;
-        const DynamicColor& colour;
-        Appearance appearance;
-        float red, green, blue;
-    };
-    const Case cases[] = {
-        {"accent", AppColors::appAccent(), Appearance::Dark, 1.0f, 0.643f, 0.361f},
-        {"accent", AppColors::appAccent(), Appearance::Light, 0.761f, 0.306f, 0.078f},
-        {"comment", AppColors::commentGrey(), Appearance::Dark, 0.64f, 0.64f, 0.64f},
-        {"comment", AppColors::commentGrey(), Appearance::Light, 0.38f, 0.38f, 0.38f},
-        {"label", AppColors::labelGrey(), Appearance::Dark, 0.71f, 0.71f, 0.71f},
-        {"label", AppColors::labelGrey(), Appearance::Light, 0.32f, 0.32f, 0.32f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.appearance == Appearance::Dark ? " dark" : " light"));
-        QColor colour = c.colour.in(c.appearance);
-        EXPECT_NEAR(colour.redF(), c.red, 1e-4);
-        EXPECT_NEAR(colour.greenF(), c.green, 1e-4);
-        EXPECT_NEAR(colour.blueF(), c.blue, 1e-4);
-        EXPECT_EQ(colour.alpha(), 255);
+    return appearance == Appearance::Dark ? QColor(0x2d, 0x2d, 0x2d) : QColor(Qt::white);
+}
+
+} // namespace
+
+TEST(AppColors, TextColoursAreReadableAndOpaqueInBothAppearances)
+{
+    for (const Shared& shared : textColours) {
+        for (Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+            SCOPED_TRACE(std::string(shared.name) + (appearance == Appearance::Dark ? " dark" : " light"));
+            const QColor colour = shared.colour.in(appearance);
+            EXPECT_GE(Contrast::ratio(colour, background(appearance)), Contrast::minimumTextRatio);
+            EXPECT_EQ(colour.alpha(), 255);
+        }
+        // The light variant sits on light surroundings, so it is the darker one.
+        EXPECT_LT(shared.colour.in(Appearance::Light).lightnessF(), shared.colour.in(Appearance::Dark).lightnessF())
+            << shared.name;
+    }
+}
+
+TEST(AppColors, LabelsStandOutMoreThanCommentsAndBothAreGrey)
+{
+    for (Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        SCOPED_TRACE(appearance == Appearance::Dark ? "dark" : "light");
+        const QColor label = AppColors::labelGrey().in(appearance);
+        const QColor comment = AppColors::commentGrey().in(appearance);
+        EXPECT_GT(Contrast::ratio(label, background(appearance)), Contrast::ratio(comment, background(appearance)));
+        EXPECT_EQ(label.hslSaturation(), 0);
+        EXPECT_EQ(comment.hslSaturation(), 0);
     }
 }
 

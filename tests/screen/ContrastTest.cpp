@@ -47,8 +47,9 @@ TEST(Contrast, ReadableKeepsTheHueAndMovesAwayFromTheBackground)
         // No further than needed: a little closer to the colour's own lightness would no longer do.
         const QColor closer = QColor::fromHslF(
             result.hslHueF(), result.hslSaturationF(), result.lightnessF() + (c.darker ? 0.01f : -0.01f));
-        if (Contrast::ratio(c.text, c.background) < Contrast::minimumTextRatio)
+        if (Contrast::ratio(c.text, c.background) < Contrast::minimumTextRatio) {
             EXPECT_LT(Contrast::ratio(closer, c.background), Contrast::minimumTextRatio);
+        }
     }
     // Already readable: unchanged, only made opaque.
     QColor faint = Qt::black;

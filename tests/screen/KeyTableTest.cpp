@@ -5,34 +5,52 @@
 #include <QGuiApplication>
 #include <QHash>
 
+#include <vector>
+
 #include "tests/screen/QtPrinters.h"
 
 using Command = KeyTable::Command;
 
-TEST(KeyTable, ShortcutsReadAsThisDesktopWritesThem)
+namespace {
+
+// Every command but the editing ones (Undo to Select All), which take the desktop's own keys.
+std::vector<Command> ownKeys()
 {
-    EXPECT_EQ(KeyTable::shortcutText(Command::NewNotebook), "Ctrl+N");
-    EXPECT_EQ(KeyTable::shortcutText(Command::CommandPalette), "Ctrl+K");
-    EXPECT_EQ(KeyTable::shortcutText(Command::CopyAsMarkdown), "Ctrl+Alt+Shift+C");
+    std::vector<Command> commands;
+    for (int command = int(Command::NewNotebook); command <= int(Command::QuickCalculator); ++command) {
+        if (command < int(Command::Undo) || command > int(Command::SelectAll))
+            commands.push_back(Command(command));
+    }
+    return commands;
 }
 
-TEST(KeyTable, CommandsWithTwoKeysShowTheFirst)
+} // namespace
+
+// What a menu, a tooltip or the palette shows is the key that runs the command, in this desktop's words: read
+// back, it is the first key again, and no Mac glyph is in it.
+TEST(KeyTable, TheShownTextIsTheFirstKeyInThisDesktopsWords)
 {
-    EXPECT_EQ(KeyTable::sequences(Command::BiggerText),
-        QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}));
-    EXPECT_EQ(KeyTable::shortcutText(Command::NextNotebook), "Ctrl+Alt+Down");
-    EXPECT_EQ(KeyTable::sequences(Command::NextNotebook).size(), 2);
+    for (Command command : ownKeys()) {
+        SCOPED_TRACE(int(command));
+        const QList<QKeySequence> keys = KeyTable::sequences(command);
+        ASSERT_FALSE(keys.isEmpty());
+        const QString shown = KeyTable::shortcutText(command);
+        EXPECT_EQ(QKeySequence::fromString(shown, QKeySequence::NativeText), keys.first()) << shown.toStdString();
+        for (QChar glyph : QStringLiteral("\u2318\u2325\u21E7\u2303"))
+            EXPECT_FALSE(shown.contains(glyph)) << shown.toStdString();
+    }
 }
 
-TEST(KeyTable, TheWindowsOwnKeysAreThisDesktops)
+// Every key of the app's own holds Ctrl, so typing a sum in the editor never runs a command.
+TEST(KeyTable, EveryKeyHoldsCtrl)
 {
-    EXPECT_EQ(KeyTable::shortcutText(Command::Settings), "Ctrl+,");
-    EXPECT_EQ(KeyTable::shortcutText(Command::CloseWindow), "Ctrl+W");
-    EXPECT_EQ(KeyTable::shortcutText(Command::Quit), "Ctrl+Q");
-    EXPECT_EQ(KeyTable::shortcutText(Command::Find), "Ctrl+F");
-    EXPECT_EQ(KeyTable::shortcutText(Command::QuickCalculator), "Ctrl+Alt+=");
-    EXPECT_EQ(KeyTable::sequences(Command::Examples),
-        QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash)}));
+    for (Command command : ownKeys()) {
+        for (const QKeySequence& keys : KeyTable::sequences(command)) {
+            SCOPED_TRACE(keys.toString().toStdString());
+            EXPECT_EQ(keys.count(), 1);
+            EXPECT_TRUE(keys[0].keyboardModifiers().testFlag(Qt::ControlModifier));
+        }
+    }
 }
 
 // Two items bound to one key would both fall silent: Qt runs neither of an ambiguous pair.

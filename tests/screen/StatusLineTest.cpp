@@ -111,9 +111,3 @@ TEST(StatusLine, FirstRuleThatAppliesWins)
         EXPECT_EQ(line.toolTip, c.expected.toolTip);
     }
 }
-
-TEST(StatusLine, HintFollowsTheSuggestion)
-{
-    EXPECT_EQ(StatusLine::hint(true), "Tab to complete");
-    EXPECT_EQ(StatusLine::hint(false), "Click a result to copy it");
-}

@@ -183,9 +183,11 @@ private slots:
         fresh.editor->setText(text);
         fresh.editor->setNames(names);
         QTRY_VERIFY(fresh.view()->isSettled());
-        // Page by page down to the last lines, where alone "far name" is used.
+        // Page by page down to the last lines, where alone "far name" is used. A window just shown lays a long text
+        // out over a few turns of the event loop (the scroll range moves as the scroll bar appears and the layout
+        // finishes), so its range is compared once it has come to rest.
         QScrollBar* bar = view()->verticalScrollBar();
-        QCOMPARE(fresh.view()->verticalScrollBar()->maximum(), bar->maximum());
+        QTRY_COMPARE(fresh.view()->verticalScrollBar()->maximum(), bar->maximum());
         for (int top = 0;; top = std::min(top + bar->pageStep(), bar->maximum())) {
             bar->setValue(top);
             fresh.view()->verticalScrollBar()->setValue(top);
@@ -612,6 +614,18 @@ private slots:
         QCOMPARE(found, highlighted);
         // Drawn over the text, never part of it.
         QVERIFY(!view()->document()->isUndoAvailable());
+    }
+
+    // Pasted or dropped, a break the editor would show inside one line, or one the evaluator would not count,
+    // comes in as a plain line break.
+    void pastedLineBreaksArePlain()
+    {
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("1\r2\u20283\u00854\r\n5"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        view()->paste();
+        QCOMPARE(editor()->text(), QStringLiteral("1\n2\n3\n4\n5"));
+        QCOMPARE(view()->document()->blockCount(), 5);
     }
 
     void pastedTextStaysPlain()

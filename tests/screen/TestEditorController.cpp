@@ -67,6 +67,9 @@ private slots:
             lines.append(QStringLiteral("x = %1").arg(i));
         lines.append(QStringLiteral("rent * 2"));
         editor()->setText(lines.join(u'\n'));
+        // Nothing to point at while the line's answer has not come.
+        QVERIFY(!controller()->anchorRects(QStringLiteral("rent")));
+        editor()->setResults(QList<LineDisplay>(lines.size(), {LineDisplay::Kind::Value, "1", "1"}));
 
         const auto rent = controller()->anchorRects(QStringLiteral("rent"));
         QVERIFY(rent);

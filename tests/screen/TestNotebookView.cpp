@@ -1,6 +1,7 @@
 #include "screen/NotebookView.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,8 +19,10 @@
 #include "screen/TemplateGallery.h"
 #include "screen/TourArrow.h"
 #include "screen/TourCard.h"
+#include "screen/TourMotion.h"
 #include "screen/TourOverlay.h"
 #include "store/NotebookSession.h"
+#include "tests/QueuedCalls.h"
 #include "tests/core/FakeEngine.h"
 #include "tests/screen/ViewServices.h"
 
@@ -52,6 +55,17 @@ const QString starterText = QStringLiteral(
     "monthly = total\nyearly = monthly * 12\n\n// Point at 25000 and drag the handle.\n20% of monthly\n"
     "prev + 18%\n\n# Loans and savings\nloan 500000 at 8% for 5 years\nsave 100000 in 3 years\n\n"
     "# Dates and time\ndays until 25 Dec\n3pm IST in London\n\n# Units and money\n5 km to mi\n100 USD to INR");
+
+// Where the tour's card stands and whether it is drawn as it should be, shadow and all.
+struct CardState {
+    bool shown = false;
+    bool drawn = false;
+    QRect card;
+    bool arrowShown = false;
+    QRect arrow;
+    QString counter;
+    bool operator==(const CardState&) const = default;
+};
 
 } // namespace
 
@@ -391,6 +405,66 @@ private slots:
         QCOMPARE(m_services->tour->current(), std::nullopt);
     }
 
+    CardState cardState() const
+    {
+        const TourOverlay* overlay = m_view->tourOverlay();
+        return {tourCard()->isVisible(),
+            qobject_cast<QGraphicsDropShadowEffect*>(tourCard()->graphicsEffect()) != nullptr, tourCard()->geometry(),
+            overlay->arrow()->isVisible(), overlay->arrow()->geometry(), tourCard()->counter()};
+    }
+
+    void aTourChangeEndsWhereItWouldWithoutMotion_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("show") << -1 << "restart";
+        QTest::newRow("next tip") << 0 << "next";
+        QTest::newRow("hide") << 1 << "skip";
+    }
+
+    void aTourChangeEndsWhereItWouldWithoutMotion()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, change);
+        CardState still;
+        for (bool moving : {false, true}) {
+            m_services->tour->setCurrent(from);
+            open(QStringLiteral("Welcome"), starterText);
+            TourOverlay* overlay = m_view->tourOverlay();
+            overlay->setReduceMotion(!moving);
+            // Every line the tips point at shows its answer.
+            waitForOutput();
+            QTRY_VERIFY(textView()->chipForLine(12));
+            QVERIFY(queuedCallsRan()); // the overlay has measured the chips' layout
+
+            if (change == "restart")
+                m_services->tour->restart();
+            else if (change == "next")
+                m_services->tour->next();
+            else
+                m_services->tour->skip();
+            TourMotion* motion = overlay->motion();
+            if (!moving) {
+                QVERIFY(!motion->isRunning());
+                still = cardState();
+                QVERIFY(still.drawn);
+                continue;
+            }
+
+            QVERIFY(motion->isRunning());
+            QVariantAnimation& animation = motion->animation();
+            animation.setCurrentTime(animation.duration() / 2);
+            // Half-way a picture moves; a card that comes already stands at its place, taking keys and clicks.
+            QVERIFY(motion->showsPicture());
+            QCOMPARE(motion->arriving()->isVisible(), change != "skip");
+            QCOMPARE(tourCard()->isVisible(), still.shown);
+            animation.setCurrentTime(animation.duration());
+            QVERIFY(!motion->isRunning());
+            QVERIFY(!motion->showsPicture());
+            QCOMPARE(cardState(), still);
+        }
+    }
+
     void theLastTipHasDoneAndNoSkip()
     {
         m_services->tour->setCurrent(3);
@@ -400,6 +474,34 @@ private slots:
         QVERIFY(!tourCard()->skipButton()->isVisible());
         QTest::mouseClick(tourCard()->nextButton(), Qt::LeftButton);
         QVERIFY(!tourCard()->isVisible());
+    }
+
+    void theCardStandsAsideWhileTheCaretIsUnderIt()
+    {
+        m_services->tour->restart(); // beside the "rent" line, over the lines around it
+        open(QStringLiteral("Welcome"), starterText);
+        waitForOutput();
+        TourOverlay* overlay = m_view->tourOverlay();
+        QTRY_VERIFY(!overlay->placement().centred);
+        QTRY_COMPARE(QApplication::focusWidget(), textView());
+        QVERIFY(tourCard()->isVisible());
+        // Typing at the end of the first line, whose text runs on under the card.
+        QTextCursor end = textView()->textCursor();
+        end.movePosition(QTextCursor::EndOfBlock);
+        textView()->setTextCursor(end);
+        QTRY_VERIFY(overlay->isStandingAside());
+        QVERIFY(!tourCard()->isVisible());
+        QTest::keyClicks(textView(), QStringLiteral(" ok"));
+        QVERIFY(!tourCard()->isVisible());
+        // Back where the card covers nothing, it shows again, and the tour is where it was.
+        textView()->moveCursor(QTextCursor::Start);
+        QTRY_VERIFY(tourCard()->isVisible());
+        QCOMPARE(tourCard()->counter(), QStringLiteral("1 of 4"));
+        // With the keys out of the editor, it shows wherever the caret is.
+        textView()->setTextCursor(end);
+        QTRY_VERIFY(!tourCard()->isVisible());
+        m_view->titleField()->setFocus();
+        QTRY_VERIFY(tourCard()->isVisible());
     }
 
     void theEditorKeepsItsClicksAroundTheCard()

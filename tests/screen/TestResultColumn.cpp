@@ -260,8 +260,13 @@ private slots:
         QTest::addColumn<QString>("toolTip");
         // Too long for the narrow column (116 pt), short enough for the widest (320 pt).
         const QString longNumber = QStringLiteral("123,456,789,012,345.6789");
+        // Wider than the whole narrow view.
+        const QString hugeNumber = QStringLiteral("123,456,789,012,345,678,901,234,567,890.123456789");
         QTest::addRow("short value") << value("1,200", "1200") << QStringLiteral("Click to copy");
-        QTest::addRow("long value") << value(longNumber, "1") << longNumber + QStringLiteral("\nClick to copy");
+        // A value reaches left into its line's room and shows whole.
+        QTest::addRow("long value") << value(longNumber, "1") << QStringLiteral("Click to copy");
+        QTest::addRow("value wider than the view")
+            << value(hugeNumber, "1") << hugeNumber + QStringLiteral("\nClick to copy");
         QTest::addRow("long error") << error(longNumber) << longNumber;
     }
 
@@ -281,6 +286,77 @@ private slots:
             QTRY_VERIFY(!chip->isTruncated());
             QCOMPARE(plainToolTip(chip), QStringLiteral("Click to copy"));
         }
+    }
+
+    void answersLineUpDigitUnderDigit()
+    {
+        editor()->setText(QStringLiteral("ones\neights"));
+        editor()->setResults({value("1,111.11", "1111.11"), value("8,888.88", "8888.88")});
+        ResultChip* ones = view()->chipForLine(0);
+        ResultChip* eights = view()->chipForLine(1);
+        QVERIFY(ones && eights);
+        // The desktop's font here draws a 1 narrower than an 8 (tests/fonts/proportional-digits.conf).
+        const QFontMetricsF metrics(ones->textFont());
+        QVERIFY(metrics.horizontalAdvance(u'1') + 1 < metrics.horizontalAdvance(u'8'));
+
+        // Flush right, each digit in the middle of a room as wide as the widest digit: both have their middles
+        // level, where drawn as the font spaces them the ones would stand about 6 pixels to the right.
+        auto inkMiddle = [this](ResultChip* chip) {
+            const QImage image = m_window->viewport()->grab(chip->geometry()).toImage();
+            int left = image.width();
+            int right = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y).lightness() < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            return (left + right) / 2.0;
+        };
+        QVERIFY2(std::abs(inkMiddle(ones) - inkMiddle(eights)) <= 1,
+            qPrintable(QStringLiteral("%1 and %2").arg(inkMiddle(ones)).arg(inkMiddle(eights))));
+    }
+
+    void aWideAnswerTakesTheRoomItsLineLeaves_data()
+    {
+        QTest::addColumn<QList<QRectF>>("rows");
+        QTest::addColumn<qreal>("needed");
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<ResultColumn::OverText>("overText");
+        // A column from 160 to 276 pt beside rows of text starting at 24; chips stand 16 pt clear of the text.
+        const QRectF shortRow(24, 14, 60, 20);
+        const QRectF fullRow(24, 14, 120, 20);
+        const QRectF secondRow(24, 34, 40, 20);
+        QTest::newRow("fits the column") << QList<QRectF> {fullRow} << 100.0 << QRectF(160, 14, 116, 20) << 0
+                                         << ResultColumn::OverText::AsLastResort;
+        QTest::newRow("into the room after the text") << QList<QRectF> {shortRow} << 150.0 << QRectF(126, 14, 150, 20)
+                                                      << 0 << ResultColumn::OverText::AsLastResort;
+        QTest::newRow("beside a later row that has the room")
+            << QList<QRectF> {fullRow, secondRow} << 150.0 << QRectF(126, 34, 150, 20) << 1
+            << ResultColumn::OverText::AsLastResort;
+        QTest::newRow("over the end of the first row when no row has the room")
+            << QList<QRectF> {fullRow} << 200.0 << QRectF(76, 14, 200, 20) << 0 << ResultColumn::OverText::AsLastResort;
+        QTest::newRow("never left of the text's start")
+            << QList<QRectF> {fullRow} << 400.0 << QRectF(24, 14, 252, 20) << 0 << ResultColumn::OverText::AsLastResort;
+        QTest::newRow("an error into the room after the text")
+            << QList<QRectF> {shortRow} << 150.0 << QRectF(126, 14, 150, 20) << 0 << ResultColumn::OverText::Never;
+        QTest::newRow("an error never over the text")
+            << QList<QRectF> {fullRow} << 200.0 << QRectF(160, 14, 116, 20) << 0 << ResultColumn::OverText::Never;
+    }
+
+    void aWideAnswerTakesTheRoomItsLineLeaves()
+    {
+        QFETCH(QList<QRectF>, rows);
+        QFETCH(qreal, needed);
+        QFETCH(QRectF, frame);
+        QFETCH(int, row);
+        QFETCH(ResultColumn::OverText, overText);
+        const ResultColumn::Place place = ResultColumn::placeChip(rows, 160, 116, needed, 24, overText);
+        QCOMPARE(place.frame, frame);
+        QCOMPARE(place.row, row);
     }
 
     void errorTextIsReadableOnTheBand_data()

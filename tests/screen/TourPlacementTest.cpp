@@ -35,6 +35,7 @@ TourPlacement::Measures measures(std::optional<Tour::Anchor> anchor, std::option
     m.cardWidth = 330;
     m.line = line;
     m.contentWidth = 1000;
+    m.examplesButtonX = 931;
     return m;
 }
 
@@ -81,7 +82,7 @@ std::vector<Case> cases()
     squeezed.size = QSizeF(800, 280);
     add("neither below nor above", squeezed, TourPlacement::centre());
 
-    // The button at 1000 - 69 in the window, 731 in the overlay.
+    // The button's middle at 931 in the window, 731 in the overlay.
     add("the examples button", measures(examples), {false, QPointF(445, 12), Align::Top, Pointer {Edge::Top, 286}});
     TourPlacement::Measures small = measures(examples);
     small.contentWidth = 639;
@@ -89,6 +90,9 @@ std::vector<Case> cases()
     TourPlacement::Measures unknown = measures(examples);
     unknown.contentWidth.reset();
     add("the editor in no window", unknown, TourPlacement::centre());
+    TourPlacement::Measures hidden = measures(examples);
+    hidden.examplesButtonX.reset();
+    add("the window shows no examples button", hidden, TourPlacement::centre());
     TourPlacement::Measures outside = measures(examples);
     outside.size = QSizeF(700, 600);
     add("the button beyond the overlay's right end", outside, TourPlacement::centre());

@@ -14,12 +14,21 @@ class FakeFileChooser : public FileChooser {
 public:
     QString answer;
     int asked = 0;
+    // The folder picked; empty: the user cancels.
+    QString folderAnswer;
+    int foldersAsked = 0;
 
     void chooseImportFile(QWidget*, std::function<void(const QString&)> chosen) override
     {
         ++asked;
         if (!answer.isEmpty())
             chosen(answer);
+    }
+
+    void chooseFolder(QWidget*, const QString&, std::function<void(const QString&)> chosen) override
+    {
+        ++foldersAsked;
+        chosen(folderAnswer);
     }
 };
 

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "screen/DesktopKeys.h"
+#include "screen/TextStyle.h"
 #include "shell/ExamplesPanel.h"
 
 namespace {
@@ -77,6 +79,15 @@ private slots:
         QVERIFY(ExamplesPanel::filteredSections(QStringLiteral("  ")).isEmpty());
     }
 
+    void linesAreInTheFixedPitchFaceAtTheBodySize()
+    {
+        ExamplesPanel panel([](const QString&) {});
+        const QFont font = panel.visibleRows().first()->font();
+        QCOMPARE(font.pixelSize(), TextStyle::body().pixelSize());
+        QVERIFY(font.pixelSize() > TextStyle::callout().pixelSize());
+        QVERIFY(QFontInfo(font).fixedPitch());
+    }
+
     void clickingARowInsertsItsLineAndKeepsTheQuery()
     {
         QStringList inserted;
@@ -99,6 +110,25 @@ private slots:
         QVERIFY(panel.visibleRows().isEmpty());
         QVERIFY(!panel.noMatchLabel()->isHidden());
         QCOMPARE(panel.noMatchLabel()->text(), QStringLiteral("No examples match"));
+    }
+
+    void theKeysReachARowAndReturnInsertsIt()
+    {
+        DesktopKeys::install();
+        QStringList inserted;
+        ExamplesPanel panel([&inserted](const QString& line) { inserted.append(line); });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QTest::keyClicks(panel.searchField(), QStringLiteral("deg"));
+        QTest::keyClick(panel.searchField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), panel.visibleRows().first());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(inserted, QStringList {"25 degC to degF"});
+        // Up from the only example goes back to the search, Down from the search to the example.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), panel.searchField());
+        QTest::keyClick(panel.searchField(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), panel.visibleRows().first());
     }
 };
 

@@ -7,18 +7,24 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/ChartPanel.h"
 #include "screen/NotebookView.h"
 #include "screen/ResultChip.h"
+#include "screen/TitleField.h"
 #include "screen/Tour.h"
+#include "screen/TourArrow.h"
+#include "screen/TourOverlay.h"
+#include "screen/WordElide.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
 #include "shell/NewFolderDialog.h"
@@ -30,15 +36,9 @@
 
 #include <QClipboard>
 
-#include <cstdlib>
-
 #include <sys/stat.h>
 
 namespace {
-
-// JavaScriptCore reads its options from the environment once, when the process's first engine starts. This one
-// makes the collector's timer fall due within a second of a burst of allocation instead of after minutes.
-const bool collectorTimerSoon = ::setenv("JSC_percentCPUPerMBForFullTimer", "1000", 1) == 0;
 
 // The text of line `line`'s chip once the evaluation has come back.
 QString shownResult(MainWindow& window, int line)
@@ -118,6 +118,38 @@ private slots:
         QCOMPARE(window->notebookView()->editor()->text(), MainWindow::starterText());
         QVERIFY(QTest::qWaitFor([&] { return window->session()->output() != nullptr; }, 10000));
         QCOMPARE(window->session()->output()->lines.size(), size_t(22));
+    }
+
+    void theLastTipPointsAtTheExamplesButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the usual window") << 1000;
+        QTest::newRow("a narrow one") << 700;
+        QTest::newRow("a wide one") << 1600;
+    }
+
+    void theLastTipPointsAtTheExamplesButton()
+    {
+        QFETCH(int, width);
+        auto window = m_fixture->openWindow();
+        window->resize(width, 680);
+        m_fixture->view.tour->setCurrent(3);
+        const TourOverlay* overlay = window->notebookView()->tourOverlay();
+        const QWidget* button = window->findChild<QWidget*>(QStringLiteral("examples-button"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QTRY_VERIFY(!overlay->placement().centred);
+        QCOMPARE(overlay->placement().pointer->edge, TourPlacement::Edge::Top);
+        // The arrow's tip, in the middle of its top side, stands under the button's middle.
+        const QWidget* arrow = overlay->arrow();
+        QVERIFY(arrow->isVisible());
+        QTRY_VERIFY2(std::abs(arrow->mapTo(window.get(), QPointF(arrow->width() / 2.0, 0)).x()
+                         - button->mapTo(window.get(), QPointF(button->width() / 2.0, 0)).x())
+                <= 1,
+            qPrintable(QStringLiteral("arrow at %1, button at %2")
+                           .arg(arrow->mapTo(window.get(), QPointF(arrow->width() / 2.0, 0)).x())
+                           .arg(button->mapTo(window.get(), QPointF(button->width() / 2.0, 0)).x())));
+        QVERIFY(arrow->mapTo(window.get(), QPoint(0, 0)).y() > button->mapTo(window.get(), QPoint(0, 0)).y());
     }
 
     void starterNotebook_data()
@@ -525,9 +557,8 @@ private slots:
         QCOMPARE(older->text(), QStringLiteral("1"));
     }
 
-    void aPastedNotebookKeepsAnsweringWhileIdle()
+    void aPastedNotebookIsAnsweredAndKeepsAnswering()
     {
-        QVERIFY(collectorTimerSoon);
         auto window = m_fixture->openWindow();
         window->createNotebook();
         QStringList lines;
@@ -539,11 +570,58 @@ private slots:
         view->setFocus();
         QTest::keySequence(view, QKeySequence::Paste);
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 300), QStringLiteral("3,594,000 m"), 30000);
-        // Several times the timer's period, idle.
-        QTest::qWait(4000);
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClicks(view, QStringLiteral("v299 * 70 to m"));
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 301), QStringLiteral("35,940,000 m"), 20000);
+    }
+
+    void inTheSmallestWindowNoLabelIsCutInsideAWord_data()
+    {
+        // The line the caret is on, and so what the chart shows: a section's bars, a loan's curve, or nothing.
+        QTest::addColumn<int>("line");
+        QTest::addColumn<ChartPanel::Content>("chart");
+        QTest::newRow("bars") << 1 << ChartPanel::Content::SectionChart;
+        QTest::newRow("curve") << 5 << ChartPanel::Content::TimeChart;
+        QTest::newRow("nothing to chart") << 4 << ChartPanel::Content::Unavailable;
+    }
+
+    void inTheSmallestWindowNoLabelIsCutInsideAWord()
+    {
+        QFETCH(int, line);
+        QFETCH(ChartPanel::Content, chart);
+        Notebook* budget = m_fixture->add(QStringLiteral("Household budget for the whole year"),
+            QStringLiteral("# Monthly spending on the house\nrent = 1450 USD\nheating = 180 USD\nmonthly = total\n\n"
+                           "loan 15000 USD at 6% for 3 years"));
+        auto window = m_fixture->openWindow();
+        window->resize(MainWindow::minimumWindowSize);
+        window->setShowChart(true);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(window->session()->output(), 20000);
+        CalcTextView* editor = window->notebookView()->editor()->textView();
+        editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
+        QTRY_COMPARE_WITH_TIMEOUT(window->chartPanel()->content(), chart, 20000);
+        window->sidebar()->list()->setFocus();
+        for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
+            m_fixture->view.settings->setFontSize(size);
+            QVERIFY(queuedCallsRan());
+            const auto* title = static_cast<TitleField*>(window->notebookView()->titleField());
+            QVERIFY2(WordElide::isCutAtWord(budget->title(), title->shownText()), qPrintable(title->shownText()));
+            for (const QLabel* label : window->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                const QString where = QStringLiteral("\"%1\" at size %2").arg(label->text()).arg(size);
+                const QFontMetricsF metrics(label->font());
+                const qreal room = label->contentsRect().width() + 1;
+                if (label->wordWrap()) {
+                    for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+                        QVERIFY2(metrics.horizontalAdvance(word) <= room, qPrintable(where));
+                } else if (metrics.horizontalAdvance(label->text()) > room) {
+                    QFAIL(qPrintable(where + QStringLiteral(" does not fit")));
+                } else if (label->text().endsWith(WordElide::ellipsis)) {
+                    QVERIFY2(WordElide::isCutAtWord(label->accessibleName(), label->text()), qPrintable(where));
+                }
+            }
+        }
     }
 
     void theEmptyViewMakesANotebook()

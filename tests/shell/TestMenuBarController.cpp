@@ -63,6 +63,17 @@ private:
         QTest::keyClicks(controller.view()->editor()->textView(), text);
     }
 
+    // A click, or Return with the button focused, as a keyboard user presses it.
+    static void press(QPushButton* button, bool byKeys)
+    {
+        if (!byKeys) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+    }
+
     QString storedScratch() const
     {
         return m_services->settings->defaults().value(QuickCalcView::scratchKey).toString();
@@ -164,6 +175,36 @@ private slots:
         QVERIFY(view->isVisible());
     }
 
+    void openingPutsTheKeysInItsEditorAndEscapeClosesIt()
+    {
+        auto controller = makeController();
+        QuickCalcView* view = controller->view();
+        m_hotKey->press();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QTRY_COMPARE(QApplication::focusWidget(), view->editor()->textView());
+        QTest::keyClick(view->editor()->textView(), Qt::Key_Escape);
+        QVERIFY(!view->isVisible());
+    }
+
+    void theAnswerIsNeverTheCutPart()
+    {
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey,
+            QStringLiteral("3pm UTC in Tokyo\n100 USD to INR\nthe rent we split = 100 USD to INR\n12345678 * 1000"));
+        auto controller = makeController();
+        m_hotKey->press();
+        CalcTextView* text = controller->view()->editor()->textView();
+        QTRY_VERIFY_WITH_TIMEOUT(text->shownChips().size() == 4, 20000);
+        for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
+            m_services->settings->setFontSize(size);
+            text->layoutChips();
+            for (ResultChip* chip : text->shownChips()) {
+                QVERIFY2(
+                    !chip->isTruncated(), qPrintable(QStringLiteral("%1 at %2").arg(chip->display().text).arg(size)));
+                QVERIFY(text->viewport()->rect().contains(chip->geometry()));
+            }
+        }
+    }
+
     void popupPlacement_data()
     {
         QTest::addColumn<QRect>("icon");
@@ -185,13 +226,16 @@ private slots:
     void keepEmptiesTheTextOnlyOnceItIsStored_data()
     {
         QTest::addColumn<bool>("stored");
-        QTest::newRow("stored") << true;
-        QTest::newRow("store failed") << false;
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("stored") << true << false;
+        QTest::newRow("store failed") << false << false;
+        QTest::newRow("stored, Return on the button") << true << true;
     }
 
     void keepEmptiesTheTextOnlyOnceItIsStored()
     {
         QFETCH(bool, stored);
+        QFETCH(bool, byKeys);
         if (!stored)
             m_keepFailure = QStringLiteral("disk I/O error");
         auto controller = makeController();
@@ -204,7 +248,7 @@ private slots:
         QVERIFY(!view->isHintShown());
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "42", 20000);
 
-        QTest::mouseClick(view->keepButton(), Qt::LeftButton);
+        press(view->keepButton(), byKeys);
         if (stored) {
             QCOMPARE(m_kept, QStringList {"7 * 6"});
             QVERIFY(!view->isVisible());
@@ -244,8 +288,27 @@ private slots:
         QCOMPARE(texts, (QStringList {"Keep as Notebook", "Open Main Window", "Settings…", "", "Quit"}));
     }
 
+    // Text kept from before may hold any line break; the rows the editor shows are the rows evaluated.
+    void keptTextHasPlainLineBreaks()
+    {
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey, QStringLiteral("2 + 3\r4 * 2\u20281 + 1"));
+        auto controller = makeController();
+        QCOMPARE(controller->view()->text(), QStringLiteral("2 + 3\n4 * 2\n1 + 1"));
+        controller->toggleQuickCalculator();
+        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 2), "2", 20000);
+        QCOMPARE(shownResult(*controller, 1), "8");
+    }
+
+    void clearEmptiesTheText_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("click") << false;
+        QTest::newRow("Return on the button") << true;
+    }
+
     void clearEmptiesTheText()
     {
+        QFETCH(bool, byKeys);
         m_services->settings->defaults().setValue(QuickCalcView::scratchKey, " ");
         auto controller = makeController();
         QuickCalcView* view = controller->view();
@@ -253,7 +316,7 @@ private slots:
         QVERIFY(view->clearButton()->isEnabled());
         QVERIFY(!view->isHintShown());
         controller->toggleQuickCalculator();
-        QTest::mouseClick(view->clearButton(), Qt::LeftButton);
+        press(view->clearButton(), byKeys);
         QCOMPARE(view->text(), "");
         QCOMPARE(storedScratch(), "");
         QVERIFY(view->isHintShown());

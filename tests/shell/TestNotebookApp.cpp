@@ -10,10 +10,15 @@
 #include "screen/NotebookView.h"
 #include "screen/ResultChip.h"
 #include "shell/MainWindow.h"
+#include "shell/QuitGuard.h"
 #include "shell/SettingsWindow.h"
 #include "shell/TrayController.h"
+#include "tests/WrittenFiles.h"
+#include "tests/shell/NoNestedLoop.h"
 #include "tests/shell/ShellFixture.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <sqlite3.h>
@@ -28,6 +33,31 @@ public:
     bool canBringBack() const override { return bringsBack; }
     void toggleQuickCalculator() override { ++toggles; }
     HotKeyStatus hotKeyStatus() const override { return HotKeyStatus::Off; }
+};
+
+// Another program holding the store's write lock: every save fails until it lets go.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &m_database);
+        m_held = sqlite3_exec(m_database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLock()
+    {
+        release();
+        sqlite3_close(m_database);
+    }
+    bool isHeld() const { return m_held; }
+    void release()
+    {
+        if (std::exchange(m_held, false))
+            sqlite3_exec(m_database, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3* m_database = nullptr;
+    bool m_held = false;
 };
 
 } // namespace
@@ -54,6 +84,19 @@ private:
                     return std::unique_ptr<TrayController>(std::move(tray));
                 },
                 [this] { ++m_quits; }});
+    }
+
+    // Moves the fixture onto a store on disk holding one notebook, saved; gives the store's path.
+    QString useStoreOnDisk(const QString& title, const QString& text)
+    {
+        const QString path = m_fixture->home.filePath("notebooks.sqlite");
+        QString error;
+        m_fixture->view.store = NotebookStore::open(path, &error);
+        m_fixture->store = m_fixture->view.store.get();
+        m_fixture->add(title, text);
+        if (!m_fixture->store->save())
+            qWarning() << "could not save" << path;
+        return path;
     }
 
 private slots:
@@ -164,30 +207,103 @@ private slots:
 
     void aKeepTheStoreCannotSaveLeavesNothingBehind()
     {
-        // A store on disk whose file another program holds locked.
-        const QString path = m_fixture->home.filePath("locked.sqlite");
-        QString error;
-        m_fixture->view.store = NotebookStore::open(path, &error);
-        m_fixture->store = m_fixture->view.store.get();
-        m_fixture->add("Budget");
-        QVERIFY(m_fixture->store->save());
+        const QString path = useStoreOnDisk("Budget", "");
         auto app = makeApp();
         app->start();
         app->windows().first()->close();
         QCOMPARE(app->windows().size(), 0);
 
-        sqlite3* other = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &other);
-        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        WriteLock other(path);
+        QVERIFY(other.isHeld());
         QCOMPARE(app->keepAsNotebook("2 + 2"), std::optional<QString>("database is locked"));
         QCOMPARE(m_fixture->store->count(), 1);
         QCOMPARE(app->windows().size(), 0);
 
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
+        other.release();
         QVERIFY(!app->keepAsNotebook("2 + 2").has_value());
         QCOMPARE(m_fixture->store->count(), 2);
         QCOMPARE(app->windows().size(), 1);
+    }
+
+    void quittingWithChangesTheStoreCannotSaveAsksFirst_data()
+    {
+        QTest::addColumn<bool>("byClosingTheWindow");
+        QTest::addColumn<QString>("answer");
+        // The folder picked for the text files: "" cancels the picker, "missing" names none.
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("quit, try again once it saves") << false << QuitGuard::tryAgainText << "" << true;
+        QTest::newRow("last window, try again once it saves") << true << QuitGuard::tryAgainText << "" << true;
+        QTest::newRow("quit, try again while it still fails") << false << QuitGuard::tryAgainText << "" << false;
+        QTest::newRow("quit, cancel") << false << QuitGuard::cancelText << "" << false;
+        QTest::newRow("last window, cancel") << true << QuitGuard::cancelText << "" << false;
+        QTest::newRow("quit, lose the changes") << false << QuitGuard::quitAnywayText << "" << true;
+        QTest::newRow("quit, save as text files") << false << QuitGuard::saveAsTextText << "rescued" << true;
+        QTest::newRow("last window, save as text files") << true << QuitGuard::saveAsTextText << "rescued" << true;
+        QTest::newRow("text files, no folder picked") << false << QuitGuard::saveAsTextText << "" << false;
+        QTest::newRow("text files, folder missing") << false << QuitGuard::saveAsTextText << "missing" << false;
+    }
+
+    void quittingWithChangesTheStoreCannotSaveAsksFirst()
+    {
+        QFETCH(bool, byClosingTheWindow);
+        QFETCH(QString, answer);
+        QFETCH(QString, folder);
+        QFETCH(bool, quits);
+        const QString path = useStoreOnDisk("Trip", "fuel = 120");
+        Notebook* trip = m_fixture->store->notebooks().first();
+        auto app = makeApp();
+        app->start();
+        MainWindow* window = app->windows().first();
+        WriteLock other(path);
+        QVERIFY(other.isHeld());
+        trip->setText("fuel = 120\nfuel * 3");
+
+        {
+            NoNestedLoop watchdog;
+            if (byClosingTheWindow)
+                QVERIFY(!window->close());
+            else
+                app->quit();
+        }
+        // Nothing has ended: the window stays while the question waits.
+        QCOMPARE(m_quits, 0);
+        QCOMPARE(app->windows().size(), 1);
+        QMessageBox* box = app->quitGuard().dialog();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->text(), QuitGuard::title);
+        QCOMPARE(box->informativeText(),
+            "Changes to \u201CTrip\u201D aren't on disk: database is locked.\n\nTry again, save those notebooks as "
+            "text files in a folder you pick, or quit and lose the changes.");
+        QCOMPARE(box->defaultButton()->text(), QuitGuard::tryAgainText);
+
+        QTemporaryDir rescue;
+        m_fixture->files.folderAnswer = folder.isEmpty() ? QString() : rescue.filePath(folder);
+        if (folder == "rescued")
+            QVERIFY(QDir(rescue.path()).mkdir(folder));
+        if (answer == QuitGuard::tryAgainText && quits)
+            other.release();
+        clickButton(box, answer);
+
+        QCOMPARE(m_quits, quits ? 1 : 0);
+        QCOMPARE(app->windows().size(), quits && byClosingTheWindow ? 0 : 1);
+        QMessageBox* again = app->quitGuard().dialog();
+        const bool asksAgain = !quits && answer != QuitGuard::cancelText;
+        QCOMPARE(again && again != box && again->isVisible(), asksAgain);
+        if (folder == "missing")
+            QVERIFY(again->informativeText().contains("saving them as text files failed too"));
+        if (folder == "rescued") {
+            QFile file(rescue.filePath("rescued/Trip.txt"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), "Trip\n====\n\nfuel = 120\nfuel * 3\n");
+            QCOMPARE(WrittenFiles::modeOf(file.fileName()), 0600);
+        }
+        // Nothing is lost that the user didn't give up: the text is on disk, in the text file, or still here.
+        QCOMPARE(trip->text(), "fuel = 120\nfuel * 3");
+        if (answer == QuitGuard::tryAgainText && quits) {
+            QString error;
+            QCOMPARE(NotebookStore::open(path, &error)->notebooks().first()->text(), trip->text());
+        }
     }
 
     void newNotebookFromOutside()

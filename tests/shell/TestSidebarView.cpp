@@ -1,11 +1,16 @@
 #include "shell/SidebarView.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
+#include "screen/DesktopKeys.h"
+#include "shell/SidebarRowDelegate.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
@@ -29,6 +34,26 @@ QAction* actionNamed(const QMenu* menu, const QString& text)
         }
     }
     return nullptr;
+}
+
+// The window around a sidebar, as far as Escape goes: it notes the ones the sidebar let through.
+class EscapeCatcher : public QWidget {
+public:
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            ++escapes;
+    }
+};
+
+// The current row of the list as the sidebar shows it: a notebook's title, or a header's.
+QString currentRow(const SidebarView& sidebar)
+{
+    const QTreeWidgetItem* item = sidebar.list()->currentItem();
+    return item ? item->text(0) : QString();
 }
 
 } // namespace
@@ -121,6 +146,23 @@ private slots:
         QCOMPARE(sidebar->sectionTitles(), QStringList({"Work & Play"}));
     }
 
+    void everyNotebookRowAndNoHeaderCarriesTheRowId()
+    {
+        m_fixture->add("Pinned")->setPinned(true);
+        m_fixture->add("Live");
+        m_fixture->add("Gone")->setDeletedAt(QDateTime::currentDateTimeUtc());
+        auto sidebar = makeSidebar();
+        sidebar->setShowsDeleted(true);
+        QStringList rows;
+        for (QTreeWidgetItemIterator it(sidebar->list()); *it; ++it) {
+            const QString id = (*it)->data(0, SidebarRowDelegate::AccessibleIdRole).toString();
+            rows.append((*it)->text(0) + u'=' + id);
+        }
+        QCOMPARE(rows,
+            QStringList({"Pinned=", "Pinned=sidebar-notebook", "Notebooks=", "Live=sidebar-notebook",
+                "Recently Deleted=", "Gone=sidebar-notebook"}));
+    }
+
     void rebuildsKeepTheSelectionAndTheExpansionWithoutReportingAChoice()
     {
         Notebook* a = m_fixture->add("A", "", 3);
@@ -172,6 +214,127 @@ private slots:
             sidebar->list()->visualItemRect(sidebar->rowFor(a->id())).center());
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(sidebar->selection(), b->id());
+    }
+
+    void keysWalkEverySectionAndFoldRecentlyDeleted()
+    {
+        Notebook* deleted = m_fixture->add("Gone", "", 4);
+        deleted->setDeletedAt(QDateTime::currentDateTimeUtc());
+        m_fixture->add("Work notes", "", 3)->setFolder("Work");
+        Notebook* loose = m_fixture->add("Loose", "", 2);
+        Notebook* pinned = m_fixture->add("Pinned one", "", 1);
+        pinned->setPinned(true);
+        auto sidebar = makeSidebar();
+        QSignalSpy opened(sidebar.get(), &SidebarView::notebookOpened);
+        sidebar->setSelection(pinned->id());
+        sidebar->list()->setFocus();
+
+        struct Step {
+            Qt::Key key;
+            const char* current;
+            const char* chosen;
+            bool unfolded;
+        };
+        // Headers of sections that do not fold are passed over; the folding one is a stop of its own.
+        const Step steps[] {
+            {Qt::Key_Down, "Loose", "Loose", false},
+            {Qt::Key_Down, "Work notes", "Work notes", false},
+            {Qt::Key_Down, "Recently Deleted", "Work notes", false},
+            {Qt::Key_Down, "Recently Deleted", "Work notes", false},
+            {Qt::Key_Right, "Recently Deleted", "Work notes", true},
+            {Qt::Key_Down, "Gone", "Gone", true},
+            {Qt::Key_Left, "Recently Deleted", "Gone", true},
+            {Qt::Key_Left, "Recently Deleted", "Gone", false},
+            {Qt::Key_Return, "Recently Deleted", "Gone", true},
+            {Qt::Key_Up, "Work notes", "Work notes", true},
+            {Qt::Key_Home, "Pinned one", "Pinned one", true},
+            {Qt::Key_End, "Gone", "Gone", true},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(sidebar->list(), step.key);
+            const QString where = QStringLiteral("after %1 to %2").arg(QKeySequence(step.key).toString(), step.current);
+            QVERIFY2(currentRow(*sidebar) == step.current, qPrintable(where));
+            QVERIFY2(m_fixture->store->notebook(sidebar->selection())->title() == step.chosen, qPrintable(where));
+            QVERIFY2(sidebar->showsDeleted() == step.unfolded, qPrintable(where));
+        }
+        QVERIFY(opened.isEmpty());
+        QTest::keyClick(sidebar->list(), Qt::Key_Return);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().first().toLongLong(), deleted->id());
+        QCOMPARE(loose->title(), "Loose");
+    }
+
+    void theKeysOpenTheCurrentRowsMenu_data()
+    {
+        QTest::addColumn<bool>("menuKey");
+        QTest::newRow("Shift+F10") << false;
+        QTest::newRow("Menu key") << true;
+    }
+
+    void theKeysOpenTheCurrentRowsMenu()
+    {
+        QFETCH(bool, menuKey);
+        DesktopKeys::install();
+        m_fixture->add("Live", "", 2);
+        Notebook* gone = m_fixture->add("Gone", "", 1);
+        gone->setDeletedAt(QDateTime::currentDateTimeUtc());
+        auto sidebar = makeSidebar();
+        sidebar->setShowsDeleted(true);
+        sidebar->setSelection(gone->id());
+        sidebar->list()->setFocus();
+        if (menuKey) {
+            // What Qt sends for the Menu key, wherever the pointer is.
+            QContextMenuEvent event(
+                QContextMenuEvent::Keyboard, QPoint(5, 5), sidebar->list()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(sidebar->list(), &event);
+        } else {
+            QTest::keyClick(sidebar->list(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        // It starts on its first item, so Return puts the notebook back at once.
+        QCOMPARE(actionTexts(menu), QStringList({"Put Back", "Delete Now…"}));
+        QCOMPARE(menu->activeAction(), menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(m_calls, QStringList {"restore:Gone"});
+    }
+
+    void escapeEmptiesTheSearchFirstThenGoesOn()
+    {
+        m_fixture->add("Budget");
+        EscapeCatcher window;
+        auto sidebar = makeSidebar();
+        sidebar->setParent(&window);
+        sidebar->show();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClicks(sidebar->searchField(), "zz");
+        QCOMPARE(sidebar->emptyStateText(), SidebarView::noMatchText);
+        QTest::keyClick(sidebar->searchField(), Qt::Key_Escape);
+        QCOMPARE(sidebar->searchField()->text(), "");
+        QCOMPARE(window.escapes, 0);
+        QTest::keyClick(sidebar->searchField(), Qt::Key_Escape);
+        QCOMPARE(window.escapes, 1);
+        // Down goes on from the search into the notebooks.
+        QTest::keyClick(sidebar->searchField(), Qt::Key_Down);
+        QVERIFY(sidebar->list()->hasFocus());
+        QCOMPARE(currentRow(*sidebar), "Budget");
+    }
+
+    void theChosenRowShowsWhetherTheListHasTheKeys()
+    {
+        Notebook* chosen = m_fixture->add("Budget");
+        auto sidebar = makeSidebar();
+        QVERIFY(QTest::qWaitForWindowActive(sidebar.get()));
+        sidebar->setSelection(chosen->id());
+        const QPoint inRow = sidebar->list()->visualItemRect(sidebar->rowFor(chosen->id())).topRight() + QPoint(-3, 3);
+        auto colourAt = [&] { return sidebar->list()->viewport()->grab().toImage().pixelColor(inRow); };
+        sidebar->searchField()->setFocus();
+        const QColor withoutKeys = colourAt();
+        sidebar->list()->setFocus();
+        const QColor withKeys = colourAt();
+        QCOMPARE(withKeys, sidebar->palette().color(QPalette::Active, QPalette::Highlight));
+        QVERIFY(withoutKeys != withKeys);
     }
 
     void folderMenus_data()

@@ -1,5 +1,7 @@
 #include "shell/SingleInstance.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -8,31 +10,39 @@
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
-private slots:
-    void secondCopyHandsItsRequestToTheFirst()
+private:
+    QTemporaryDir m_data;
+
+    QString storePath(const QString& folder = "Numbrook") const
     {
-        QTemporaryDir dir;
-        SingleInstance first(dir.path());
-        QVERIFY(first.claim());
+        QDir(m_data.path()).mkpath(folder);
+        return QDir(m_data.filePath(folder)).filePath("notebooks.sqlite");
+    }
+
+private slots:
+    void laterLaunchHandsItsRequestToTheFirst()
+    {
+        QTemporaryDir runtime;
+        SingleInstance first(storePath(), runtime.path());
+        QVERIFY(first.listen());
         QSignalSpy received(&first, &SingleInstance::messageReceived);
 
-        SingleInstance second(dir.path());
-        QVERIFY(!second.claim());
-        QVERIFY(second.send(SingleInstance::Message::OpenWindow));
+        SingleInstance later(storePath(), runtime.path());
+        QVERIFY(later.send(SingleInstance::Message::OpenWindow));
         QVERIFY(received.wait(2000));
         QCOMPARE(received.at(0).at(0).value<SingleInstance::Message>(), SingleInstance::Message::OpenWindow);
     }
 
     void unknownMessagesAreIgnored()
     {
-        QTemporaryDir dir;
-        SingleInstance first(dir.path());
-        QVERIFY(first.claim());
+        QTemporaryDir runtime;
+        SingleInstance first(storePath(), runtime.path());
+        QVERIFY(first.listen());
         QSignalSpy received(&first, &SingleInstance::messageReceived);
 
         for (QByteArray junk : {QByteArray("rm -rf /\n"), QByteArray(4096, 'x'), QByteArray("open-window")}) {
             QLocalSocket socket;
-            socket.connectToServer(QDir(dir.path()).filePath("numbrook.socket"));
+            socket.connectToServer(first.socketPath());
             QVERIFY(socket.waitForConnected(1000));
             socket.write(junk);
             QVERIFY(socket.waitForBytesWritten(1000));
@@ -44,23 +54,42 @@ private slots:
                 socket.disconnectFromServer();
         }
         // A real message after the junk is the first to arrive.
-        SingleInstance second(dir.path());
-        QVERIFY(!second.claim());
-        QVERIFY(second.send(SingleInstance::Message::ToggleQuickCalculator));
+        SingleInstance later(storePath(), runtime.path());
+        QVERIFY(later.send(SingleInstance::Message::ToggleQuickCalculator));
         QVERIFY(received.wait(2000));
         QCOMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).value<SingleInstance::Message>(), SingleInstance::Message::ToggleQuickCalculator);
     }
 
-    void lockIsFreedWhenTheFirstCopyEnds()
+    void eachStoreHasASocketOfItsOwn()
     {
-        QTemporaryDir dir;
-        {
-            SingleInstance first(dir.path());
-            QVERIFY(first.claim());
-        }
-        SingleInstance next(dir.path());
-        QVERIFY(next.claim());
+        QTemporaryDir runtime;
+        SingleInstance first(storePath(), runtime.path());
+        SingleInstance other(storePath("Other"), runtime.path());
+        QVERIFY(first.socketPath().startsWith(runtime.path() + "/numbrook-"));
+        QVERIFY(first.socketPath() != other.socketPath());
+        // The same folder reached through a link is the same store.
+        QVERIFY(QFile::link(m_data.filePath("Numbrook"), m_data.filePath("Linked")));
+        QCOMPARE(SingleInstance(m_data.filePath("Linked/notebooks.sqlite"), runtime.path()).socketPath(),
+            first.socketPath());
+
+        // A socket file left by a copy that crashed is replaced by the copy holding the store now.
+        QFile leftover(first.socketPath());
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        QVERIFY(first.listen());
+        QVERIFY(other.listen());
+        QSignalSpy received(&first, &SingleInstance::messageReceived);
+        QVERIFY(SingleInstance(storePath(), runtime.path()).send(SingleInstance::Message::OpenWindow));
+        QVERIFY(received.wait(2000));
+    }
+
+    void withoutASafeFolderNothingListensOrIsReached()
+    {
+        SingleInstance nowhere(storePath(), QString());
+        QVERIFY(nowhere.socketPath().isEmpty());
+        QVERIFY(!nowhere.listen());
+        QVERIFY(!nowhere.send(SingleInstance::Message::OpenWindow));
     }
 };
 

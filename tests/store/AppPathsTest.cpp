@@ -1,11 +1,16 @@
 #include "store/AppPaths.h"
 
+#include "tests/WrittenFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,9 +54,53 @@ TEST(AppPaths, NumbrookStartsTheWindowedApplicationBesideItWithItsArguments)
 
     QProcess process;
     process.setWorkingDirectory(elsewhere.path());
-    process.start(root.filePath("bin/numbrook"), {"--quick-calc", "two words"});
+    process.start(root.filePath("bin/numbrook"), {"--quick-calc", "-uitesting-store", "two words"});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.readAllStandardOutput().toStdString(),
-        root.filePath("libexec/numbrook-app").toStdString() + " --quick-calc two words\n");
+        root.filePath("libexec/numbrook-app").toStdString() + " --quick-calc -uitesting-store two words\n");
+}
+
+TEST(AppPaths, TheSocketNeverGoesWhereAnotherUserCanWrite)
+{
+    QTemporaryDir dir;
+    const QString fallback = dir.filePath("cache/Numbrook");
+    auto folder = [&](const QString& name, mode_t mode) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(path);
+        ::chmod(QFile::encodeName(path).constData(), mode);
+        return path;
+    };
+    const QString privateRuntime = folder("run/private", 0700);
+    QFile file(dir.filePath("a-file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+
+    const std::pair<QString, QString> runtimes[] = {
+        {privateRuntime, privateRuntime},
+        {QString(), fallback},
+        {folder("tmp", 01777), fallback},
+        {folder("run/group", 0770), fallback},
+        {folder("run/readable", 0755), fallback},
+        {dir.filePath("missing"), fallback},
+        {file.fileName(), fallback},
+        {"run/private", fallback},
+    };
+    for (const auto& [runtime, chosen] : runtimes) {
+        SCOPED_TRACE(runtime.toStdString());
+        EXPECT_EQ(AppPaths::socketDirectory(runtime, fallback), chosen);
+    }
+    // The fallback is made the user's alone, also when something opened it up.
+    EXPECT_EQ(WrittenFiles::modeOf(fallback), 0700);
+    ::chmod(QFile::encodeName(fallback).constData(), 0733);
+    EXPECT_EQ(AppPaths::socketDirectory(QString(), fallback), fallback);
+    EXPECT_EQ(WrittenFiles::modeOf(fallback), 0700);
+
+    // One that belongs to another user is never used, whatever its mode; only root can make one to try.
+    if (::geteuid() == 0) {
+        const QString foreign = folder("run/foreign", 0700);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        EXPECT_EQ(AppPaths::socketDirectory(foreign, fallback), fallback);
+        ASSERT_EQ(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
+        EXPECT_EQ(AppPaths::socketDirectory(foreign, fallback), QString());
+    }
 }

@@ -1,4 +1,5 @@
 #include "store/CalculateIntent.h"
+#include "store/CommandLine.h"
 
 #include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
@@ -11,10 +12,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <tuple>
 
-// The built `numbrook calculate` as the user runs it: its own process, with a home of its own so that the rate
-// caches are the test's.
+// The built `numbrook` as the user runs it, mostly as `numbrook calculate`: its own process, with a home of its own
+// so that the rate caches are the test's.
 
 namespace {
 
@@ -33,6 +36,19 @@ protected:
     Finished run(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
+        return finish(*start(QStringList {"calculate"} + arguments, input, environment));
+    }
+
+    Finished runNumbrook(const QStringList& arguments, const QByteArray& input = {},
+        const std::vector<std::pair<QString, QString>>& environment = {})
+    {
+        return finish(*start(arguments, input, environment));
+    }
+
+    // The built binary started with `arguments` as they are.
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QByteArray& input = {},
+        const std::vector<std::pair<QString, QString>>& environment = {})
+    {
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert("HOME", home.path());
         variables.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
@@ -40,18 +56,64 @@ protected:
         variables.remove("DISPLAY");
         variables.remove("WAYLAND_DISPLAY");
         variables.insert("QT_QPA_PLATFORM", "xcb");
-        for (const auto& [name, value] : environment)
-            variables.insert(name, value);
+        // A null value takes the variable away.
+        for (const auto& [name, value] : environment) {
+            if (value.isNull())
+                variables.remove(name);
+            else
+                variables.insert(name, value);
+        }
 
-        QProcess process;
-        process.setProcessEnvironment(variables);
-        process.start(NUMBROOK_BINARY, QStringList {"calculate"} + arguments);
-        process.write(input);
-        process.closeWriteChannel();
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(variables);
+        process->start(NUMBROOK_BINARY, arguments);
+        process->write(input);
+        process->closeWriteChannel();
+        return process;
+    }
+
+    static Finished finish(QProcess& process)
+    {
         if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
             return {};
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
+    }
+
+    // Each text as a notebook of its own, a few runs at a time: its last answer, or its failure.
+    struct Answer {
+        std::string text;
+        std::string output;
+        std::string errors = {};
+    };
+    void expectAnswers(
+        const std::vector<Answer>& answers, const std::vector<std::pair<QString, QString>>& environment = {})
+    {
+        constexpr size_t runsAtOnce = 6;
+        for (size_t first = 0; first < answers.size(); first += runsAtOnce) {
+            const size_t end = std::min(answers.size(), first + runsAtOnce);
+            std::vector<std::unique_ptr<QProcess>> running;
+            for (size_t i = first; i < end; ++i)
+                running.push_back(start({"calculate", "-"}, QByteArray::fromStdString(answers[i].text), environment));
+            for (size_t i = first; i < end; ++i) {
+                const Answer& answer = answers[i];
+                SCOPED_TRACE(answer.text);
+                Finished result = finish(*running[i - first]);
+                EXPECT_EQ(result.status, answer.errors.empty() ? 0 : 1);
+                EXPECT_EQ(result.output, answer.output.empty() ? "" : answer.output + "\n");
+                EXPECT_EQ(result.errors, answer.errors.empty() ? "" : answer.errors + "\n");
+            }
+        }
+    }
+
+    // Rates that stay put, so that sums of money answer exactly.
+    void writeFixedRates()
+    {
+        CurrencyRates fixed;
+        fixed.date = "2025-03-14";
+        fixed.perUSD = {{"USD", Decimal::fromInteger(1)}, {"EUR", *Decimal::parse("0.8")}};
+        fixed.fetchedAt = instantFromSecondsSince1970(1741948200);
+        writeCache("rates.json", fixed);
     }
 
     void writeCache(const QString& fileName, const CurrencyRates& rates)
@@ -79,6 +141,10 @@ TEST_F(CalculateCommandTest, PrintsTheAnswerOrTheFailure)
         {{"-"}, "monthly rent = 1200\nMonthly Rent * 12\n\n", 0, "14400\n", ""},
         {{"2\nx = y"}, {}, 1, "", "Unknown name 'y'\n"},
         {{"# Nothing here"}, {}, 1, "", "There's nothing to calculate\n"},
+        // The evaluator's guard digits stay out of the answer.
+        {{"1/3 + 1/3 + 1/3"}, {}, 0, "1\n", ""},
+        {{"60 mi/h to km/h"}, {}, 0, "96.56064 km / h\n", ""},
+        {{"0.1 + 0.2"}, {}, 0, "0.3\n", ""},
     };
     for (const auto& [arguments, input, status, output, errors] : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -108,6 +174,28 @@ TEST_F(CalculateCommandTest, PrintsTheUsageWhenAskedAndOnWrongArguments)
     }
 }
 
+// Help, the version and wrong arguments are answered in the terminal: with no display to reach, any attempt at a
+// window would fail the run.
+TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
+{
+    const std::string usage = CommandLine::usage();
+    const std::vector<std::tuple<QStringList, int, std::string, std::string>> cases {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"--version"}, 0, "Numbrook " PROJECT_VERSION "\n", ""},
+        {{"--frobnicate"}, 2, "", "numbrook: unknown option '--frobnicate'\n" + usage},
+        {{"--quick-calc", "-x"}, 2, "", "numbrook: unknown option '-x'\n" + usage},
+        {{"calcualte", "1"}, 2, "", "numbrook: unknown command 'calcualte'\n" + usage},
+    };
+    for (const auto& [arguments, status, output, errors] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        Finished result = runNumbrook(arguments, {}, {{"QT_QPA_PLATFORM", QString()}});
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.output, output);
+        EXPECT_EQ(result.errors, errors);
+    }
+}
+
 TEST_F(CalculateCommandTest, ReadsStandardInputWholeUpToItsCap)
 {
     // A message holds the text it quotes, past a NUL byte too.
@@ -128,13 +216,19 @@ TEST_F(CalculateCommandTest, ConvertsCurrenciesFromTheSeedsOnAFreshMachine)
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(result.output.ends_with(" INR\n")) << result.output;
     EXPECT_NE(result.output, "9000.00 INR\n");
+
+    // Gold is worth far more than a dollar: four significant digits, whatever the seeds' price.
+    Finished gold = run({"100 USD to XAU"});
+    EXPECT_EQ(gold.status, 0) << gold.errors;
+    EXPECT_THAT(gold.output, testing::MatchesRegex("0\\.0*[1-9][0-9]{3} XAU\n")) << gold.output;
 }
 
 TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
 {
     CurrencyRates main;
     main.date = "2024-05-01";
-    main.perUSD = {{"USD", Decimal::fromInteger(1)}, {"INR", Decimal::fromInteger(90)}};
+    main.perUSD
+        = {{"USD", Decimal::fromInteger(1)}, {"INR", Decimal::fromInteger(90)}, {"XAU", *Decimal::parse("0.00023817")}};
     main.fetchedAt = instantFromSecondsSince1970(1714521600);
     writeCache("rates.json", main);
     CurrencyRates wider = main;
@@ -144,11 +238,37 @@ TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
     for (const auto& [text, expected] : std::vector<std::pair<QString, std::string>> {
              {"100 USD to INR", "9000.00 INR\n"},
              {"90 INR to KES", "130.00 KES\n"},
+             {"100 USD to XAU", "0.02382 XAU\n"},
          }) {
         SCOPED_TRACE(text.toStdString());
         Finished result = run({text});
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(result.output, expected);
+    }
+}
+
+// A season's zone word is one offset on any day the test runs.
+TEST_F(CalculateCommandTest, ReadsSeasonZoneWordsAsTheirOffset)
+{
+    for (const auto& [text, ending] : std::vector<std::pair<QString, std::string>> {
+             {"3pm EDT in UTC", "T19:00:00Z\n"},
+             {"3pm PST in UTC", "T23:00:00Z\n"},
+             {"3pm UTC in EDT", "T11:00:00-04:00\n"},
+         }) {
+        SCOPED_TRACE(text.toStdString());
+        Finished result = run({text});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(result.output.ends_with(ending)) << result.output;
+    }
+}
+
+TEST_F(CalculateCommandTest, ShowsTimesInTheZoneOfItsEnvironment)
+{
+    for (const auto& [zone, offset] : {std::pair {"Asia/Tokyo", "+09:00\n"}, {"UTC", "Z\n"}}) {
+        SCOPED_TRACE(zone);
+        Finished result = run({"now"}, {}, {{"TZ", zone}});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(result.output.ends_with(offset)) << result.output;
     }
 }
 
@@ -184,31 +304,23 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
     struct Case {
         std::string text;
         std::string output;
-        // Any of these; unending recursion runs out of time or, where calls are not in tail position, out of stack.
-        std::vector<std::string> errors;
+        std::string error;
         // Deep nesting fits the stack once the parser has been compiled to machine code, which happens at a time of
         // the engine's choosing: then the line answers.
         std::string orOutput = {};
     };
     const std::vector<Case> cases {
-        {"g(n) = g(n + 1)\ng(1)", "", {tooLongMessage, tooDeepMessage}},
-        {"f(x) = f(x)\nf(1)", "", {tooLongMessage, tooDeepMessage}},
-        {"factorial(1e9)", "", {tooLongMessage}},
-        {"isPrime(10^30 + 57)", "", {tooLongMessage}},
-        {"zeros(20000, 20000)", "", {tooLongMessage}},
-        {"1:1e8", "", {tooLongMessage}},
-        {"range(1, 1e9)", "", {tooLongMessage}},
-        {"sum(1:3000000)", "", {tooLongMessage}},
-        {megabyte + "1", "", {tooLongMessage}},
-        {std::string(10000, '(') + "1" + std::string(10000, ')'), "", {tooDeepMessage}, "1\n"},
-        {"2^2^2^2^2^2", "", {"The answer is too large"}},
-        {"factorial(100000)", "2.824229407960347874293421578024535518477494926091224850578918087e+456573\n", {}},
-        {"10^1000000", "1e+1000000\n", {}},
-        {cycle, "", {cycleEnd}},
-        {block + "total", "20000\n", {}},
-        {terms, "20001\n", {}},
+        // One line stopped by the time limit shows that the command runs with it; the session's tests take the
+        // rest of the runaway lines, on an engine with a shorter limit.
+        {"factorial(1e9)", "", tooLongMessage},
+        {megabyte + "1", "", tooLongMessage},
+        {std::string(10000, '(') + "1" + std::string(10000, ')'), "", tooDeepMessage, "1\n"},
+        {"factorial(100000)", "2.82422940796034787429342157802453551847749492609122485057892e+456573\n", ""},
+        {cycle, "", cycleEnd},
+        {block + "total", "20000\n", ""},
+        {terms, "20001\n", ""},
     };
-    for (const auto& [text, output, errors, orOutput] : cases) {
+    for (const auto& [text, output, error, orOutput] : cases) {
         SCOPED_TRACE(text.substr(0, 40));
         Finished result = run({"-"}, QByteArray::fromStdString(text));
         if (!orOutput.empty() && result.status == 0) {
@@ -216,14 +328,140 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
             continue;
         }
         EXPECT_EQ(result.output, output);
-        if (errors.empty()) {
-            EXPECT_EQ(result.status, 0) << result.errors;
-            continue;
-        }
-        EXPECT_EQ(result.status, 1);
-        std::vector<std::string> lines;
-        for (const auto& error : errors)
-            lines.push_back(error + "\n");
-        EXPECT_THAT(lines, testing::Contains(result.errors));
+        EXPECT_EQ(result.status, error.empty() ? 0 : 1);
+        EXPECT_EQ(result.errors, error.empty() ? "" : error + "\n");
     }
+}
+
+TEST_F(CalculateCommandTest, PercentagesAfterASignApplyToEverythingBefore)
+{
+    writeFixedRates();
+    expectAnswers({
+        {"100 + 10% + 5", "115"},
+        {"100 + 10% + 10%", "121"},
+        {"80 - 20% - 10%", "57.6"},
+        {"1000 - 20% - 20%", "640"},
+        {"price = 200\nprice + 10% + 5%", "231"},
+        {"100 * 10% + 5", "15"},
+        {"50 / 10% + 1", "501"},
+        {"1000 - 20% + 100", "900"},
+        {"10% + 10%", "0.2"},
+        {"10% - 10", "-9.9"},
+        {"$100 + 10% + 10%", "121.00 USD"},
+        {"100 EUR - 10% - 5 EUR", "85.00 EUR"},
+        {"20% of 50 + 10%", "11"},
+        {"100 plus 10% plus 5", "115"},
+        {"100 + 10 percent + 5", "115"},
+        {"100 + 10%", "110"},
+        {"17 mod 5", "2"},
+        {"17 % 5", "2"},
+    });
+}
+
+// A rate written with "%" is that percentage whatever its size; a bare number of 1 or more is a percentage figure.
+TEST_F(CalculateCommandTest, ReadsRatesOfAnySizeAsWritten)
+{
+    expectAnswers({
+        {"loan 1000 at 100% for 1 year", "135"},
+        {"loan 1000 at 100 for 1 year", "135"},
+        {"loan 1000 at 99% for 1 year", "134.42"},
+        {"loan 1000 at 1 for 1 year", "83.79"},
+        {"loan 1000 at 0.5% for 1 year", "83.56"},
+        {"loan 1000 at 0.5 for 1 year", "107.59"},
+        {"loan 1000 at 1000 percent for 1 year", "833.91"},
+        {"loan total of 1000 at 100% for 1 year", "1620"},
+        {"rate = 100%\nloan 1000 at rate for 1 year", "135"},
+        {"1000 at 100% for 1 year", "2000"},
+        {"1000 at 150% for 1 year", "2500"},
+        {"1000 at 150 for 1 year", "2500"},
+        {"1000 after 1 year at 1000%", "11000"},
+        {"interest on 1000 at 150% for 1 year", "1500"},
+        {"save 100 monthly at 100% for 1 year", "1935.64"},
+        {"save 100 monthly at 1% for 1 year", "1205.52"},
+    });
+}
+
+// A trailing "in" after the number that ends a product or a quotient converts the whole line; elsewhere "in" stays the
+// inch.
+TEST_F(CalculateCommandTest, InAfterAProductConvertsTheWholeLine)
+{
+    writeFixedRates();
+    expectAnswers({
+        {"$1200 / 12 in EUR", "80.00 EUR"},
+        {"$20 * 3 in EUR", "48.00 EUR"},
+        {"rent = $1200\nrent / 12 in EUR", "80.00 EUR"},
+        {"6 km / 2 in m", "3000 m"},
+        {"1 hour / 3 in minutes", "20 minutes"},
+        {"1 kg / 2 in g", "500 g"},
+        {"1 hour / 3 as minutes", "20 minutes"},
+        {"100 / 4 in Tokyo", "", "Only a date or a time can be shown in another time zone"},
+        {"12 in", "12 in"},
+        {"5 in to cm", "12.7 cm"},
+        {"2 * 3 in", "6 in"},
+        {"2 * 3 in in cm", "15.24 cm"},
+    });
+}
+
+// Quantities side by side, each a number and a unit of one kind, largest first, are their sum in the last unit, and
+// that sum is one value in the rest of the line; other values side by side stay a product.
+TEST_F(CalculateCommandTest, QuantitiesSideBySideAreTheirSum)
+{
+    expectAnswers({
+        {"3 ft 4 in", "40 in"},
+        {"2 hours 30 min", "150 minute"},
+        {"2 kg 300 g", "2300 g"},
+        {"5 ft 10 in to cm", "177.8 cm"},
+        {"1 h 30 min to min", "90 min"},
+        {"1 hr 30 mins", "90 minute"},
+        {"-1 h 30 min", "-90 minute"},
+        {"1.5 m 20 cm", "170 cm"},
+        {"1 km 200 m to mi", "0.745645430684800763540921021235981865903125745645430684800764 mi"},
+        {"2 * (3 ft 4 in)", "80 in"},
+        {"1 h 30 min + 15 min", "105 minute"},
+        {"3 ft 4 in as cm", "101.6 cm"},
+        {"n = 3\nn ft 4 in", "40 in"},
+        {"height = 5 ft 10 in\nheight to cm", "177.8 cm"},
+        {"10 / 2 in^2", "5 in^2"},
+        // Readings that stay.
+        {"5 km", "5 km"},
+        {"2 m * 3 m", "6 m^2"},
+        {"3 ft to in", "36 in"},
+        {"36 km/h to m/s", "10 m / s"},
+        {"5 kg m", "5 kg m"},
+        {"2 m 3 s", "6 m s"},
+        {"12 in", "12 in"},
+    });
+}
+
+// Sums that cancel answer 0, not the guard digits they leave; "pt" after a quantity is the pint, not Pacific time.
+TEST_F(CalculateCommandTest, AnswersWithoutGuardDigitsOrZoneWordsTakenForUnits)
+{
+    expectAnswers({
+        {"1 - 1/3 - 1/3 - 1/3", "0"},
+        {"a = 1/3\nb = a + a + a\nb - 1", "0"},
+        {"1 gal to pt", "8 pt"},
+        {"2 l in pt", "4.22675283773037464607839874574660012734825892326223074916068 pt"},
+    });
+}
+
+// Text written like a time of day is one, or says why it can't be; no line written without brackets answers with an
+// empty range.
+TEST_F(CalculateCommandTest, ReadsClockLikeTextAsATimeOfDay)
+{
+    expectAnswers(
+        {
+            {"(24:00 - today()) to hours", "24 hours"},
+            {"(0:00 - today()) to hours", "0 hours"},
+            {"(1:30:00 - today()) to minutes", "90 minutes"},
+            {"(12:30pm - 9:30) to hours", "3 hours"},
+            {"25:00", "", "There is no hour 25"},
+            {"12:60", "", "There is no minute 60"},
+            {"24:30", "", "There is no time past 24:00"},
+            {"9:5", "", "An empty range; for a time, write 9:05"},
+            {"16:9", "", "An empty range; for a time, write 16:09"},
+            {"1:5", "[1, 2, 3, 4, 5]"},
+            {"sum(1:10)", "55"},
+            {"a = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]\na[10:11]", "[10, 11]"},
+        },
+        {{"TZ", "UTC"}});
 }

@@ -81,16 +81,6 @@ TEST(CalculateIntent, ShowsDatesInItsTimeZone)
     EXPECT_EQ(CalculateIntent(utc).lastResultText(output), "2023-11-14T22:13:20Z");
 }
 
-TEST(CalculateIntent, TakesItsLocaleAndZoneFromTheEnvironment)
-{
-    // CTest pins LANG=en_US.UTF-8 and TZ=UTC.
-    ResultFormatter current = EvaluationDefaults::localFormatter();
-    EXPECT_EQ(current.locale(), "en_US");
-    EXPECT_EQ(current.timeZone(), "UTC");
-    EXPECT_EQ(current.grouping(), ResultFormatter::Grouping::System);
-    EXPECT_EQ(current.decimals(), std::nullopt);
-}
-
 TEST(CalculateIntent, RunsAsACommand)
 {
     struct CommandCase {
@@ -106,6 +96,9 @@ TEST(CalculateIntent, RunsAsACommand)
         {{"20% of 5000"}, "", 0, "1000\n", ""},
         {{"-"}, "rent = 25000\nrent * 12\n", 0, "300000\n", ""},
         {{"-"}, "rent = 25000\r\nrent * 12\r\n", 0, "300000\n", ""},
+        // Any line break counts as one, the last line is the last one a person sees.
+        {{"-"}, "rent = 25000\rrent * 12\u2028rent * 2", 0, "50000\n", ""},
+        {{"rent = 25000\u0085rent * 2\u2029// done"}, "", 0, "50000\n", ""},
         {{"-"}, "", 1, "", "There's nothing to calculate\n"},
         {{"1/0"}, "", 1, "", "Division by zero\n"},
         {{}, "", 2, "", usage},

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -52,6 +53,11 @@ public:
     void setAnswer(const std::string& expression, EngineResult result)
     {
         locked([&] { m_answers.insert_or_assign(expression, std::move(result)); });
+    }
+    // For engines made from now on.
+    void setIdleCollectionDelayMs(int delay)
+    {
+        locked([&] { m_idleCollectionDelayMs = delay; });
     }
     void holdAt(const std::string& expression)
     {
@@ -98,6 +104,7 @@ private:
         {
             m_probe->locked([&] {
                 answers = m_probe->m_answers;
+                m_idleCollectionDelayMs = m_probe->m_idleCollectionDelayMs;
                 ++m_probe->m_alive;
             });
         }
@@ -127,9 +134,14 @@ private:
             FakeEngine::setRates(rates);
         }
         void collectGarbage() override { m_probe->pass("collect"); }
+        int idleCollectionDelayMs() const override
+        {
+            return m_idleCollectionDelayMs ? *m_idleCollectionDelayMs : FakeEngine::idleCollectionDelayMs();
+        }
 
     private:
         std::shared_ptr<EngineProbe> m_probe;
+        std::optional<int> m_idleCollectionDelayMs;
     };
 
     void pass(const std::string& event)
@@ -158,6 +170,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_opened;
     std::map<std::string, EngineResult> m_answers;
+    std::optional<int> m_idleCollectionDelayMs;
     std::optional<std::string> m_gate;
     std::vector<std::string> m_events;
     bool m_holding = false;

@@ -13,6 +13,7 @@ inline bool sendMarkerRequest(HttpClient& client, const QUrl& url)
 {
     QObject context;
     bool answered = false;
-    client.get({url, std::chrono::seconds(5), 1 << 16}, &context, [&answered](HttpResponse) { answered = true; });
+    client.get({url, std::chrono::seconds(5), 1 << 16, HttpRequest::Cache::ProtocolDefault, {}}, &context,
+        [&answered](HttpResponse) { answered = true; });
     return QTest::qWaitFor([&answered] { return answered; }, 10'000);
 }

@@ -3,6 +3,7 @@
 //                                 hand; prints "saved N" after each write and "typed" when done, then idles.
 //   open STORE                    opens the store the way the application does; prints "opened".
 //   shared [ARGUMENTS...]         adds a notebook to the process's shared store, prints how many it holds, quits.
+//   hold                          adds a notebook to the shared store, saves it, prints "holding", then idles.
 #include "store/AppEnvironment.h"
 #include "store/NotebookStore.h"
 
@@ -41,6 +42,15 @@ int main(int argc, char* argv[])
         say(QByteArray::number(store.count()));
         // Left to the quit path to save.
         QTimer::singleShot(0, &application, &QCoreApplication::quit);
+        return QCoreApplication::exec();
+    }
+
+    if (mode == "hold") {
+        NotebookStore& store = AppEnvironment::sharedStore();
+        store.insert(std::make_unique<Notebook>("Held", "", QDateTime::currentDateTimeUtc()));
+        if (!store.save())
+            return 1;
+        say("holding");
         return QCoreApplication::exec();
     }
 

@@ -1,5 +1,7 @@
 #include "store/PrivateFiles.h"
 
+#include "tests/WrittenFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,16 +10,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using WrittenFiles::modeOf;
 
-// The permission bits, or -1 when there is no such file.
-int modeOf(const QString& path)
-{
-    struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return -1;
-    return int(status.st_mode & 07777);
-}
+namespace {
 
 class PrivateFilesTest : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 #include "store/AppSettings.h"
 #include "store/UserDefaults.h"
+#include "tests/WrittenFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -202,6 +204,29 @@ private slots:
             reread.value("updateCheckedAt").toDateTime(), QDateTime::fromMSecsSinceEpoch(1'765'000'000'123, Qt::UTC));
         AppSettings settings(std::make_unique<QSettings>(copy, UserDefaults::format()), QLocale("en_US"));
         QCOMPARE(fields(settings), (QStringList {"20", "none", "thousands", "CHF", "false", "true"}));
+    }
+
+    void settingsFilesAreTheUsersAlone()
+    {
+        // Files an earlier version left readable by everyone, as Qt makes them.
+        const QString folder = m_home.filePath("config/Numbrook");
+        QVERIFY(QDir().mkpath(folder));
+        QFile older(folder + "/older.json");
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write(R"({"scratch": "salary 5200"})");
+        older.close();
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(older.fileName()).constData(), 0644), 0);
+
+        for (const char* name : {"older", "newer"}) {
+            auto settings = UserDefaults::suite(name);
+            settings->setValue("scratch", "rent 1800");
+            settings->sync();
+            QCOMPARE(settings->status(), QSettings::NoError);
+            QCOMPARE(WrittenFiles::modeOf(folder + "/" + name + ".json"), 0600);
+        }
+        QCOMPARE(WrittenFiles::modeOf(folder), 0700);
+        QCOMPARE(UserDefaults::suite("older")->value("scratch"), "rent 1800");
     }
 
     void testingRunsStartFromTheDefaults()

@@ -3,7 +3,10 @@
 #include "store/Notebook.h"
 
 #include "tests/store/NotebookSheet.h"
+#include "tests/store/Poppler.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -29,21 +32,6 @@ class TestExportFormat : public QObject {
     Q_OBJECT
 
 private slots:
-    void matchesTheEngineFormatByName()
-    {
-        QCOMPARE(ExportFormat::all.size(), size_t(4));
-        const std::pair<ExportFormat, std::optional<NotebookExport::Format>> table[] = {
-            {ExportFormat::Markdown, NotebookExport::Format::Markdown},
-            {ExportFormat::PlainText, NotebookExport::Format::PlainText},
-            {ExportFormat::Csv, NotebookExport::Format::Csv},
-            {ExportFormat::Pdf, std::nullopt},
-        };
-        for (size_t i = 0; i < std::size(table); ++i) {
-            QCOMPARE(ExportFormat::all[i], table[i].first.operator ExportFormat::Kind());
-            QVERIFY(table[i].first.engineFormat() == table[i].second);
-        }
-    }
-
     void contentTypes_data()
     {
         QTest::addColumn<int>("format");
@@ -93,13 +81,19 @@ private slots:
             QByteArray("Untitled\n========\n\nrent = 1200  = 1,200\n# Food\n"));
     }
 
-    void pdfIsAPdf()
+    void pdfShowsTheTitleAndEveryLineWithItsAnswer()
     {
         const NotebookSheet sheet = sample();
         Notebook notebook("Budget", QString::fromStdString(sheet.text()), QDateTime::currentDateTimeUtc());
-        const QByteArray data = ExportFormat(ExportFormat::Pdf).data(notebook, sheet.output, formatter);
-        QVERIFY(data.startsWith("%PDF-"));
-        QVERIFY(data.trimmed().endsWith("%%EOF"));
+        QTemporaryDir directory;
+        const QString pdf = directory.filePath("budget.pdf");
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ExportFormat(ExportFormat::Pdf).data(notebook, sheet.output, formatter));
+        file.close();
+        const QString shown = Poppler::text(pdf);
+        for (const char* text : {"Budget", "rent = 1200", "1,200", "Food", "5 km", "naïve \"quoted\" words"})
+            QVERIFY2(shown.contains(QString::fromUtf8(text)), text);
     }
 };
 

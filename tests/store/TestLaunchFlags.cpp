@@ -1,6 +1,7 @@
 #include "store/AppEnvironment.h"
 #include "store/LaunchFlags.h"
 #include "store/NotebookStore.h"
+#include "tests/WrittenFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +10,11 @@
 
 namespace {
 
-void touch(const QString& path)
+void write(const QString& path, const QByteArray& bytes = {})
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 } // namespace
@@ -84,7 +86,7 @@ private slots:
         QFETCH(QString, name);
         QTemporaryDir appData;
         QString victim = QDir(appData.path()).filePath("victim.store");
-        touch(victim);
+        write(victim);
         LaunchFlags flags({"numbrook", "-uitesting", "-uitesting-store", name, "-uitesting-reset"});
         QVERIFY(!flags.uiTestStoreName());
         QCOMPARE(AppEnvironment::prepareStorePath(flags, appData.path()), NotebookStore::inMemoryPath);
@@ -121,20 +123,30 @@ private slots:
         QDir folder(appData.path() + "/UITests");
         QVERIFY(folder.mkpath("."));
         const QStringList doomed {"demo.store", "demo.store-shm", "demo.store-wal"};
-        const QStringList kept {"other.store", "demo.store-journal"};
+        const QStringList kept {"other.store", "demo.store-old"};
+        const QByteArray junk(4096, 'x');
         for (const QString& name : doomed + kept)
-            touch(folder.filePath(name));
+            write(folder.filePath(name), junk);
+        auto contents = [&](const QString& name) { return WrittenFiles::contents(folder.filePath(name)); };
 
+        // Without a reset the store is left as it is, and is no store.
         QStringList arguments {"-uitesting", "-uitesting-store", "demo"};
-        AppEnvironment::prepareStorePath(LaunchFlags(arguments), appData.path());
-        for (const QString& name : doomed + kept)
-            QVERIFY2(QFile::exists(folder.filePath(name)), qPrintable(name));
+        QCOMPARE(
+            AppEnvironment::storeOpener(LaunchFlags(arguments), appData.path()).open(), StoreOpener::Outcome::Damaged);
+        for (const QString& name : QStringList {"demo.store"} + kept)
+            QVERIFY2(contents(name) == junk, qPrintable(name));
 
-        AppEnvironment::prepareStorePath(LaunchFlags(arguments << "-uitesting-reset"), appData.path());
+        // SQLite may have tidied the junk index on its failed try.
+        for (const QString& name : doomed + kept)
+            write(folder.filePath(name), junk);
+        StoreOpener reset = AppEnvironment::storeOpener(LaunchFlags(arguments << "-uitesting-reset"), appData.path());
+        QCOMPARE(reset.open(), StoreOpener::Outcome::Opened);
+        reset.takeStore().reset();
+        QVERIFY(contents("demo.store").startsWith("SQLite format 3"));
         for (const QString& name : doomed)
-            QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
+            QVERIFY2(contents(name) != junk, qPrintable(name));
         for (const QString& name : kept)
-            QVERIFY2(QFile::exists(folder.filePath(name)), qPrintable(name));
+            QVERIFY2(contents(name) == junk, qPrintable(name));
     }
 };
 

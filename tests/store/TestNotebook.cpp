@@ -70,6 +70,18 @@ private slots:
         QCOMPARE(Notebook("", text, {}).preview(), preview);
     }
 
+    // Text from outside (an old store, a template, the quick calculator) gets the one line break that the
+    // notebook's lines are counted by, the same the editor shows.
+    void textHasPlainLineBreaks()
+    {
+        const QString mixed = QStringLiteral("a\rb\r\nc\u2028d\u2029e\u0085f");
+        const QString plain = QStringLiteral("a\nb\nc\nd\ne\nf");
+        QCOMPARE(Notebook("", mixed, {}).text(), plain);
+        Notebook notebook("", "", {});
+        notebook.setText(mixed);
+        QCOMPARE(notebook.text(), plain);
+    }
+
     void settersNotifyOnlyOnChange()
     {
         QDateTime later = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);

@@ -226,6 +226,33 @@ private slots:
         QVERIFY(*std::max_element(tops.begin(), tops.end()) < cut.height() - NotebookPages::margin);
     }
 
+    void aHeadingNeverEndsAPage()
+    {
+        auto lines = [](int count) {
+            NotebookSheet sheet;
+            for (int i = 0; i < count; ++i)
+                sheet.number("line" + std::to_string(i) + " = 1", "1");
+            return sheet;
+        };
+        const int perPage = int(Poppler::text(render(lines(100)), 1).count(QStringLiteral("line")));
+        // Some count of lines above puts the heading last on the first page; every count near it is tried.
+        bool turnedEarly = false;
+        for (int above = perPage - 3; above < perPage; ++above) {
+            NotebookSheet sheet = lines(above);
+            sheet.heading("# Section", "Section").blank().number("after = 2", "2");
+            const QString pdf = render(sheet);
+            const bool headingFirst = Poppler::text(pdf, 1).contains("Section");
+            QCOMPARE(Poppler::text(pdf, 1).contains("after = 2"), headingFirst);
+            const QString lastOnFirst = Poppler::text(pdf, 1).trimmed().section(u'\n', -1).trimmed();
+            if (!headingFirst && lastOnFirst.startsWith(QStringLiteral("line%1 ").arg(above - 1))) {
+                // The first page had room for the heading alone.
+                const QImage page = Poppler::raster(pdf, 1);
+                turnedEarly = turnedEarly || Poppler::ink(page).bottom() + 30 < page.height() - NotebookPages::margin;
+            }
+        }
+        QVERIFY(turnedEarly);
+    }
+
     void blankLinesMoveDownWithoutTurningAPage()
     {
         auto blanksThenALine = [this](int blanks) {

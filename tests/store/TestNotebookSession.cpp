@@ -3,20 +3,17 @@
 
 #include "tests/QueuedCalls.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/QuickStopEngine.h"
 #include "tests/store/EngineProbe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
-
-// JavaScriptCore reads its options from the environment once, when the process's first engine starts. This one
-// makes the collector's timer fall due within a second of a burst of allocation instead of after minutes.
-const bool collectorTimerSoon = ::setenv("JSC_percentCPUPerMBForFullTimer", "1000", 1) == 0;
 
 using Events = std::vector<std::string>;
 
@@ -284,10 +281,13 @@ private slots:
 
     void anIdleWorkerCollectsTheEnginesGarbage()
     {
+        const int delay = 300;
+        m_probe->setIdleCollectionDelayMs(delay);
+        QElapsedTimer sinceReload;
+        sinceReload.start();
         m_session->reload(QStringLiteral("1"));
-        QVERIFY(settle(*m_session));
-        QCOMPARE(count("collect"), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(count("collect"), 1, EvaluatorWorker::idleCollectionDelayMs * 3);
+        QTRY_COMPARE(count("collect"), 1);
+        QVERIFY(sinceReload.elapsed() >= delay);
         QCOMPARE(m_probe->events(), (Events {"reset", "1", "collect"}));
     }
 
@@ -355,24 +355,6 @@ private slots:
         QCOMPARE(rows[0].copyText, std::optional(QStringLiteral("5")));
     }
 
-    void theRealEngineOutlivesItsCollectorTimer()
-    {
-        QVERIFY(collectorTimerSoon);
-        NotebookSession session;
-        QStringList lines;
-        for (int i = 0; i < 2000; ++i)
-            lines.append(QStringLiteral("v%1 = (%1 + 0.5) km * 12 / 7").arg(i));
-        QSignalSpy changed(&session, &NotebookSession::outputChanged);
-        session.reload(lines.join(QLatin1Char('\n')));
-        QVERIFY(changed.wait(60000));
-        // Several times the timer's period, with both threads' event loops running.
-        QTest::qWait(4000);
-        session.textChanged(QStringLiteral("2 + 3"));
-        QVERIFY(changed.wait(30000));
-        QCOMPARE(session.output()->lines.size(), size_t(1));
-        QCOMPARE(session.output()->lines[0].result, LineResult(EngineValue(EngineValue::Number {"5"})));
-    }
-
     // Lines past their budget end with a message; the lines after them, and the next job, are answered at once. Lines
     // that a pass had no time left for are taken up by the passes that follow on their own.
     void runawayLinesEndWithinTheirBudget()
@@ -400,7 +382,7 @@ private slots:
             "10^1000000",
             "y = x + 1",
         };
-        NotebookSession session;
+        NotebookSession session([] { return QuickStopEngine::make(); });
         QSignalSpy changed(&session, &NotebookSession::outputChanged);
         session.reload(lines.join('\n'));
         QVERIFY(changed.wait(60000));

@@ -1,5 +1,7 @@
 #include "store/NotebookStore.h"
 
+#include "tests/WrittenFiles.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
@@ -10,7 +12,7 @@
 
 #include <csignal>
 
-#include <sys/stat.h>
+using WrittenFiles::modeOf;
 
 namespace {
 
@@ -53,15 +55,6 @@ QString integrityOf(const QString& path)
     sqlite3_finalize(statement);
     sqlite3_close(database);
     return result;
-}
-
-// The permission bits, or -1 when there is no such file.
-int modeOf(const QString& path)
-{
-    struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return -1;
-    return int(status.st_mode & 07777);
 }
 
 // Runs one statement on the file with SQLite itself; the first column of its first row, if any.
@@ -113,6 +106,30 @@ private:
             }
         }
         return {};
+    }
+
+    struct SharedRun {
+        int exitCode = -1;
+        QByteArray output;
+        QByteArray errors;
+    };
+
+    // Runs the child's "shared" mode with `arguments` to its end in `environment`.
+    static SharedRun runShared(const QProcessEnvironment& environment, const QStringList& arguments = {})
+    {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(NOTEBOOK_STORE_CHILD, QStringList {"shared"} + arguments);
+        child.waitForFinished(10'000);
+        return {child.exitCode(), child.readAllStandardOutput(), child.readAllStandardError()};
+    }
+
+    // The environment of a process whose data folder is in `home`.
+    static QProcessEnvironment environmentIn(const QTemporaryDir& home)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", home.path());
+        return environment;
     }
 
 private slots:
@@ -331,7 +348,8 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("error");
         QTest::newRow("not a database") << "junk.sqlite" << QByteArray(4096, 'x') << "file is not a database";
-        QTest::newRow("missing folder") << "missing/notebooks.sqlite" << QByteArray() << "unable to open database file";
+        QTest::newRow("missing folder") << "missing/notebooks.sqlite" << QByteArray()
+                                        << "can't make the lock file %1.lock: No such file or directory";
     }
 
     void unopenableStoreEndsTheProgram()
@@ -351,8 +369,9 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 1);
         QCOMPARE(child.readAllStandardOutput(), QByteArray());
-        QCOMPARE(
-            QString::fromUtf8(child.readAllStandardError()).trimmed(), "Couldn't open the notebook store: " + error);
+        // The file is named, so that the user can find it.
+        QCOMPARE(QString::fromUtf8(child.readAllStandardError()).trimmed(),
+            QString("Couldn't open the notebook store: %1 (%2)").arg(error.arg(fullPath), fullPath));
     }
 
     void killedAfterTypingLosesNothing()
@@ -400,8 +419,6 @@ private slots:
     void sharedStoreFollowsTheLaunchFlags()
     {
         QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", home.path());
         // Each run adds one notebook and reports how many the store then holds.
         const std::pair<QStringList, QByteArray> runs[] = {
             {{"-uitesting", "-uitesting-store", "demo"}, "1"},
@@ -414,23 +431,47 @@ private slots:
             {{"-uitesting", "-uitesting-store", "../escape", "-uitesting-reset"}, "1"},
         };
         for (const auto& [arguments, count] : runs) {
-            QProcess child;
-            child.setProcessEnvironment(environment);
-            child.start(NOTEBOOK_STORE_CHILD, QStringList {"shared"} + arguments);
-            QVERIFY(child.waitForFinished(10'000));
-            QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
-            QCOMPARE(child.readAllStandardOutput().trimmed(), count);
+            const SharedRun run = runShared(environmentIn(home), arguments);
+            QVERIFY2(run.exitCode == 0, run.errors.constData());
+            QCOMPARE(run.output.trimmed(), count);
         }
         QDir appData(home.filePath("Numbrook"));
         QVERIFY(QFile::exists(appData.filePath("notebooks.sqlite")));
         QVERIFY(QFile::exists(appData.filePath("UITests/demo.store")));
         QCOMPARE(modeOf(appData.path()), 0700);
         QCOMPARE(modeOf(appData.filePath("UITests")), 0700);
-        QCOMPARE(modeOf(appData.filePath("notebooks.sqlite")), 0600);
-        QCOMPARE(modeOf(appData.filePath("UITests/demo.store")), 0600);
+        for (const char* file :
+            {"notebooks.sqlite", "notebooks.sqlite.lock", "UITests/demo.store", "UITests/demo.store.lock"})
+            QCOMPARE(modeOf(appData.filePath(file)), 0600);
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {"Numbrook"});
-        QCOMPARE(
-            appData.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList {"notebooks.sqlite", "UITests"}));
+        QCOMPARE(appData.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            (QStringList {"notebooks.sqlite", "notebooks.sqlite.lock", "UITests"}));
+    }
+
+    void aSecondProcessNeverOpensAHeldStore()
+    {
+        QTemporaryDir home;
+        QTemporaryDir otherRuntime;
+        QProcessEnvironment environment = environmentIn(home);
+        QProcess holder;
+        holder.setProcessEnvironment(environment);
+        holder.start(NOTEBOOK_STORE_CHILD, {"hold"});
+        QCOMPARE(waitForLine(holder, "holding"), "holding");
+
+        // From another session: its own runtime folder, the same home.
+        environment.insert("XDG_RUNTIME_DIR", otherRuntime.path());
+        const SharedRun refused = runShared(environment);
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(refused.errors),
+            "Couldn't open the notebook store: another copy of Numbrook has it open ("
+                + home.filePath("Numbrook/notebooks.sqlite") + ")\n");
+
+        // However the holder ends, the lock goes with it, and what it saved is there for the next.
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(10'000));
+        const SharedRun next = runShared(environment);
+        QCOMPARE(next.exitCode, 0);
+        QCOMPARE(next.output, "2\n");
     }
 
     void dataFolderOfAnEarlierVersionIsClosedToOthers()
@@ -439,28 +480,14 @@ private slots:
         QVERIFY(QDir(home.path()).mkdir("Numbrook"));
         QVERIFY(QFile::setPermissions(home.filePath("Numbrook"),
             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", home.path());
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.start(NOTEBOOK_STORE_CHILD, {"shared"});
-        QVERIFY(child.waitForFinished(10'000));
-        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(runShared(environmentIn(home)).exitCode, 0);
         QCOMPARE(modeOf(home.filePath("Numbrook")), 0700);
     }
 
     void failedSaveAtQuitIsToldOnStandardError()
     {
         QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", home.path());
-        auto runChild = [&] {
-            QProcess child;
-            child.setProcessEnvironment(environment);
-            child.start(NOTEBOOK_STORE_CHILD, {"shared"});
-            child.waitForFinished(10'000);
-            return QString::fromUtf8(child.readAllStandardError());
-        };
+        auto runChild = [&] { return QString::fromUtf8(runShared(environmentIn(home)).errors); };
         QCOMPARE(runChild(), QString());
 
         // Another program holds the write lock while the child quits.

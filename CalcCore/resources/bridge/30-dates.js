@@ -248,25 +248,42 @@
             checkArity(arguments, 0, "now doesn't take values");
             return new CalcDate(nowMs(), null, true);
         },
-        // Today, in the zone, at a time of day; an empty zone is local time.
-        clock: function (hour, minute, zone) {
-            checkArity(arguments, 3, 'clock needs an hour, a minute and a time zone');
+        // Today, in the zone, at a time of day, seconds optional; an empty zone is local time. 24:00 is the midnight
+        // that ends the day.
+        clock: function (hour, minute, zone, second) {
+            if (arguments.length !== 4)
+                checkArity(arguments, 3, 'clock needs an hour, a minute and a time zone');
             var h = wholeNumber(hour, 'hour');
             var m = wholeNumber(minute, 'minute');
-            if (h < 0 || h > 23)
+            var s = arguments.length === 4 ? wholeNumber(second, 'second') : 0;
+            if (h < 0 || h > 24)
                 fail('There is no hour ' + h);
             if (m < 0 || m > 59)
                 fail('There is no minute ' + m);
+            if (s < 0 || s > 59)
+                fail('There is no second ' + s);
+            if (h === 24 && m + s > 0)
+                fail('There is no time past 24:00');
             zone = checkZone(zone);
             var wall = dayOnly(wallTime(nowMs(), zone || localZone()));
+            if (h === 24) {
+                var next = new Date(utcMs(wall) + msPerDay);
+                wall = { year: next.getUTCFullYear(), month: next.getUTCMonth() + 1, day: next.getUTCDate() };
+                h = 0;
+            }
             wall.hour = h;
             wall.minute = m;
+            wall.second = s;
             return new CalcDate(instantAt(wall, zone || localZone()), zone, true);
         },
-        // The same moment shown in another zone; a calendar date stays the same date there.
-        inZone: function (value, zone) {
-            checkArity(arguments, 2, 'inZone needs a date or time and a time zone');
+        // The same moment shown in another zone; a calendar date stays the same date there. The zone's word as
+        // written, when given, may also name a unit ("pt", the pint), which is what it means after a quantity.
+        inZone: function (value, zone, word) {
+            if (arguments.length !== 3 || typeof word !== 'string')
+                checkArity(arguments, 2, 'inZone needs a date or time and a time zone');
             zone = checkZone(zone);
+            if (!isDate(value) && word !== undefined && math.isUnit(value) && isUnitName(word))
+                return operators.calcTo(value, math.unit(word));
             if (!isDate(value))
                 fail('Only a date or a time can be shown in another time zone');
             if (value.hasTime)

@@ -2,15 +2,15 @@
 
     // ---------------------------------------------------------------- finance
 
-    // A yearly rate: "8%" arrives as 0.08. A bare number of 1 or more is read as a percentage too, since
-    // "at 8" means 8% a year, never 800%.
+    // A yearly rate: "8%" arrives as 0.08 and "150%" as 1.5. A bare number of 1 or more is read as a percentage too,
+    // since "at 8" means 8% a year, never 800%.
     function yearlyRate(value) {
         if (!isPlainNumber(value))
             fail('The rate must be a number, such as 8%');
         var rate = toBigNumber(value);
         if (rate.isNegative() && !rate.isZero())
             fail("The rate can't be negative");
-        return rate.gte(1) ? rate.div(100) : rate;
+        return rate.gte(1) && !isPercentValue(value) ? rate.div(100) : rate;
     }
 
     // A term as a time, or a bare number of years.

@@ -32,6 +32,34 @@
         return math.isBigNumber(value) || math.isFraction(value) || typeof value === 'number';
     }
 
+    // Values carry 64 significant digits, the last of them guard digits. Where a sum cancels ("1 - 1/3 - 1/3 - 1/3")
+    // nothing but those is left (1e-64 where the answer is 0): what a sum leaves below the 60th digit of its larger
+    // operand is that error, and the sum is zero.
+    var residueScale = new BigNumber('1e-60');
+
+    function magnitude(value) {
+        if (math.isBigNumber(value))
+            return value.abs();
+        if (math.isUnit(value) && math.isBigNumber(value.value))
+            return value.value.abs();
+        return null;
+    }
+
+    function withoutResidue(sum, left, right) {
+        var size = magnitude(sum);
+        var leftSize = magnitude(left);
+        var rightSize = magnitude(right);
+        if (size === null || leftSize === null || rightSize === null || size.isZero())
+            return sum;
+        if (!size.lt(BigNumber.max(leftSize, rightSize).times(residueScale)))
+            return sum;
+        if (math.isBigNumber(sum))
+            return sum.minus(sum);
+        var zero = sum.clone();
+        zero.value = sum.value.minus(sum.value);
+        return zero;
+    }
+
     var operators = {
         calcAdd: function (left, right) {
             var date = dateArithmetic(left, right, 1);
@@ -39,7 +67,7 @@
                 return date;
             checkSameKind(left, right);
             checkBuild(broadcastCount, [left, right]);
-            return math.add(left, right);
+            return withoutResidue(math.add(left, right), left, right);
         },
         calcSubtract: function (left, right) {
             var date = dateArithmetic(left, right, -1);
@@ -47,7 +75,7 @@
                 return date;
             checkSameKind(left, right);
             checkBuild(broadcastCount, [left, right]);
-            return math.subtract(left, right);
+            return withoutResidue(math.subtract(left, right), left, right);
         },
         calcDivide: function (left, right) {
             if (isZeroValue(right))

@@ -97,13 +97,117 @@
         return { operands: operands.reverse(), fns: fns.reverse() };
     }
 
-    // Works a chain out from left to right, as the nested operators would.
-    function chainFunction(fns) {
+    // Works a chain out from left to right, as the nested operators would. A percentage after + or - takes its part
+    // of everything before it ("100 + 10% + 10%" is 121), unless everything before it is a percentage too ("10% + 5%"
+    // is 15%).
+    function chainFunction(fns, percentages) {
         return function () {
             var value = arguments[0];
-            for (var i = 1; i < arguments.length; i++)
-                value = operators[operatorFunctions[fns[i - 1]]](value, arguments[i]);
-            return value;
+            var allPercentages = !!percentages && percentages[0];
+            for (var i = 1; i < arguments.length; i++) {
+                var operand = arguments[i];
+                if (percentages && percentages[i] && !allPercentages)
+                    operand = math.expression.mathWithTransform.multiply(value, operand);
+                value = operators[operatorFunctions[fns[i - 1]]](value, operand);
+                allPercentages = allPercentages && percentages[i];
+            }
+            return allPercentages ? percentValue(value) : value;
+        };
+    }
+
+    // ---------------------------------------------------------------- percentages
+
+    // The library reads a "%" as modulo wherever a value could follow it, so "10% + 5" would be 10 mod +5. A "%"
+    // followed by a sign (or by "mod") is a percentage: this mark, put after it before parsing, leaves the modulo
+    // nothing to take, and the product with it is taken out of the tree right after. A character of private use
+    // never comes from the user.
+    var percentMark = '\uE000';
+    var percentMarkText = ' * "' + percentMark + '"';
+    // The mark and any piece of it that a parser message quotes.
+    var percentMarkPieces = / ?\*? ?"?\uE000"?/g;
+    // Quoted text (to the end when unclosed) and comments, whose "%" stay as they are, and each "%" followed by a
+    // sign or "mod".
+    var percentBeforeSign = new RegExp(quotedOrComment + '|%(?=\\s*(?:[-+]|mod\\b))', 'g');
+
+    function markPercentages(expression) {
+        return expression.replace(percentBeforeSign, function (match) {
+            return match === '%' ? match + percentMarkText : match;
+        });
+    }
+
+    function isPercentage(node) {
+        return node.type === 'OperatorNode' && node.isPercentage === true;
+    }
+
+    function isMarkedPercentage(node) {
+        return node.type === 'OperatorNode' && node.fn === 'multiply' && node.args.length === 2
+            && node.args[1].type === 'ConstantNode' && node.args[1].value === percentMark;
+    }
+
+    // The percentage of a link that the library wrote as "a + a * p%", with the one node a in both places; null for
+    // any other link.
+    function libraryPercentage(link) {
+        var right = link.args[1];
+        return right.type === 'OperatorNode' && right.fn === 'multiply' && right.args.length === 2
+            && right.args[0] === link.args[0] && isPercentage(right.args[1]) ? right.args[1] : null;
+    }
+
+    // The tree as written: marks taken out, and "a + p%" as a link with the percentage itself, which the chain
+    // works out.
+    function percentagesAsWritten(node) {
+        while (isMarkedPercentage(node))
+            node = node.args[0];
+        if (!isSumLink(node))
+            return node.map(percentagesAsWritten);
+        var links = [];
+        for (; isSumLink(node); node = node.args[0])
+            links.push(node);
+        var tree = percentagesAsWritten(node);
+        for (var i = links.length - 1; i >= 0; i--) {
+            var link = links[i];
+            var operand = percentagesAsWritten(libraryPercentage(link) || link.args[1]);
+            tree = new math.OperatorNode(link.op, link.fn, [tree, operand]);
+        }
+        return tree;
+    }
+
+    // Values written as percentages, so that a rate of "150%" is not taken for a bare 150 ("at 8" is 8%). A name
+    // given a percentage keeps it as one; a sum of percentages is one.
+    var percentValues = new WeakSet();
+
+    function percentValue(value) {
+        if (math.isBigNumber(value))
+            percentValues.add(value);
+        return value;
+    }
+
+    function isPercentValue(value) {
+        return typeof value === 'object' && value !== null && percentValues.has(value);
+    }
+
+    function percentOf(value, hundred) {
+        return percentValue(operators.calcDivide(value, hundred));
+    }
+
+    // ---------------------------------------------------------------- ranges
+
+    // A range that is the whole line ("9:5", "x = 16:9") and holds nothing was meant as something else, most likely
+    // a time of day; a range in brackets or handed to a function is the list it makes, empty or not.
+    function wholeLineRange(root) {
+        var node = root;
+        while (node.type === 'ParenthesisNode' || (node.type === 'AssignmentNode' && !node.index))
+            node = node.type === 'ParenthesisNode' ? node.content : node.value;
+        return node.type === 'RangeNode' ? node : null;
+    }
+
+    function filledRange(written) {
+        var time = /^(\d{1,2}):(\d)$/.exec(written);
+        var message = time && Number(time[1]) <= 24 ? 'An empty range; for a time, write ' + time[1] + ':0' + time[2]
+            : 'The range ' + written + ' is empty';
+        return function (range) {
+            if (itemCount(range) === 0)
+                fail(message);
+            return range;
         };
     }
 
@@ -116,7 +220,15 @@
             math.typed.addTypes([{ name: 'CalcDate', test: isDate }]);
             typesRegistered = true;
         }
-        return math.parse(expression);
+        if (expression.indexOf('%') === -1)
+            return math.parse(expression);
+        try {
+            return percentagesAsWritten(math.parse(markPercentages(expression)));
+        } catch (error) {
+            if (error && typeof error.message === 'string')
+                error.message = error.message.replace(percentMarkPieces, '');
+            throw error;
+        }
     }
 
     // A call of a function held by the tree itself, so that the library's namespace stays untouched (importing
@@ -143,13 +255,17 @@
         var root = parse(expression);
         var symbols = classifySymbols(root);
         var units = symbols.units;
+        var range = wholeLineRange(root);
 
         function rewrite(node) {
+            if (node === range)
+                return callNode(filledRange(node.toString()), [node.map(rewrite)]);
             if (node.type === 'SymbolNode' && symbols.variableNodes.has(node) && scope.has(node.name))
                 return callNode(scopeReader(scope, node.name), []);
             if (isSumLink(node)) {
                 var chain = sumChain(node);
-                return callNode(chainFunction(chain.fns), chain.operands.map(rewrite));
+                var percentages = chain.operands.map(isPercentage);
+                return callNode(chainFunction(chain.fns, percentages), chain.operands.map(rewrite));
             }
             if (node.type === 'SymbolNode' && units.has(node) && isUnitName(node.name))
                 return new math.ConstantNode(math.unit(node.name));
@@ -158,6 +274,8 @@
                 var items = copy.items.map(function (item) { return callNode(countItem, [item]); });
                 return callNode(endList, [callNode(beginList, [])].concat(items));
             }
+            if (isPercentage(copy))
+                return callNode(percentOf, copy.args);
             if (copy.type === 'OperatorNode' && operatorFunctions[copy.fn])
                 return callNode(operators[operatorFunctions[copy.fn]], copy.args);
             if (copy.type === 'FunctionNode' && copy.fn.type === 'SymbolNode'

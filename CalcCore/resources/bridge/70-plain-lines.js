@@ -9,9 +9,8 @@
     // division by zero, a fractional power of a negative number, arithmetic on other than numbers, a failing call),
     // is left to the library, so that its answers and messages stay the only ones.
     var notPlain = {};
-    // A number as the library reads one ("5.", ".5", "2e-3"; the dot of "5./2" is part of an operator), a name, an
-    // operator or text without escapes, after spaces.
-    var plainToken = new RegExp('[ \\t]*(?:((?:\\d+(?:\\.(?![/*^])\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?)'
+    // A number as the library reads one, a name, an operator or text without escapes, after spaces.
+    var plainToken = new RegExp('[ \\t]*(?:(' + numberPattern + ')'
         + '|([A-Za-z_][A-Za-z0-9_]*)|([-+*/^(),])|"([^"\\\\\\n]*)")', 'y');
     // Words the library reads as operators or constants.
     var reservedWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not', 'true', 'false', 'null', 'undefined',
@@ -155,9 +154,9 @@
         var right = plainNumber(args[1]);
         switch (tree.op) {
         case '+':
-            return left.plus(right);
+            return withoutResidue(left.plus(right), left, right);
         case '-':
-            return left.minus(right);
+            return withoutResidue(left.minus(right), left, right);
         case '*':
             return left.times(right);
         case '/':
@@ -180,9 +179,10 @@
 
     // The value of a line: worked out here when it is plain, through the units when it is a quantity line, else by
     // the library's parser.
-    function run(expression, scope) {
+    function run(written, scope) {
         listCounts = [];
-        var tree = plainTree(checkLength(expression));
+        var expression = asMeant(checkLength(written));
+        var tree = plainTree(expression);
         if (tree) {
             try {
                 return plainValue(tree, scope);
@@ -193,5 +193,15 @@
         var quantity = quantityLine(expression, scope);
         if (quantity !== notQuantity)
             return quantity;
-        return prepare(expression, scope).evaluate(scope);
+        var prepared;
+        try {
+            prepared = prepare(expression, scope);
+        } catch (error) {
+            // The part of a line that the library can't read is quoted as it was written, not as it was meant.
+            var part = error instanceof SyntaxError && /in part "([^]*)"/.exec(error.message);
+            if (part && !written.endsWith(part[1]))
+                parse(written);
+            throw error;
+        }
+        return prepared.evaluate(scope);
     }

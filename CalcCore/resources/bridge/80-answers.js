@@ -32,6 +32,24 @@
         return (rounded.isZero() ? rounded.abs() : rounded).toFixed(digits);
     }
 
+    // Significant digits that a converted amount keeps at least, when its currency's fraction digits would show it
+    // with fewer than three.
+    var convertedAmountDigits = 4;
+
+    // An amount in its currency's fraction digits. Converted into a currency worth far more than what was converted,
+    // those lose most of the answer ("100 USD to XAU" as 0.02 for 0.0238, a sixth gone): a conversion's answer that
+    // they would show with fewer than three significant digits gets four, unless those add only zeros (1 USD to EUR
+    // at 0.92). The library marks the answer of a conversion, and what is worked out from it, with `fixPrefix`;
+    // amounts written as they are ("0.125 USD") keep their currency's digits.
+    function amountText(unit, number, code) {
+        var digits = minorDigits(code);
+        var text = fixedText(number, digits);
+        if (!unit.fixPrefix || number.isZero() || number.abs().gte(new BigNumber(10).pow(2 - digits)))
+            return text;
+        var longer = fixedText(number, Math.max(digits, convertedAmountDigits - 1 - number.e));
+        return /^\.?0*$/.test(longer.slice(text.length)) ? text : longer;
+    }
+
     function quantityAnswer(unit) {
         if (unit.value === null)
             fail('Put a number before ' + unitNames(unit));
@@ -39,7 +57,7 @@
         var answer = { kind: 'quantity', value: finiteText(value), unit: unitNames(unit) };
         if (isCurrencyUnit(unit)) {
             var code = unit.units[0].unit.name;
-            answer.value = fixedText(value, minorDigits(code));
+            answer.value = amountText(unit, value, code);
             answer.currency = code;
         }
         return answer;

@@ -70,7 +70,7 @@
 
         refs: function (expression) {
             try {
-                expression = checkLength(String(expression));
+                expression = asMeant(checkLength(String(expression)));
                 var tree = plainTree(expression);
                 var names = tree ? plainNames(tree)
                     : classifySymbols(quantityTree(expression) || parse(expression)).variables;

@@ -1,10 +1,12 @@
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/MathJSEngine.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/QuickStopEngine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <regex>
@@ -74,6 +76,16 @@ protected:
         EngineResult stored = engine.evaluate("_L1");
         EXPECT_EQ(assigned, engine.assign("_L1", viaParser));
         EXPECT_EQ(stored, engine.evaluate("_L1"));
+    }
+
+    // Each answer as expected, and the same through the parser.
+    void expectAllAlsoThroughTheParser(std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.expression);
+            EXPECT_EQ(engine.evaluate(c.expression), c.expected);
+            expectSameThroughTheParser(c.expression);
+        }
     }
 
     MathJSEngine engine {GetParam()};
@@ -220,13 +232,85 @@ TEST_P(QuantityLines, ReadTheWayTheParserReadsThem)
     }
 }
 
+// A trailing "in" after the number that ends a product or a quotient converts the whole line when a unit or a
+// currency follows; elsewhere "in" stays the inch.
+TEST_P(QuantityLines, InAfterAProductConvertsTheWholeLine)
+{
+    engine.assign("rent", "(1200 USD)");
+    engine.assign("speed", "36 km / h");
+    expectAllAlsoThroughTheParser({
+        {"(1200 USD) / 12 in EUR", money("92.00", "EUR")},
+        {"(20 USD) * 3 in EUR", money("55.20", "EUR")},
+        {"6 km / 2 in mi", quantity("1.864113576712001908852302553089954664757814364113576712001908852", "mi")},
+        {"1 hour / 3 in minutes", quantity("20", "minutes")},
+        {"1 kg / 2 in g", quantity("500", "g")},
+        {"rent / 12 in EUR", money("92.00", "EUR")},
+        {"speed * -2 in m / s", quantity("-20", "m / s")},
+        {"1 m^2 / 2 in cm^2", quantity("5000", "cm^2")},
+        {"1 kg / 2in g", quantity("500", "g")},
+        {"6 km / 2 in m^2", failure("Can't convert km to m^2")},
+        // The inch.
+        {"12 in", quantity("12", "in")},
+        {"5 in to cm", quantity("12.7", "cm")},
+        {"5 in cm", quantity("12.7", "cm^2")},
+        {"2 * 3 in", quantity("6", "in")},
+        {"10 / 2 in", quantity("5", "in")},
+        {"2 * 3 in in cm", quantity("15.24", "cm")},
+        {"6 / 2 in foo", failure("Unknown name 'foo'")},
+        {"10 / 2 in^2", quantity("5", "in^2")},
+    });
+}
+
+// Quantities side by side, each a number and a unit of one kind, largest first, are their sum in the last unit, and
+// that sum is one value in the rest of the line; other values side by side stay a product.
+TEST_P(QuantityLines, QuantitiesSideBySideAreTheirSum)
+{
+    engine.assign("n", "3");
+    expectAllAlsoThroughTheParser({
+        {"3 ft 4 in", quantity("40", "in")},
+        {"2 hours 30 minute", quantity("150", "minute")},
+        {"2 kg 300 g", quantity("2300", "g")},
+        {"5 ft 10 in to cm", quantity("177.8", "cm")},
+        {"1 h 30 minute to min", quantity("90", "min")},
+        {"1 m 20 cm", quantity("120", "cm")},
+        {"1 km 200 m to mi", quantity("0.7456454306848007635409210212359818659031257456454306848007635409", "mi")},
+        {"1 h 2 minute 3 second", quantity("3723", "second")},
+        {"-3 ft 4 in", quantity("-40", "in")},
+        {"1.5 m 20 cm", quantity("170", "cm")},
+        {"3ft 4in", quantity("40", "in")},
+        {"3 feet 4 inches", quantity("40", "inches")},
+        {"n ft 4 in", quantity("40", "in")},
+        {"2 * (3 ft 4 in)", quantity("80", "in")},
+        {"2 * 3 ft 4 in", quantity("80", "in")},
+        {"3 ft 4 in / 2", quantity("20", "in")},
+        {"1 h 30 minute + 15 minute", quantity("105", "minute")},
+        {"3 ft 4 in in cm", quantity("101.6", "cm")},
+        {"max(3 ft 4 in, 1 m)", quantity("40", "in")},
+        // Readings that stay: one quantity, an operator between, units of different kinds, not largest first, a power
+        // or a value after the last unit, a value bound before the first, text.
+        {"5 km", quantity("5", "km")},
+        {"2 m * 3 m", quantity("6", "m^2")},
+        {"3 ft to in", quantity("36", "in")},
+        {"36 km / h to m / s", quantity("10", "m / s")},
+        {"3 ft - 4 in", quantity("2.666666666666666666666666666666666666666666666666666666666666667", "ft")},
+        {"5 kg m", quantity("5", "kg m")},
+        {"2 m 3 s", quantity("6", "m s")},
+        {"2 m 3 m", quantity("6", "m^2")},
+        {"3 ft 4 in^2", quantity("144", "in^3")},
+        {"3 ft 4 in 5", failure("Can't use a number in a conversion")},
+        {"n 3 ft 4 in", quantity("432", "in^2")},
+        {"\"3 ft 4 in\"", text("3 ft 4 in")},
+    });
+    // A line the library can't read is quoted as it was written.
+    EXPECT_EQ(engine.evaluate("@ + 3 ft 4 in"), failure("Can't read '@ + 3 ft 4 in'"));
+}
+
 // A random corpus of quantity lines, each worked out both ways.
 TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
 {
     std::mt19937 random(22);
-    auto pick = [&](const std::vector<std::string>& items) {
-        return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
-    };
+    auto pick
+        = [&](const auto& items) { return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)]; };
     auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(random) <= percent; };
     const std::vector<std::string> numbers {
         "5", "2.5", "0.75", ".5", "5.", "1e3", "3E-2", "100", "0", "12345.678", "1e-20", "7"};
@@ -256,14 +340,129 @@ TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
             expression += (chance(80) ? " to " : " in ") + pick(targets);
         expectSameThroughTheParser(expression);
     }
+    // A trailing "in" after the number that ends a product or a quotient.
+    for (int i = 0; i < 300; ++i) {
+        std::string expression = term(2);
+        expression += chance(50) ? " * " : " / ";
+        expression += pick(numbers) + " in ";
+        expression += pick(targets);
+        expectSameThroughTheParser(expression);
+    }
+    // Quantities side by side, mostly of one kind and largest first (each kind's units are listed so), anywhere in a
+    // line.
+    const std::vector<std::vector<std::string>> kinds {
+        {"km", "m", "cm", "mm"}, {"mi", "ft", "in"}, {"day", "h", "minute", "s"}, {"kg", "g"}, {"m", "s", "kg"}};
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::string> units = pick(kinds);
+        if (chance(20))
+            std::shuffle(units.begin(), units.end(), random);
+        for (size_t keep = std::uniform_int_distribution<size_t>(2, units.size())(random); units.size() > keep;)
+            units.erase(units.begin() + std::uniform_int_distribution<size_t>(0, units.size() - 1)(random));
+        std::string run = chance(15) ? pick(names) : pick(numbers);
+        for (size_t u = 0; u < units.size(); ++u)
+            run += (u ? " " + pick(numbers) + " " : " ") + units[u];
+        std::string expression = chance(50) ? run : term(1) + pick(operators) + run;
+        if (chance(40))
+            expression += pick(operators) + term(1);
+        if (chance(40))
+            expression += (chance(50) ? " to " : " in ") + pick(targets);
+        expectSameThroughTheParser(expression);
+    }
+}
+
+// A percentage after + or - takes its part of everything before it, left to right, and what follows goes on with
+// the sum; a "%" before a sign is never the modulo.
+// Values carry guard digits past the 60th; a sum that cancels leaves only them, and that is no answer.
+TEST_P(QuantityLines, SumsThatCancelLeaveNoGuardDigits)
+{
+    engine.assign("third", "1/3");
+    expectAllAlsoThroughTheParser({
+        {"1 - 1/3 - 1/3 - 1/3", number("0")},
+        {"1/3 + 1/3 + 1/3 - 1", number("0")},
+        {"1 - third - third - third", number("0")},
+        {"1 km - 1/3 km - 1/3 km - 1/3 km", quantity("0", "km")},
+        {"2/3 m - 1/3 m - 1/3 m", quantity("0", "m")},
+        // What stands above the operands' 60th digit stays.
+        {"1 - 0.999999", number("0.000001")},
+        {"1e-30 + 1e-30", number("2e-30")},
+        {"2^-200 - 2^-201", number("3.111507638930570853572032026890062120295126084360583566550558308e-61")},
+        {"1 - 1e-59", number("0.99999999999999999999999999999999999999999999999999999999999")},
+        {"5 - 5", number("0")},
+        {"-0.5 + 0.5", number("0")},
+    });
+}
+
+// A zone word that is also a unit ("pt": Pacific time, and the pint) is the unit after a quantity.
+TEST_P(BridgeScript, AZoneWordThatIsAUnitConvertsAQuantity)
+{
+    setClock(engine, clockMs, "UTC");
+    expectAll({
+        {"inZone((1 gal), \"America/Los_Angeles\", \"pt\")", quantity("8", "pt")},
+        {"inZone((3 l), \"America/Los_Angeles\", \"pt\")",
+            quantity("6.340129256595561969117598118619900191022388384893346123741025476", "pt")},
+        {"inZone((now()), \"America/Los_Angeles\", \"pt\")", moment(clockMs, "America/Los_Angeles")},
+        {"inZone((5 km), \"Asia/Tokyo\", \"Tokyo\")",
+            failure("Only a date or a time can be shown in another time zone")},
+        {"inZone((5), \"America/Los_Angeles\", \"pt\")",
+            failure("Only a date or a time can be shown in another time zone")},
+    });
+}
+
+TEST_P(BridgeScript, PercentagesAfterASignApplyToEverythingBefore)
+{
+    engine.setRates(sampleRates);
+    engine.assign("price", "200");
+    expectAll({
+        {"100 + 10% + 5", number("115")},
+        {"100 + 10% + 10%", number("121")},
+        {"80 - 20% - 10%", number("57.6")},
+        {"1000 - 20% - 20%", number("640")},
+        {"price + 10% + 5%", number("231")},
+        {"100 * 10% + 5", number("15")},
+        {"50 / 10% + 1", number("501")},
+        {"2 * 10% + 1", number("1.2")},
+        {"1000 - 20% - 100", number("700")},
+        {"1000 - 20% + 100", number("900")},
+        {"500 + 10% - 100", number("450")},
+        {"10% + 10%", number("0.2")},
+        {"20% - 5%", number("0.15")},
+        {"10% + 5", number("5.1")},
+        {"10% - 10", number("-9.9")},
+        {"10% + 5 + 10%", number("5.61")},
+        {"10%+5", number("5.1")},
+        {"100 + -10%", number("90")},
+        {"(100 + 10%) * 2", number("220")},
+        {"5 % -2", number("-1.95")},
+        {"(100 USD) + 10% + 10%", money("121.00", "USD")},
+        {"100 USD - 20% - 10 USD", money("70.00", "USD")},
+        {"5 km + 10% + 10%", quantity("6.05", "km")},
+        {"[10% + 5, 20% - 1]", text("[5.1, -0.8]")},
+        // Readings that stay: a percentage alone after a sign, the modulo between two values, a percentage in
+        // parentheses or multiplied, and text.
+        {"100 + 10%", number("110")},
+        {"1000 - 20%", number("800")},
+        {"17 % 5", number("2")},
+        {"17 mod 5", number("2")},
+        {"10% mod 3", number("0.1")},
+        {"100 + (10%)", number("100.1")},
+        {"100 + 10% * 2", number("100.2")},
+        {"\"10% + 5\"", text("10% + 5")},
+        {"10% + 5 # 10% + 5", number("5.1")},
+        {"5 @ 10% + 1", failure("Can't read '@ 10% + 1'")},
+        {"10% +", failure("The expression is incomplete")},
+        {"today() + 10%", failure("Can't use a date in a multiplication")},
+    });
 }
 
 TEST_P(BridgeScript, MessagesNeverShowPositionsOrLibraryTypes)
 {
-    const std::regex leaked(R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|@)");
-    for (const char* expression : {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km",
-             "[1, 2] + 5 kg", "f(", "a..b", "1 2 3 +", "median(1 km, 2 kg)", "sqrt(5 kg, 1)", "{a: 1} * 2",
-             "concat(1, 2)", "5 km ^ (1 kg)", "x = ", "[1, 2] to km"}) {
+    // U+E000 marks a percentage for the parser.
+    const std::regex leaked(
+        R"(char|\d+:\d+|BigNumber|Matrix|\bUnit\b|Fraction|Complex|Error|function [a-z]+ \(|@|\* "|\xEE\x80\x80)");
+    for (const char* expression :
+        {"2 +* 3", "(1", "sin(5 kg)", "min(5, 3 km)", "max()", "\"a\" * 2", "5 to km", "[1, 2] + 5 kg", "f(", "a..b",
+            "1 2 3 +", "median(1 km, 2 kg)", "sqrt(5 kg, 1)", "{a: 1} * 2", "concat(1, 2)", "5 km ^ (1 kg)",
+            "x = ", "[1, 2] to km", "5 $ 10% + 1", "10% + * 2", "10%+ 5 ]", "5 10% - 1 [", "\"abc %+ 5", "(10% - 5"}) {
         SCOPED_TRACE(expression);
         EngineResult result = engine.evaluate(expression);
         auto failure = result.as<EngineResult::Failure>();
@@ -319,6 +518,10 @@ TEST_P(BridgeScript, RefsListEveryNameReadAsAVariable)
         {"f(x) = x^2 + y", Names {"y"}},
         {"a = b + 1", Names {"b"}},
         {"_L3 + monthly_rent + _L3", Names {"_L3", "monthly_rent"}},
+        {"price + 10% + 5% - tax", Names {"price", "tax"}},
+        {"rent / 12 in EUR", Names {"rent"}},
+        {"rent / 12 in foo", Names {"rent", "foo"}},
+        {"n ft 4 in + 1 m 20 cm", Names {"n"}},
         {"1 +", std::nullopt},
     };
     for (const auto& [expression, names] : cases) {
@@ -355,6 +558,15 @@ TEST_P(BridgeScript, RatesTurnCodesIntoCurrencyUnits)
         {"(10 USD) + (50 EUR)", money("64.35", "USD")},
         {"100 USD * 12", money("1200.00", "USD")},
         {"1000 JPY to USD", money("6.61", "USD")},
+        // A conversion whose currency's fraction digits would show fewer than three significant digits shows four.
+        {"1 JPY to USD", money("0.006609", "USD")},
+        {"100 JPY in USD", money("0.6609", "USD")},
+        {"(1 JPY to USD) * 2", money("0.01322", "USD")},
+        {"1 JPY to BTC", money("0.00000009914", "BTC")},
+        {"1 INR to JPY", money("1.820", "JPY")},
+        {"83.12 INR to JPY", money("151", "JPY")},
+        {"2 JPY to JPY", money("2", "JPY")}, // no zeros that say nothing
+        {"10 USD to BHD", money("3.760", "BHD")},
         {"1 USD to JPY", money("151", "JPY")},
         {"1 USD to BHD", money("0.376", "BHD")},
         {"0.125 USD", money("0.12", "USD")},
@@ -397,39 +609,49 @@ TEST_P(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
     EXPECT_EQ(engine.evaluate("1 USD to EUR"), failure("Unknown currency 'EUR'"));
 }
 
-// A priced code becomes a unit when a line first names it, so each case starts from a fresh engine: lines assigned
-// before the rates arrive, lines assigned after, then the line under test.
+// A priced code becomes a unit when a line first names it, so no row names a code that a row before it named (but
+// for the currency converted to). One engine takes every row in steps: the lines assigned before the rates arrive,
+// the rates, the lines assigned after, then the lines under test.
 TEST(BridgeScriptCurrencies, ACodeWorksWhereverALineFirstNamesIt)
 {
+    using Lines = std::vector<std::pair<std::string, std::string>>; // name, line
     struct FirstUse {
-        std::vector<std::string> beforeRates;
-        std::vector<std::string> afterRates;
+        Lines beforeRates;
+        Lines afterRates;
         std::string expression;
         EngineResult expected;
     };
     const FirstUse cases[] = {
         {{}, {}, "1 USD to INR", money("83.12", "INR")},
-        {{}, {}, "5 km to INR", failure("Can't convert km to INR")},
+        {{}, {}, "5 km to BHD", failure("Can't convert km to BHD")},
         {{}, {}, "(50 EUR) + (10 GBP)", money("61.65", "EUR")},
-        {{}, {"5 km to mi", "rent = 20"}, "rent * (3 BTC) to USD", money("4000000.00", "USD")},
-        {{}, {}, "1 USD to DOGE", money("6.25000000", "DOGE")},
-        {{}, {}, "max((1 GBP), (1 EUR))", money("1.00", "GBP")},
-        {{}, {}, "EUR", failure("Put a number before EUR")},
+        {{}, {{"_A1", "5 km to mi"}, {"_A2", "rent = 20"}}, "rent * (3 BTC) to USD", money("4000000.00", "USD")},
+        {{}, {}, "1 TON to DOGE", money("25.00000000", "DOGE")},
+        {{}, {}, "max((1 BTN), (1 ALL))", money("1.00", "BTN")},
+        {{}, {}, "CHF", failure("Put a number before CHF")},
         // Codes the line doesn't spell out: joined from pieces, written with escapes, or held in a variable.
         {{}, {}, "unit(concat(\"5 C\", \"UP\"))", money("5.00", "CUP")},
-        {{}, {}, "unit(\"5 \\u0043UP\")", money("5.00", "CUP")},
-        {{"\"5 GBP\""}, {}, "unit(_L1)", money("5.00", "GBP")},
-        {{"g(x) = unit(concat(x, \" JPY\"))"}, {}, "g(\"5\")", money("5", "JPY")},
+        {{}, {}, "unit(\"5 \\u0053EK\")", money("5.00", "SEK")},
+        {{{"_B1", "\"5 NOK\""}}, {}, "unit(_B1)", money("5.00", "NOK")},
+        {{{"_B2", "g(x) = unit(concat(x, \" JPY\"))"}}, {}, "g(\"5\")", money("5", "JPY")},
     };
+    CurrencyRates firstUseRates = sampleRates;
+    for (auto [code, rate] : {std::pair {"CHF", "0.9"}, {"SEK", "10.5"}, {"NOK", "10.8"}})
+        firstUseRates.perUSD[code] = *Decimal::parse(rate);
     for (auto mathScript : {MathJSEngine::MathScript::loadedFirst, MathJSEngine::MathScript::loadedWhenNeeded}) {
+        SCOPED_TRACE(mathScriptName(testing::TestParamInfo(mathScript, 0)));
+        MathJSEngine engine(mathScript);
+        for (const FirstUse& c : cases) {
+            for (const auto& [name, line] : c.beforeRates)
+                engine.assign(name, line);
+        }
+        engine.setRates(firstUseRates);
+        for (const FirstUse& c : cases) {
+            for (const auto& [name, line] : c.afterRates)
+                engine.assign(name, line);
+        }
         for (const FirstUse& c : cases) {
             SCOPED_TRACE(c.expression);
-            MathJSEngine engine(mathScript);
-            for (const std::string& line : c.beforeRates)
-                engine.assign("_L1", line);
-            engine.setRates(sampleRates);
-            for (const std::string& line : c.afterRates)
-                engine.assign("_L2", line);
             EXPECT_EQ(engine.evaluate(c.expression), c.expected);
         }
     }
@@ -457,7 +679,7 @@ TEST_P(BridgeScript, NewRatesReachTheCodesAlreadyInUse)
     EXPECT_EQ(engine.evaluate("loanPayment(saved, 0, 1 year)"), money("2.00", "EUR"));
 
     engine.reset();
-    EXPECT_EQ(engine.evaluate("8 INR to USD"), money("0.10", "USD"));
+    EXPECT_EQ(engine.evaluate("8 INR to USD"), money("0.09625", "USD"));
 }
 
 TEST_P(BridgeScript, BuildsCalendarDatesAndClockTimes)
@@ -482,9 +704,34 @@ TEST_P(BridgeScript, BuildsCalendarDatesAndClockTimes)
         {"date(2025, 13, 1)", failure("There is no month 13")},
         {"date(2025, 1.5, 1)", failure("The month must be a whole number")},
         {"date(10000, 1, 1)", failure("The date is out of range")},
-        {"clock(24, 0, \"\")", failure("There is no hour 24")},
+        // 24:00 is the midnight that ends the day.
+        {"clock(24, 0, \"\")", moment(1741996800000)},
+        {"clock(24, 0, \"Asia/Tokyo\", 0)", moment(1741964400000, "Asia/Tokyo")},
+        {"clock(9, 30, \"\", 15)", moment(1741944615000)},
+        {"clock(24, 30, \"\")", failure("There is no time past 24:00")},
+        {"clock(24, 0, \"\", 1)", failure("There is no time past 24:00")},
+        {"clock(25, 0, \"\")", failure("There is no hour 25")},
+        {"clock(9, 60, \"\")", failure("There is no minute 60")},
+        {"clock(9, 30, \"\", 60)", failure("There is no second 60")},
+        {"clock(9, 30)", failure("clock needs an hour, a minute and a time zone")},
         {"clock(9, 0, \"Mars/Base\")", failure("Unknown time zone 'Mars/Base'")},
         {"inZone(5, \"UTC\")", failure("Only a date or a time can be shown in another time zone")},
+    });
+}
+
+// A range that is the whole line and holds nothing was meant as something else; any other range is the list it makes.
+TEST_P(BridgeScript, AnEmptyRangeAsTheWholeLineIsRefused)
+{
+    expectAll({
+        {"9:5", failure("An empty range; for a time, write 9:05")},
+        {"x = (16:9)", failure("An empty range; for a time, write 16:09")},
+        {"5:1:1", failure("The range 5:1:1 is empty")},
+        {"100:1", failure("The range 100:1 is empty")},
+        {"1:5", text("[1, 2, 3, 4, 5]")},
+        {"0:0.5:2", text("[0, 0.5, 1, 1.5, 2]")},
+        {"[9:5]", text("[[]]")},
+        {"sum(9:5)", number("0")},
+        {"size(9:5)", text("[0]")},
     });
 }
 
@@ -580,6 +827,46 @@ TEST_P(BridgeScript, WorksOutLoansSavingsAndGrowth)
         {"loanPayment(1000, 8%)", failure("loanPayment needs an amount, a rate and a term")},
         {"grow(1000, 8%, 2 years, 0)", failure("Interest must be compounded at least once a year")},
     });
+}
+
+// A rate written with "%" is that percentage whatever its size; a bare number of 1 or more is a percentage figure
+// ("at 8" is 8%), a smaller one a fraction.
+TEST_P(BridgeScript, ReadsRatesOfAnySizeAsWritten)
+{
+    struct Rate {
+        const char* written;
+        const char* payment; // loanPayment(1000, rate, 1 year)
+        const char* saved; // saveMonthly(100, rate, 1 year)
+        const char* grown; // grow(1000, rate, 1 year, 1)
+    };
+    const Rate cases[] = {
+        {"0.5%", "83.56", "1202.75", "1005"},
+        {"0.5", "107.59", "1517.03", "1500"},
+        {"1%", "83.79", "1205.52", "1010"},
+        {"1", "83.79", "1205.52", "1010"},
+        {"99%", "134.42", "1926.08", "1990"},
+        {"99", "134.42", "1926.08", "1990"},
+        {"100%", "135", "1935.64", "2000"},
+        {"100", "135", "1935.64", "2000"},
+        {"150%", "165.19", "2487.91", "2500"},
+        {"150", "165.19", "2487.91", "2500"},
+        {"1000%", "833.91", "172892.89", "11000"},
+        {"1000", "833.91", "172892.89", "11000"},
+        // A name keeps the form its value was written in; so does a sum of percentages.
+        {"rate", "135", "1935.64", "2000"},
+        {"bare", "83.79", "1205.52", "1010"},
+        {"50% + 50%", "135", "1935.64", "2000"},
+        {"(100%)", "135", "1935.64", "2000"},
+    };
+    engine.assign("rate", "100%");
+    engine.assign("bare", "1");
+    for (const Rate& rate : cases) {
+        SCOPED_TRACE(rate.written);
+        const std::string written = rate.written;
+        EXPECT_EQ(engine.evaluate("loanPayment(1000, " + written + ", 1 year)"), number(rate.payment));
+        EXPECT_EQ(engine.evaluate("saveMonthly(100, " + written + ", 1 year)"), number(rate.saved));
+        EXPECT_EQ(engine.evaluate("grow(1000, " + written + ", 1 year, 1)"), number(rate.grown));
+    }
 }
 
 TEST_P(BridgeScript, SeriesGiveTheStartThenAValuePerMonthOrPerYear)
@@ -679,10 +966,19 @@ TEST_P(BridgeScript, RefusesToBuildPastTheBudget)
     });
 }
 
+// The real scripts on an engine whose time limit is short.
+class RunawayLines : public testing::TestWithParam<MathJSEngine::MathScript> {
+protected:
+    const std::unique_ptr<MathJSEngine> quickStop = QuickStopEngine::make(GetParam());
+};
+
+INSTANTIATE_TEST_SUITE_P(MathScript, RunawayLines, bothMathScripts, mathScriptName);
+
 // A line that runs out of time is stopped; the engine answers the next line as ever, and the stopped line leaves
 // no value behind.
-TEST_P(BridgeScript, StopsRunawayLinesAndAnswersTheNext)
+TEST_P(RunawayLines, AreStoppedAndTheNextLineIsAnswered)
 {
+    MathJSEngine& engine = *quickStop;
     engine.assign("_L1", "g(n) = g(n + 1)");
     engine.assign("_L2", "f(x) = f(x)");
     // Unending recursion either runs out of time or, where calls are not in tail position, out of stack.

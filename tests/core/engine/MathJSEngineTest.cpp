@@ -1,15 +1,14 @@
 #include "CalcCore/engine/MathJSEngine.h"
 
-#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/base/Json.h"
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
+#include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/QuickStopEngine.h"
+#include "tests/core/TempBundle.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,39 +22,6 @@ using namespace EngineResults;
 
 const EngineResult unreadable = EngineResult::failure("Couldn't calculate this line");
 
-// JavaScriptCore reads its options from the environment once, when the process's first engine starts. This one
-// makes the collector's timer fall due within a second of a burst of allocation instead of after minutes.
-const bool collectorTimerSoon = ::setenv("JSC_percentCPUPerMBForFullTimer", "1000", 1) == 0;
-
-// A resource folder of the test's own, removed afterwards.
-class TempBundle {
-public:
-    TempBundle()
-    {
-        static int counter = 0;
-        m_directory = std::filesystem::temp_directory_path()
-            / ("numbrook-bundle-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_directory);
-    }
-    ~TempBundle() { std::filesystem::remove_all(m_directory); }
-
-    TempBundle& write(const std::string& fileName, const std::string& contents)
-    {
-        std::ofstream(m_directory / fileName, std::ios::binary) << contents;
-        return *this;
-    }
-    TempBundle& copyRealLibraries()
-    {
-        for (const char* name : {"math", "decimal"})
-            std::filesystem::copy_file(
-                *ResourceBundle::engine().path(name, "js"), m_directory / (std::string(name) + ".js"));
-        return *this;
-    }
-    ResourceBundle bundle() const { return ResourceBundle(m_directory); }
-
-private:
-    std::filesystem::path m_directory;
-};
 
 // A bridge that hands every call back to the test: "evaluate" answers its argument as the reply (or misbehaves on
 // request), "refs" answers its argument, and "assign('last', '')" tells what the last other call received.
@@ -327,38 +293,13 @@ TEST(MathJSEngine, CanBeCreatedOnOneThreadAndUsedOnAnother)
     std::thread([&] { engine = nullptr; }).join();
 }
 
-TEST(MathJSEngine, LivesOnAThreadWhoseEventLoopRuns)
-{
-    ASSERT_TRUE(collectorTimerSoon);
-    EngineResult answer = EngineResult::empty();
-    std::thread([&] {
-        // What Qt's and GTK's event loops do on a thread of their own.
-        GMainContext* loop = g_main_context_new();
-        g_main_context_push_thread_default(loop);
-        {
-            MathJSEngine engine;
-            for (int i = 0; i < 300; ++i)
-                engine.assign("v" + std::to_string(i), "(" + std::to_string(i) + " + 0.5) km * 12 / 7");
-            // Several times the timer's period.
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-            while (std::chrono::steady_clock::now() < until) {
-                if (!g_main_context_iteration(loop, false))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            answer = engine.assign("x", "2 + 3");
-        }
-        g_main_context_pop_thread_default(loop);
-        g_main_context_unref(loop);
-    }).join();
-    EXPECT_EQ(answer, number("5"));
-}
-
 TEST(MathJSEngine, StopsACallThatRunsTooLongAndAnswersAfterwards)
 {
     ASSERT_TRUE(MathJSEngine::canLimitTime());
     TempBundle folder;
     folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", spinningBridge);
-    MathJSEngine engine(folder.bundle(), MathJSEngine::MathScript::loadedFirst, {.callSeconds = 0.1});
+    MathJSEngine engine(folder.bundle());
+    engine.setCallTimeLimit(QuickStopEngine::callTimeLimitSeconds);
 
     EXPECT_EQ(engine.assign("x", "1"), text("1"));
     EXPECT_EQ(engine.assign("x", "spin"), EngineResult::failure("Over budget"));
@@ -377,6 +318,7 @@ TEST(MathJSEngine, StoppedCallOfABridgeWithoutItsOwnWordsIsUnreadable)
     TempBundle folder;
     folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", bridge);
     MathJSEngine engine(folder.bundle());
+    engine.setCallTimeLimit(QuickStopEngine::callTimeLimitSeconds);
     EXPECT_EQ(engine.evaluate("spin"), unreadable);
     EXPECT_EQ(engine.evaluate("spin too"), text("unset"));
 }

@@ -1,5 +1,7 @@
 #include "CalcCore/exchange/NotebookExport.h"
+#include "CalcCore/exchange/NotebookImport.h"
 
+#include "CalcCore/text/TextUtil.h"
 #include "tests/core/NotebookFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +53,14 @@ TEST(NotebookExport, MarkdownGathersCalculationsIntoTables)
             "| Calculation | Result |\n| --- | ---: |\n| `a = 1` | 1 |\n\n\n"
             "| Calculation | Result |\n| --- | ---: |\n| `b = 2` | 2 |\n" },
         { notebook({ { "# Food" }, { "// weekly | shop // list" }, { "bread = 3", number("3") },
-              { "see `x`", text("a|b") }, { "milk | eggs" }, { "" }, { "total", number("3") },
+              { "see `x`", text("a|b") }, { "flags = 5 | 3", number("7") }, { "milk | eggs" }, { "" },
+              { "total", number("3") },
               { "x = 1/0", LineResult::error("Division by zero") }, { "rate = later" }, { "" }, { "" } }),
             "# T\n\n"
             "## Food\n\n"
             "_weekly \\| shop  list_\n\n"
-            "| Calculation | Result |\n| --- | ---: |\n| `bread = 3` | 3 |\n| `see 'x'` | a\\|b |\n\n"
+            "| Calculation | Result |\n| --- | ---: |\n| `bread = 3` | 3 |\n| `see 'x'` | a\\|b |\n"
+            "| `flags = 5 \\| 3` | 7 |\n\n"
             "milk \\| eggs\n\n\n"
             "| Calculation | Result |\n| --- | ---: |\n| `total` | 3 |\n| `x = 1/0` | \u26A0 Division by zero |\n"
             "| `rate = later` |  |\n" },
@@ -81,6 +85,11 @@ TEST(NotebookExport, CsvQuotesEveryFieldAndGuardsFormulas)
         { "nope", LineResult::error("Unknown name: nope") },
         { "big", number("1234567.891") },
         { "when", EngineValue(EngineValue::Date { instantFromSecondsSince1970(1709616600), "Asia/Tokyo", true }) },
+        // The evaluator's guard digits stay out of a spreadsheet, as out of copied text.
+        { "thirds", number("0." + std::string(64, '9')) },
+        { "60 mi/h to km/h",
+            EngineValue(EngineValue::Quantity {
+                "96.56063999999999999999999999999999999999999999999999999999999999", "km / h", std::nullopt }) },
     });
     book.lines.push_back("a line without output");
     EXPECT_EQ(render(book, NotebookExport::Format::Csv),
@@ -93,5 +102,27 @@ TEST(NotebookExport, CsvQuotesEveryFieldAndGuardsFormulas)
         "\"say \"\"hi\"\"\",\"'=HYPERLINK(\"\"x\"\")\",\"\"\r\n"
         "\"nope\",\"Unknown name: nope\",\"\"\r\n"
         "\"big\",\"1234567.891\",\"\"\r\n"
-        "\"when\",\"2024-03-05T14:30:00+09:00\",\"\"\r\n");
+        "\"when\",\"2024-03-05T14:30:00+09:00\",\"\"\r\n"
+        "\"thirds\",\"1\",\"\"\r\n"
+        "\"60 mi/h to km/h\",\"96.56064\",\"km / h\"\r\n");
+}
+
+TEST(NotebookExport, PlainTextWithoutAnswersKeepsEveryLineAsWrittenForImport)
+{
+    // Indents, blank lines and a leading empty line come back as they were.
+    const std::vector<std::pair<std::string, std::string>> notebooks = {
+        {"Trip", "fuel = 120\nfuel * 3"},
+        {"Caf\xC3\xA9", "\n  indented\t\n\n// note\n# Food"},
+        {"Empty", ""},
+    };
+    for (const auto& [title, text] : notebooks) {
+        SCOPED_TRACE(title);
+        std::vector<std::string> lines;
+        for (std::string_view line : TextUtil::lines(text))
+            lines.emplace_back(line);
+        const std::string written = NotebookExport::renderPlainText(title, lines);
+        EXPECT_EQ(NotebookImport::parse(written), (NotebookImport::Result {title, text}));
+    }
+    EXPECT_EQ(
+        NotebookExport::renderPlainText("Trip", {"fuel = 120", "fuel * 3"}), "Trip\n====\n\nfuel = 120\nfuel * 3\n");
 }

@@ -45,10 +45,13 @@ TEST(NotebookImport, ReadsBothExportForms)
         { "T\n=\n\n\nx  \u26A0 Unknown name: x\n", Result { "T", "\nx" } },
         { "T\n==\n\na  =b\na = 5\n  = 5\ny   = 1  = 2\n", Result { "T", "a  =b\na = 5\n  = 5\ny   = 1" } },
         { "T\r\n=\r\n\r\nx  = 5\r\n", Result { "T", "x" } },
+        // Every kind of line break reads as one, so the notebook holds the lines that the file shows.
+        { "T\r=\r\ra = 1  = 1\rb\u2028c\u0085d\u2029e", Result { "T", "a = 1\nb\nc\nd\ne" } },
+        { "# T\r\r| Calculation | Result |\r| `a = 1` | 1 |\r\r_note_\u2028", Result { "T", "a = 1\n// note" } },
         { "\xEF\xBB\xBFT\n=\n\nx  = 5\n", Result { "T", "x" } },
         { "# Plan\n\n## Rent\n\n_monthly_\n\nsplit \\| share\n\n| Calculation | Result |\n| --- | ---: |\n"
-          "| `rent = 1200` | 1,200 |\n| `a ` | b` | x |\n",
-            Result { "Plan", "# Rent\n// monthly\nsplit | share\nrent = 1200\na ` | b" } },
+          "| `rent = 1200` | 1,200 |\n| `a ` | b` | x |\n| `5 \\| 3` | 7 |\n| `a \\\\| b` | 1 |\n",
+            Result { "Plan", "# Rent\n// monthly\nsplit | share\nrent = 1200\na ` | b\n5 | 3\na \\| b" } },
         { "\xEF\xBB\xBF# T\n\n| Calculation | Result |\n| `a = 1` | 1 |", Result { "T", "a = 1" } },
         // A table right after a table stays apart; the alignment row leaves the count of empty lines alone.
         { "# T\n\n| Calculation | Result |\n| `a` | 1 |\n\n| Calculation | Result |\n| `b` | 2 |\n\n"
@@ -84,6 +87,9 @@ TEST(NotebookImport, ExportedNotebooksReadBackUnchanged)
         { { "a = 1", number("1") }, { "words between" }, { "b = 2", number("2") }, { "// done" } },
         { { "# Heading" }, { "tab | le = 4", number("4") }, { "pipe result", EngineValue(EngineValue::Text { "a|b" }) },
             { std::string(70, 'w') + " = 1", number("1") } },
+        // Pipes, and a backslash before a pipe, in every kind of line.
+        { { "# a | b" }, { "flags = 5 | 3", number("7") }, { "odd \\| name = 1", number("1") }, { "a \\| b" },
+            { "// x \\| y | z" }, { "|edge|" } },
     };
     for (const auto& lines : notebooks) {
         auto book = notebook(lines);
@@ -135,7 +141,7 @@ TEST(NotebookImport, SurvivesArbitraryBytes)
 
 TEST(NotebookImport, ReadsHugeTexts)
 {
-    constexpr size_t size = 50 << 20;
+    constexpr size_t size = 16 << 20; // the largest file the importer reads
     std::string markdown = "# Big\n\n| Calculation | Result |\n| --- | ---: |\n";
     const std::string row = "| `x = 1` | 1 |\n";
     size_t rows = (size - markdown.size()) / row.size();

@@ -89,6 +89,8 @@ TEST(ResultFormatter, DisplaysDatesInTheirZoneWithItsLabel)
         { "en_US", Grouping::System, {}, date(tuesdayMorningUtc, "UTC", true), "Tue, Mar 5, 5:30" NNBSP "AM UTC" },
         { "en_US", Grouping::System, {}, date(tuesdayMorningUtc, "America/Port_of_Spain", true),
             "Tue, Mar 5, 1:30" NNBSP "AM Port of Spain" },
+        // A season's zone word is a fixed offset, labelled as one.
+        { "en_US", Grouping::System, {}, date(tuesdayMorningUtc, "Etc/GMT+4", true), "Tue, Mar 5, 1:30" NNBSP "AM UTC-4" },
         // No zone: the formatter's zone and no label.
         { "en_US", Grouping::System, {}, date(tuesdayMorningUtc, std::nullopt, true), "Tue, Mar 5, 12:30" NNBSP "AM" },
         // An unknown zone falls back to the formatter's zone but keeps its own label.
@@ -127,6 +129,49 @@ TEST(ResultFormatter, PlainFormIsUnlocalised)
             SCOPED_TRACE(std::string(locale) + " → " + expected);
             EXPECT_EQ(formatter.plain(value), expected);
         }
+    }
+}
+
+// The evaluator's last few of 64 digits are guard digits; copied text keeps 60 significant digits, rounded half to
+// even, and everything exact within them exactly as written.
+TEST(ResultFormatter, PlainFormKeepsSixtySignificantDigits)
+{
+    const std::string nines64(64, '9');
+    const std::string zeros58(58, '0');
+    const std::pair<EngineValue, std::string> cases[] = {
+        { number("0." + nines64), "1" },
+        { number("-0." + nines64), "-1" },
+        { quantity("96.56063999999999999999999999999999999999999999999999999999999999", "km / h"), "96.56064 km / h" },
+        { number("0." + std::string(64, '3')), "0." + std::string(60, '3') },
+        { number("0." + std::string(64, '6')), "0." + std::string(59, '6') + "7" },
+        { number("1." + zeros58 + "25"), "1." + zeros58 + "2" }, // a half goes to the even neighbour
+        { number("1." + zeros58 + "35"), "1." + zeros58 + "4" },
+        { number("1." + zeros58 + "251"), "1." + zeros58 + "3" },
+        { number("0.000" + std::string(61, '1')), "0.000" + std::string(60, '1') },
+        { number("123456789012345678901234567890123456789012345678901234567890123456789"),
+            "123456789012345678901234567890123456789012345678901234567890000000000" },
+        { number("2.824229407960347874293421578024535518477494926091224850578918087e+456573"),
+            "2.82422940796034787429342157802453551847749492609122485057892e+456573" },
+        { number("9." + std::string(63, '9') + "e+30"), "1e+31" },
+        { number("-9." + std::string(63, '9') + "e-30"), "-1e-29" },
+        { number("1606938044258990275541962092341162602522202993782792835301376"),
+            "1606938044258990275541962092341162602522202993782792835301380" },
+        // Within 60 digits nothing changes, trailing zeros and all.
+        { number("340282366920938463463374607431768211456"), "340282366920938463463374607431768211456" },
+        { number("0.3"), "0.3" },
+        { number("0." + std::string(60, '3')), "0." + std::string(60, '3') },
+        { number("1." + zeros58 + "0000"), "1." + zeros58 + "0000" },
+        { quantity("100.50", "USD", "USD"), "100.50 USD" },
+        { number("1.5e-7"), "1.5e-7" },
+        { number("0"), "0" },
+        { number("0.0000000000000000000000000000000000000000000000000000000000000000"),
+            "0.0000000000000000000000000000000000000000000000000000000000000000" },
+        { number("1.2.3" + nines64), "1.2.3" + nines64 },
+    };
+    ResultFormatter formatter("en_US", "UTC", Grouping::Thousands, 2);
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(formatter.plain(value), expected);
     }
 }
 

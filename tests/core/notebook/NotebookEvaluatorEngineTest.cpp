@@ -2,6 +2,7 @@
 #include "CalcCore/notebook/NotebookEvaluator.h"
 #include "CalcCore/format/ResultFormatter.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/QuickStopEngine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -207,15 +208,20 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersTheSeriesOfFinanceLines)
 }
 
 // Every line has a budget: a line past it says so and the lines after it are answered as ever.
-TEST_F(NotebookEvaluatorEngineTest, GivesEveryLineABudget)
+TEST(NotebookEvaluatorEngine, GivesEveryLineABudget)
 {
     const std::string tooLong = "! " + EngineResults::tooLongMessage;
-    expectNotebooks({
+    NotebookEvaluator evaluator([] { return QuickStopEngine::make(); });
+    const std::vector<NotebookCase> cases {
         {"x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2",
             {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}},
         {"[[1:99999, 1:99999], [1:99999, 1:99999]]\n[1:99999, 1:99999]\nsize([1:99999])",
             {tooLong, tooLong, "[1, 99999]"}},
-    });
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(shown(evaluator.reload(text)), expected);
+    }
 }
 
 TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
@@ -235,13 +241,6 @@ std::unique_ptr<Engine> makeSmallEngine()
 {
     return std::make_unique<MathJSEngine>(
         MathJSEngine::MathScript::loadedFirst, MathJSEngine::Limits {.lineItems = 1000, .heldItems = 5000});
-}
-
-// A call may take 0.2 s: a runaway line ends soon, and an ordinary one, even the first of an engine, in time.
-std::unique_ptr<Engine> makeQuickEngine()
-{
-    return std::make_unique<MathJSEngine>(
-        MathJSEngine::MathScript::loadedFirst, MathJSEngine::Limits {.callSeconds = 0.2});
 }
 
 // Like shown(), with long lists as "[…]".
@@ -298,7 +297,7 @@ TEST(NotebookEvaluatorEngineBudget, RunawayLinesShareOnePassTime)
 {
     // Every reading of this clock is a second after the one before: each line handed to the engine takes a second.
     auto ticks = std::make_shared<int>(0);
-    NotebookEvaluator evaluator(makeQuickEngine,
+    NotebookEvaluator evaluator([] { return QuickStopEngine::make(); },
         {.slowTime = std::chrono::milliseconds(2500),
             .clock = [ticks] { return std::chrono::steady_clock::time_point() + std::chrono::seconds(++*ticks); }});
     std::string text = "x = 5\ng(n) = g(n + 1)";
@@ -322,5 +321,127 @@ TEST(NotebookEvaluatorEngineBudget, RunawayLinesShareOnePassTime)
         SCOPED_TRACE(line);
         // Unending recursion runs out of time or, where calls are not in tail position, out of stack.
         EXPECT_THAT(answers[line], testing::AnyOf(tooLong, "! " + EngineResults::tooDeepMessage));
+    }
+}
+
+// Lines a person checks by hand, with what is copied (the plain form: a spreadsheet gets it) and what the column
+// shows: no guard digits of the evaluator's 64, and enough digits for a currency worth far more than the one
+// converted from.
+TEST_F(NotebookEvaluatorEngineTest, AnswersWithoutNoiseInBothForms)
+{
+    CurrencyRates rates;
+    rates.date = "2024-01-02";
+    for (auto [code, rate] : {std::pair {"USD", "1"}, {"XAU", "0.00023817"}, {"XAG", "0.0331"}, {"JPY", "151.3"},
+             {"EUR", "0.92"}, {"BTC", "0.000015"}})
+        rates.perUSD[code] = *Decimal::parse(rate);
+    evaluator.setRates(rates);
+    const ResultFormatter formatter("en_US", "UTC", ResultFormatter::Grouping::System, std::nullopt);
+
+    struct Case {
+        const char* line;
+        const char* plain;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1/3 + 1/3 + 1/3", "1", "1"},
+        {"1/3 * 3", "1", "1"},
+        {"10 / 3 * 3", "10", "10"},
+        {"2/3", "0.666666666666666666666666666666666666666666666666666666666667", "0.6666666667"},
+        {"60 mi/h to km/h", "96.56064 km / h", "96.56064 km / h"},
+        {"1 mi to km", "1.609344 km", "1.609344 km"},
+        {"10 km to mi", "6.2137119223733396961743418436331822158593812137119223733397 mi", "6.213712 mi"},
+        // Exact within 60 digits: as ever.
+        {"2^128", "3.40282366920938463463374607431768211456e+38", "3.4028236692e+38"},
+        {"2^64", "18446744073709551616", "18,446,744,073,709,551,616"},
+        {"0.1 + 0.2", "0.3", "0.3"},
+        {"100 USD", "100.00 USD", "100.00 USD"},
+        {"100 USD / 3", "33.33 USD", "33.33 USD"},
+        {"0.125 USD", "0.12 USD", "0.12 USD"},
+        // A conversion that its currency's digits would show with fewer than three significant digits gets four.
+        {"100 USD to XAU", "0.02382 XAU", "0.02382 XAU"},
+        {"100 USD in XAU", "0.02382 XAU", "0.02382 XAU"},
+        {"-100 USD to XAU", "-0.02382 XAU", "-0.02382 XAU"},
+        {"1 USD to XAG", "0.03310 XAG", "0.03310 XAG"},
+        {"1 JPY to USD", "0.006609 USD", "0.006609 USD"},
+        {"100 JPY to USD", "0.6609 USD", "0.6609 USD"},
+        {"1 JPY to BTC", "0.00000009914 BTC", "0.00000009914 BTC"},
+        {"(100 USD to XAU) * 2", "0.04763 XAU", "0.04763 XAU"},
+        {"10000 USD to XAU", "2.38 XAU", "2.38 XAU"},
+        {"1000 JPY to USD", "6.61 USD", "6.61 USD"},
+        {"1 USD to EUR", "0.92 EUR", "0.92 EUR"},
+        {"0 USD to XAU", "0.00 XAU", "0.00 XAU"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        NotebookOutput output = evaluator.reload(c.line);
+        ASSERT_EQ(output.lines.size(), 1u);
+        const auto* value = output.lines[0].result.as<EngineValue>();
+        ASSERT_TRUE(value) << formatter.formatResult(output.lines[0].result);
+        EXPECT_EQ(formatter.plain(*value), c.plain);
+        EXPECT_EQ(formatter.format(*value), c.shown);
+    }
+}
+
+// A zone word that names a season is that offset whatever the date; a place follows its clocks through the year.
+TEST(NotebookEvaluatorEngineZones, SeasonWordsKeepTheirOffsetAllYear)
+{
+    struct Case {
+        const char* line;
+        const char* december;
+        const char* july;
+    };
+    const Case cases[] = {
+        {"3pm EDT in UTC", "2025-12-15T19:00:00Z", "2025-07-15T19:00:00Z"},
+        {"3pm EST in UTC", "2025-12-15T20:00:00Z", "2025-07-15T20:00:00Z"},
+        {"3pm CDT in UTC", "2025-12-15T20:00:00Z", "2025-07-15T20:00:00Z"},
+        {"3pm CST in UTC", "2025-12-15T21:00:00Z", "2025-07-15T21:00:00Z"},
+        {"3pm MDT in UTC", "2025-12-15T21:00:00Z", "2025-07-15T21:00:00Z"},
+        {"3pm MST in UTC", "2025-12-15T22:00:00Z", "2025-07-15T22:00:00Z"},
+        {"3pm PDT in UTC", "2025-12-15T22:00:00Z", "2025-07-15T22:00:00Z"},
+        {"3pm PST in UTC", "2025-12-15T23:00:00Z", "2025-07-15T23:00:00Z"},
+        {"3pm GMT in UTC", "2025-12-15T15:00:00Z", "2025-07-15T15:00:00Z"},
+        {"3pm BST in UTC", "2025-12-15T14:00:00Z", "2025-07-15T14:00:00Z"},
+        {"3pm CET in UTC", "2025-12-15T14:00:00Z", "2025-07-15T14:00:00Z"},
+        {"3pm CEST in UTC", "2025-12-15T13:00:00Z", "2025-07-15T13:00:00Z"},
+        {"3pm EET in UTC", "2025-12-15T13:00:00Z", "2025-07-15T13:00:00Z"},
+        {"3pm EEST in UTC", "2025-12-15T12:00:00Z", "2025-07-15T12:00:00Z"},
+        {"3pm AEST in UTC", "2025-12-15T05:00:00Z", "2025-07-15T05:00:00Z"},
+        {"3pm AEDT in UTC", "2025-12-15T04:00:00Z", "2025-07-15T04:00:00Z"},
+        {"3pm NZST in UTC", "2025-12-15T03:00:00Z", "2025-07-15T03:00:00Z"},
+        {"3pm NZDT in UTC", "2025-12-15T02:00:00Z", "2025-07-15T02:00:00Z"},
+        {"3pm IST in UTC", "2025-12-15T09:30:00Z", "2025-07-15T09:30:00Z"},
+        {"3pm JST in UTC", "2025-12-15T06:00:00Z", "2025-07-15T06:00:00Z"},
+        {"3pm KST in UTC", "2025-12-15T06:00:00Z", "2025-07-15T06:00:00Z"},
+        {"3pm SGT in UTC", "2025-12-15T07:00:00Z", "2025-07-15T07:00:00Z"},
+        {"3pm HKT in UTC", "2025-12-15T07:00:00Z", "2025-07-15T07:00:00Z"},
+        {"3pm PKT in UTC", "2025-12-15T10:00:00Z", "2025-07-15T10:00:00Z"},
+        {"3pm UTC in GMT", "2025-12-15T15:00:00Z", "2025-07-15T15:00:00Z"},
+        {"15:00 EDT in UTC", "2025-12-15T19:00:00Z", "2025-07-15T19:00:00Z"},
+        // As the target too.
+        {"3pm UTC in EDT", "2025-12-15T11:00:00-04:00", "2025-07-15T11:00:00-04:00"},
+        {"3pm UTC in PST", "2025-12-15T07:00:00-08:00", "2025-07-15T07:00:00-08:00"},
+        {"3pm UTC in CEST", "2025-12-15T17:00:00+02:00", "2025-07-15T17:00:00+02:00"},
+        {"3pm UTC in AEDT", "2025-12-16T02:00:00+11:00", "2025-07-16T02:00:00+11:00"},
+        {"time in EDT", "2025-12-15T06:00:00-04:00", "2025-07-15T06:00:00-04:00"},
+        {"3pm EST in PDT", "2025-12-15T13:00:00-07:00", "2025-07-15T13:00:00-07:00"},
+        // Places, and the words that name a region's time, follow the season.
+        {"3pm UTC in New York", "2025-12-15T10:00:00-05:00", "2025-07-15T11:00:00-04:00"},
+        {"3pm UTC in London", "2025-12-15T15:00:00Z", "2025-07-15T16:00:00+01:00"},
+        {"3pm ET in UTC", "2025-12-15T20:00:00Z", "2025-07-15T19:00:00Z"},
+        {"3pm PT in UTC", "2025-12-15T23:00:00Z", "2025-07-15T22:00:00Z"},
+        {"3pm UTC in Sydney", "2025-12-16T02:00:00+11:00", "2025-07-16T01:00:00+10:00"},
+    };
+    // Mon 15 December and Tue 15 July 2025, 10:00 UTC.
+    for (double seconds : {1765792800.0, 1752573600.0}) {
+        const bool december = seconds == 1765792800.0;
+        NotebookEvaluator evaluator([seconds] {
+            auto engine = std::make_unique<MathJSEngine>();
+            engine->setClock(instantFromSecondsSince1970(seconds), "UTC");
+            return engine;
+        });
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (december ? " in December" : " in July"));
+            EXPECT_EQ(shown(evaluator.reload(c.line)), Lines {december ? c.december : c.july});
+        }
     }
 }

@@ -42,3 +42,29 @@ TEST(TextUtil, ReplacesEveryOccurrenceLeftToRight)
     EXPECT_EQ(TextUtil::replaceAll("", "x", "y"), "");
     EXPECT_EQ(TextUtil::replaceAll("ab", "", "y"), "ab");
 }
+
+TEST(TextUtil, WritesEveryLineBreakAsALineFeed)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\nb", "a\nb"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\rc", "a\nb\nc"}, // a lone CR, as old Mac files and some clipboards have it
+        {"a\r\r\nb", "a\n\nb"},
+        {"a\n\rb", "a\n\nb"},
+        {"a\u0085b", "a\nb"}, // NEXT LINE
+        {"a\u2028b", "a\nb"}, // LINE SEPARATOR
+        {"a\u2029b", "a\nb"}, // PARAGRAPH SEPARATOR
+        {"\u2029\u2028\r", "\n\n\n"},
+        // Their neighbours and parts of them are no line breaks.
+        {"5 \xE2\x82\xAC \xC2\xA0 \xE2\x80\xAF x", "5 \xE2\x82\xAC \xC2\xA0 \xE2\x80\xAF x"}, // euro, no-break spaces
+        {"a\xE2\x80", "a\xE2\x80"},
+        {"a\xC2", "a\xC2"},
+        {"\x85 \xA8", "\x85 \xA8"},
+        {"a\tb\vc\fd", "a\tb\vc\fd"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(TextUtil::withPlainLineBreaks(text), expected);
+    }
+}

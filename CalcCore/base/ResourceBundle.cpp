@@ -1,4 +1,4 @@
-#include "CalcCore/engine/ResourceBundle.h"
+#include "CalcCore/base/ResourceBundle.h"
 
 #include <fstream>
 #include <iterator>

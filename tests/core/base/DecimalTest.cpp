@@ -1,4 +1,4 @@
-#include "CalcCore/format/Decimal.h"
+#include "CalcCore/base/Decimal.h"
 
 #include <gtest/gtest.h>
 

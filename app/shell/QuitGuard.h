@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class FileChooser;
+class NotebookStore;
+class QMessageBox;
+class QWidget;
+
+// Stands between a quit and notebooks the store could not save: the application ends only once every change is
+// on disk, or once the user has said what becomes of those that are not: saved as text files in a folder they
+// pick, or lost on purpose. Losing them is never the default, and nothing waits in a nested loop.
+class QuitGuard : public QObject {
+    Q_OBJECT
+
+public:
+    inline static const QString title = QStringLiteral("Some notebooks couldn't be saved");
+    inline static const QString tryAgainText = QStringLiteral("Try Again");
+    inline static const QString saveAsTextText = QStringLiteral("Save as Text Files\u2026");
+    inline static const QString quitAnywayText = QStringLiteral("Quit Without Saving");
+    inline static const QString cancelText = QStringLiteral("Cancel");
+    inline static const QString folderTitle = QStringLiteral("Save Unsaved Notebooks");
+
+    QuitGuard(NotebookStore& store, FileChooser& files, QObject* parent = nullptr);
+    ~QuitGuard() override;
+
+    // True when the application may end now: what was pending has been saved, nothing was, or the user has already
+    // decided. Otherwise asks over `window` and calls `proceed` later, once the answer allows; Cancel drops it.
+    bool check(QWidget* window, std::function<void()> proceed);
+
+    // The question while it is shown; null otherwise.
+    QMessageBox* dialog() const;
+
+private:
+    void ask();
+    void chooseFolder();
+    // The user's answer allows the end: `proceed` goes ahead.
+    void release();
+
+    NotebookStore& m_store;
+    FileChooser& m_files;
+    QPointer<QWidget> m_window;
+    std::function<void()> m_proceed;
+    QPointer<QMessageBox> m_dialog;
+    // Why the changes aren't on disk, in the words of what failed last.
+    QString m_problem;
+    // The user's answer stands for the rest of the run: the quit that follows asks no more.
+    bool m_released = false;
+};
