@@ -126,6 +126,9 @@ void CalcTextView::applyBaseFormats()
 
 bool CalcTextView::fitLongLines(QTextCursor& cursor, int from, int to)
 {
+    // The cursor goes from line to line to set their formats and then back to where it was: it may be the caret.
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
     bool changed = false;
     const QTextBlock last = document()->findBlock(to);
     for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
@@ -139,6 +142,10 @@ bool CalcTextView::fitLongLines(QTextCursor& cursor, int from, int to)
         }
         if (block == last)
             break;
+    }
+    if (changed) {
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
     }
     return changed;
 }

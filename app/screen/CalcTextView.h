@@ -150,7 +150,7 @@ protected:
 private:
     void applyBaseFormats();
     // Makes the lines from the one at `from` to the one at `to` wrap, or not when they are long, within `cursor`'s
-    // edit; answers whether any line changed.
+    // edit, and leaves the cursor where it was; answers whether any line changed.
     bool fitLongLines(QTextCursor& cursor, int from, int to);
     // The same for the lines an edit of the platform's own (typing, undo) changed, as part of that edit.
     void fitEditedLines();

@@ -713,7 +713,8 @@ private slots:
         QTest::keyClick(view(), Qt::Key_2);
         const int ticksBefore = tickCount;
         QTRY_VERIFY(tickCount > ticksBefore);
-        QCOMPARE(editor()->text().size(), 12 + 3 + line.size() + 1);
+        // Typed where the paste left the caret: after the pasted text.
+        QCOMPARE(editor()->text(), QStringLiteral("rent = 1200\nren") + line + QStringLiteral("2"));
         // Far below the tens of seconds a wrapped layout of the line took; far above what it takes now.
         QVERIFY2(longestGap < 5000, qPrintable(QString::number(longestGap)));
     }
