@@ -600,6 +600,8 @@ private slots:
         CalcTextView* editor = window->notebookView()->editor()->textView();
         editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
         QTRY_COMPARE_WITH_TIMEOUT(window->chartPanel()->content(), chart, 20000);
+        // A first evaluation slow enough to say so on a busy computer has said its last.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->session()->isCalculating(), 20000);
         window->sidebar()->list()->setFocus();
         for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
             m_fixture->view.settings->setFontSize(size);

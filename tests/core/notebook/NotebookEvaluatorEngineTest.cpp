@@ -211,17 +211,18 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersTheSeriesOfFinanceLines)
 TEST(NotebookEvaluatorEngine, GivesEveryLineABudget)
 {
     const std::string tooLong = "! " + EngineResults::tooLongMessage;
-    NotebookEvaluator evaluator([] { return QuickStopEngine::make(); });
-    const std::vector<NotebookCase> cases {
-        {"x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2",
-            {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}},
-        {"[[1:99999, 1:99999], [1:99999, 1:99999]]\n[1:99999, 1:99999]\nsize([1:99999])",
-            {tooLong, tooLong, "[1, 99999]"}},
-    };
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(shown(evaluator.reload(text)), expected);
-    }
+    NotebookEvaluator runaway([] { return QuickStopEngine::make(); });
+    const char* text
+        = "x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2";
+    EXPECT_EQ(shown(runaway.reload(text)), (Lines {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}));
+    // Lists written out count their items as they are built, under the real time limit: a busy computer may take
+    // longer than the short one to build the last, and longer than a pass may spend on slow lines.
+    NotebookEvaluator evaluator([] { return std::make_unique<MathJSEngine>(); });
+    NotebookOutput output
+        = evaluator.reload("[[1:99999, 1:99999], [1:99999, 1:99999]]\n[1:99999, 1:99999]\nsize([1:99999])");
+    while (output.unfinishedCount > 0)
+        output = evaluator.resume();
+    EXPECT_EQ(shown(output), (Lines {tooLong, tooLong, "[1, 99999]"}));
 }
 
 TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
