@@ -1,5 +1,6 @@
 #include "store/CalculateIntent.h"
 #include "store/CommandLine.h"
+#include "store/EvaluationDefaults.h"
 
 #include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
@@ -12,12 +13,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <tuple>
 
-// The built `numbrook` as the user runs it, mostly as `numbrook calculate`: its own process, with a home of its own
-// so that the rate caches are the test's.
+// `numbrook calculate` with a home of its own, so that the rate caches are the test's: the built binary as the user
+// runs it, and tables of answers through the command's own function in this process.
 
 namespace {
 
@@ -27,12 +28,34 @@ struct Finished {
     std::string errors;
 };
 
-class CalculateCommandTest : public ::testing::Test {
+class CommandHome : public ::testing::Test {
 protected:
     QTemporaryDir home;
 
     QString dataFolder() const { return QDir(home.path()).filePath("data/Numbrook"); }
 
+    // Rates that stay put, so that sums of money answer exactly.
+    void writeFixedRates()
+    {
+        CurrencyRates fixed;
+        fixed.date = "2025-03-14";
+        fixed.perUSD = {{"USD", Decimal::fromInteger(1)}, {"EUR", *Decimal::parse("0.8")}};
+        fixed.fetchedAt = instantFromSecondsSince1970(1741948200);
+        writeCache("rates.json", fixed);
+    }
+
+    void writeCache(const QString& fileName, const CurrencyRates& rates)
+    {
+        ASSERT_TRUE(QDir().mkpath(dataFolder()));
+        QFile file(QDir(dataFolder()).filePath(fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rates.toCacheJson()));
+    }
+};
+
+// The built binary in a process of its own.
+class CalculateCommandTest : public CommandHome {
+protected:
     Finished run(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
@@ -79,50 +102,72 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
     }
+};
 
-    // Each text as a notebook of its own, a few runs at a time: its last answer, or its failure.
+// One engine lends itself to every evaluator in turn, its names forgotten as a new engine's would be: starting the
+// library once per text would cost far more than the texts.
+class LentEngine final : public Engine {
+public:
+    explicit LentEngine(Engine& engine)
+        : m_engine(engine)
+    {
+        m_engine.reset();
+    }
+
+    EngineResult evaluate(const std::string& expression) override { return m_engine.evaluate(expression); }
+    EngineResult assign(const std::string& name, const std::string& expression) override
+    {
+        return m_engine.assign(name, expression);
+    }
+    void remove(const std::string& name) override { m_engine.remove(name); }
+    void reset() override { m_engine.reset(); }
+    std::optional<std::set<std::string>> refs(const std::string& expression) override
+    {
+        return m_engine.refs(expression);
+    }
+    void setRates(const CurrencyRates& rates) override { m_engine.setRates(rates); }
+    void setClock(std::optional<Instant> instant, std::optional<std::string> zone) override
+    {
+        m_engine.setClock(instant, std::move(zone));
+    }
+
+private:
+    Engine& m_engine;
+};
+
+// The command's own function, as `numbrook calculate -` calls it, in this process: the same rate caches, an engine
+// that loads math.js when a line first needs it, dates in UTC.
+class CalculateCommandAnswers : public CommandHome {
+protected:
+    // Each text as a notebook of its own: its last answer, or its failure.
     struct Answer {
         std::string text;
         std::string output;
         std::string errors = {};
     };
-    void expectAnswers(
-        const std::vector<Answer>& answers, const std::vector<std::pair<QString, QString>>& environment = {})
+    void expectAnswers(const std::vector<Answer>& answers)
     {
-        constexpr size_t runsAtOnce = 6;
-        for (size_t first = 0; first < answers.size(); first += runsAtOnce) {
-            const size_t end = std::min(answers.size(), first + runsAtOnce);
-            std::vector<std::unique_ptr<QProcess>> running;
-            for (size_t i = first; i < end; ++i)
-                running.push_back(start({"calculate", "-"}, QByteArray::fromStdString(answers[i].text), environment));
-            for (size_t i = first; i < end; ++i) {
-                const Answer& answer = answers[i];
-                SCOPED_TRACE(answer.text);
-                Finished result = finish(*running[i - first]);
-                EXPECT_EQ(result.status, answer.errors.empty() ? 0 : 1);
-                EXPECT_EQ(result.output, answer.output.empty() ? "" : answer.output + "\n");
-                EXPECT_EQ(result.errors, answer.errors.empty() ? "" : answer.errors + "\n");
-            }
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(answer.text);
+            Finished result = calculate(answer.text);
+            EXPECT_EQ(result.status, answer.errors.empty() ? 0 : 1);
+            EXPECT_EQ(result.output, answer.output.empty() ? "" : answer.output + "\n");
+            EXPECT_EQ(result.errors, answer.errors.empty() ? "" : answer.errors + "\n");
         }
     }
 
-    // Rates that stay put, so that sums of money answer exactly.
-    void writeFixedRates()
+    Finished calculate(const std::string& text)
     {
-        CurrencyRates fixed;
-        fixed.date = "2025-03-14";
-        fixed.perUSD = {{"USD", Decimal::fromInteger(1)}, {"EUR", *Decimal::parse("0.8")}};
-        fixed.fetchedAt = instantFromSecondsSince1970(1741948200);
-        writeCache("rates.json", fixed);
+        std::istringstream input(text);
+        std::ostringstream output;
+        std::ostringstream errors;
+        int status = command.runCommand({"-"}, dataFolder(), input, output, errors);
+        return {status, output.str(), errors.str()};
     }
 
-    void writeCache(const QString& fileName, const CurrencyRates& rates)
-    {
-        ASSERT_TRUE(QDir().mkpath(dataFolder()));
-        QFile file(QDir(dataFolder()).filePath(fileName));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(rates.toCacheJson()));
-    }
+    const std::unique_ptr<Engine> engine = EvaluationDefaults::makeEngineForOneRequest();
+    const CalculateIntent command {ResultFormatter("en_US", "UTC", ResultFormatter::Grouping::System, std::nullopt),
+        [this] { return std::make_unique<LentEngine>(*engine); }};
 };
 
 } // namespace
@@ -279,18 +324,33 @@ TEST_F(CalculateCommandTest, PrintsThePlainFormInAnyLocale)
     EXPECT_EQ(result.output, "1234567.5\n");
 }
 
-// Runaway lines end within their budget with a message, and heavy ones that fit in it answer.
+// A runaway line ends within its budget with a message; the session's tests take the rest of the runaway lines, on an
+// engine with a shorter limit. A long notebook on standard input is answered whole.
 TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
 {
-    using EngineResults::tooDeepMessage;
-    using EngineResults::tooLongMessage;
+    std::string block;
+    for (int i = 0; i < 20000; ++i)
+        block += "1\n";
+    const std::vector<std::tuple<std::string, int, std::string, std::string>> cases {
+        {"factorial(1e9)", 1, "", EngineResults::tooLongMessage + "\n"},
+        {block + "total", 0, "20000\n", ""},
+    };
+    for (const auto& [text, status, output, errors] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        Finished result = run({"-"}, QByteArray::fromStdString(text));
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.output, output);
+        EXPECT_EQ(result.errors, errors);
+    }
+}
+
+// Heavy lines that fit in their budget answer; those that don't end with a message.
+TEST_F(CalculateCommandAnswers, AnswersHeavyLinesWithinTheirBudget)
+{
     std::string megabyte;
     while (megabyte.size() < 1000000)
         megabyte += "1+";
-    std::string block;
     std::string cycle;
-    for (int i = 0; i < 20000; ++i)
-        block += "1\n";
     for (int i = 0; i < 10000; ++i)
         cycle += "a" + std::to_string(i) + " = a" + std::to_string((i + 1) % 10000) + " + 1\n";
     std::string cycleEnd = "Circular reference: a9999";
@@ -300,40 +360,26 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
     std::string terms = "1";
     for (int i = 0; i < 20000; ++i)
         terms += " + 1";
-
-    struct Case {
-        std::string text;
-        std::string output;
-        std::string error;
-        // Deep nesting fits the stack once the parser has been compiled to machine code, which happens at a time of
-        // the engine's choosing: then the line answers.
-        std::string orOutput = {};
-    };
-    const std::vector<Case> cases {
-        // One line stopped by the time limit shows that the command runs with it; the session's tests take the
-        // rest of the runaway lines, on an engine with a shorter limit.
-        {"factorial(1e9)", "", tooLongMessage},
-        {megabyte + "1", "", tooLongMessage},
-        {std::string(10000, '(') + "1" + std::string(10000, ')'), "", tooDeepMessage, "1\n"},
-        {"factorial(100000)", "2.82422940796034787429342157802453551847749492609122485057892e+456573\n", ""},
+    expectAnswers({
+        {megabyte + "1", "", EngineResults::tooLongMessage},
+        {"factorial(100000)", "2.82422940796034787429342157802453551847749492609122485057892e+456573"},
         {cycle, "", cycleEnd},
-        {block + "total", "20000\n", ""},
-        {terms, "20001\n", ""},
-    };
-    for (const auto& [text, output, error, orOutput] : cases) {
-        SCOPED_TRACE(text.substr(0, 40));
-        Finished result = run({"-"}, QByteArray::fromStdString(text));
-        if (!orOutput.empty() && result.status == 0) {
-            EXPECT_EQ(result.output, orOutput);
-            continue;
-        }
-        EXPECT_EQ(result.output, output);
-        EXPECT_EQ(result.status, error.empty() ? 0 : 1);
-        EXPECT_EQ(result.errors, error.empty() ? "" : error + "\n");
+        {terms, "20001"},
+    });
+
+    // Deep nesting fits the stack once the parser has been compiled to machine code, which happens at a time of the
+    // engine's choosing: then the line answers.
+    Finished nested = calculate(std::string(10000, '(') + "1" + std::string(10000, ')'));
+    if (nested.status == 0) {
+        EXPECT_EQ(nested.output, "1\n");
+    } else {
+        EXPECT_EQ(nested.status, 1);
+        EXPECT_EQ(nested.output, "");
+        EXPECT_EQ(nested.errors, EngineResults::tooDeepMessage + "\n");
     }
 }
 
-TEST_F(CalculateCommandTest, PercentagesAfterASignApplyToEverythingBefore)
+TEST_F(CalculateCommandAnswers, PercentagesAfterASignApplyToEverythingBefore)
 {
     writeFixedRates();
     expectAnswers({
@@ -359,7 +405,7 @@ TEST_F(CalculateCommandTest, PercentagesAfterASignApplyToEverythingBefore)
 }
 
 // A rate written with "%" is that percentage whatever its size; a bare number of 1 or more is a percentage figure.
-TEST_F(CalculateCommandTest, ReadsRatesOfAnySizeAsWritten)
+TEST_F(CalculateCommandAnswers, ReadsRatesOfAnySizeAsWritten)
 {
     expectAnswers({
         {"loan 1000 at 100% for 1 year", "135"},
@@ -383,7 +429,7 @@ TEST_F(CalculateCommandTest, ReadsRatesOfAnySizeAsWritten)
 
 // A trailing "in" after the number that ends a product or a quotient converts the whole line; elsewhere "in" stays the
 // inch.
-TEST_F(CalculateCommandTest, InAfterAProductConvertsTheWholeLine)
+TEST_F(CalculateCommandAnswers, InAfterAProductConvertsTheWholeLine)
 {
     writeFixedRates();
     expectAnswers({
@@ -404,7 +450,7 @@ TEST_F(CalculateCommandTest, InAfterAProductConvertsTheWholeLine)
 
 // Quantities side by side, each a number and a unit of one kind, largest first, are their sum in the last unit, and
 // that sum is one value in the rest of the line; other values side by side stay a product.
-TEST_F(CalculateCommandTest, QuantitiesSideBySideAreTheirSum)
+TEST_F(CalculateCommandAnswers, QuantitiesSideBySideAreTheirSum)
 {
     expectAnswers({
         {"3 ft 4 in", "40 in"},
@@ -434,7 +480,7 @@ TEST_F(CalculateCommandTest, QuantitiesSideBySideAreTheirSum)
 }
 
 // Sums that cancel answer 0, not the guard digits they leave; "pt" after a quantity is the pint, not Pacific time.
-TEST_F(CalculateCommandTest, AnswersWithoutGuardDigitsOrZoneWordsTakenForUnits)
+TEST_F(CalculateCommandAnswers, AnswersWithoutGuardDigitsOrZoneWordsTakenForUnits)
 {
     expectAnswers({
         {"1 - 1/3 - 1/3 - 1/3", "0"},
@@ -446,22 +492,20 @@ TEST_F(CalculateCommandTest, AnswersWithoutGuardDigitsOrZoneWordsTakenForUnits)
 
 // Text written like a time of day is one, or says why it can't be; no line written without brackets answers with an
 // empty range.
-TEST_F(CalculateCommandTest, ReadsClockLikeTextAsATimeOfDay)
+TEST_F(CalculateCommandAnswers, ReadsClockLikeTextAsATimeOfDay)
 {
-    expectAnswers(
-        {
-            {"(24:00 - today()) to hours", "24 hours"},
-            {"(0:00 - today()) to hours", "0 hours"},
-            {"(1:30:00 - today()) to minutes", "90 minutes"},
-            {"(12:30pm - 9:30) to hours", "3 hours"},
-            {"25:00", "", "There is no hour 25"},
-            {"12:60", "", "There is no minute 60"},
-            {"24:30", "", "There is no time past 24:00"},
-            {"9:5", "", "An empty range; for a time, write 9:05"},
-            {"16:9", "", "An empty range; for a time, write 16:09"},
-            {"1:5", "[1, 2, 3, 4, 5]"},
-            {"sum(1:10)", "55"},
-            {"a = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]\na[10:11]", "[10, 11]"},
-        },
-        {{"TZ", "UTC"}});
+    expectAnswers({
+        {"(24:00 - today()) to hours", "24 hours"},
+        {"(0:00 - today()) to hours", "0 hours"},
+        {"(1:30:00 - today()) to minutes", "90 minutes"},
+        {"(12:30pm - 9:30) to hours", "3 hours"},
+        {"25:00", "", "There is no hour 25"},
+        {"12:60", "", "There is no minute 60"},
+        {"24:30", "", "There is no time past 24:00"},
+        {"9:5", "", "An empty range; for a time, write 9:05"},
+        {"16:9", "", "An empty range; for a time, write 16:09"},
+        {"1:5", "[1, 2, 3, 4, 5]"},
+        {"sum(1:10)", "55"},
+        {"a = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]\na[10:11]", "[10, 11]"},
+    });
 }
