@@ -98,6 +98,8 @@ std::string mathScriptName(const testing::TestParamInfo<MathJSEngine::MathScript
 
 const auto bothMathScripts
     = testing::Values(MathJSEngine::MathScript::loadedFirst, MathJSEngine::MathScript::loadedWhenNeeded);
+// For tests whose first call loads the library whichever way the engine loads it: there both kinds run alike.
+const auto libraryFirst = testing::Values(MathJSEngine::MathScript::loadedFirst);
 
 } // namespace
 
@@ -387,12 +389,10 @@ const QuantityCorpus& randomQuantityCorpus()
 
 } // namespace
 
-// The corpus, each line worked out both ways, in parts side by side. Once the fixture has named a quantity the library
-// is loaded whichever way the engine loads it, so one kind of engine is enough.
+// The corpus, each line worked out both ways, in parts side by side; the fixture's quantities load the library.
 class RandomQuantityLines : public QuantityLines { };
 
-INSTANTIATE_TEST_SUITE_P(
-    MathScript, RandomQuantityLines, testing::Values(MathJSEngine::MathScript::loadedFirst), mathScriptName);
+INSTANTIATE_TEST_SUITE_P(MathScript, RandomQuantityLines, libraryFirst, mathScriptName);
 
 TEST_P(RandomQuantityLines, AgreeWithTheParser)
 {
@@ -981,8 +981,13 @@ TEST_P(BridgeScript, EvaluatesRewrittenLines)
     });
 }
 
+// Lines that build or add up a great deal, each test starting with one that loads the library.
+class BigLines : public BridgeScript { };
+
+INSTANTIATE_TEST_SUITE_P(MathScript, BigLines, libraryFirst, mathScriptName);
+
 // What a line would build is counted before it is built; past the budget it is refused at once.
-TEST_P(BridgeScript, RefusesToBuildPastTheBudget)
+TEST_P(BigLines, RefusesToBuildPastTheBudget)
 {
     engine.assign("list", "1:60000");
     const EngineResult tooLong = failure(tooLongMessage);
@@ -1008,13 +1013,13 @@ TEST_P(BridgeScript, RefusesToBuildPastTheBudget)
     });
 }
 
-// The real scripts on an engine whose time limit is short.
+// The real scripts on an engine whose time limit is short; its warm-up loads the library.
 class RunawayLines : public testing::TestWithParam<MathJSEngine::MathScript> {
 protected:
     const std::unique_ptr<MathJSEngine> quickStop = QuickStopEngine::make(GetParam());
 };
 
-INSTANTIATE_TEST_SUITE_P(MathScript, RunawayLines, bothMathScripts, mathScriptName);
+INSTANTIATE_TEST_SUITE_P(MathScript, RunawayLines, libraryFirst, mathScriptName);
 
 // A line that runs out of time is stopped; the engine answers the next line as ever, and the stopped line leaves
 // no value behind.
@@ -1034,7 +1039,7 @@ TEST_P(RunawayLines, AreStoppedAndTheNextLineIsAnswered)
     EXPECT_EQ(engine.evaluate("x * 2 km"), quantity("10", "km"));
 }
 
-TEST_P(BridgeScript, HeavyLinesEndWithinTheBudget)
+TEST_P(BigLines, HeavyLinesEndWithinTheBudget)
 {
     const std::string nested = std::string(10000, '(') + "1" + std::string(10000, ')');
     const std::string nestedQuantity = std::string(10000, '(') + "1 km" + std::string(10000, ')');
@@ -1059,7 +1064,7 @@ TEST_P(BridgeScript, HeavyLinesEndWithinTheBudget)
 }
 
 // However long, a sum is worked out in a loop: a total over thousands of lines is one long sum of their symbols.
-TEST_P(BridgeScript, AddsLongSumsWithoutDeepCalls)
+TEST_P(BigLines, AddsLongSumsWithoutDeepCalls)
 {
     constexpr int termCount = 20001;
     std::string plain = "1";
@@ -1081,7 +1086,7 @@ TEST_P(BridgeScript, AddsLongSumsWithoutDeepCalls)
     EXPECT_EQ(engine.refs(symbols)->size(), size_t(termCount));
 }
 
-TEST_P(BridgeScript, CutsLongAnswersButKeepsTheWholeValue)
+TEST_P(BigLines, CutsLongAnswersButKeepsTheWholeValue)
 {
     EngineResult list = engine.assign("list", "1:20000");
     auto* value = list.as<EngineValue>();
