@@ -59,13 +59,26 @@ protected:
     Finished run(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
-        return finish(*start(QStringList {"calculate"} + arguments, input, environment));
+        return finish(*startCalculate(arguments, input, environment));
     }
 
-    Finished runNumbrook(const QStringList& arguments, const QByteArray& input = {},
+    std::unique_ptr<QProcess> startCalculate(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
-        return finish(*start(arguments, input, environment));
+        return start(QStringList {"calculate"} + arguments, input, environment);
+    }
+
+    // A run for each case, side by side, their results in the cases' order: the runs only read the home.
+    template <typename Case, typename Start>
+    static std::vector<Finished> runEach(const std::vector<Case>& cases, Start startCase)
+    {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (const Case& oneCase : cases)
+            running.push_back(startCase(oneCase));
+        std::vector<Finished> results;
+        for (auto& process : running)
+            results.push_back(finish(*process));
+        return results;
     }
 
     // The built binary started with `arguments` as they are.
@@ -191,9 +204,11 @@ TEST_F(CalculateCommandTest, PrintsTheAnswerOrTheFailure)
         {{"60 mi/h to km/h"}, {}, 0, "96.56064 km / h\n", ""},
         {{"0.1 + 0.2"}, {}, 0, "0.3\n", ""},
     };
-    for (const auto& [arguments, input, status, output, errors] : cases) {
+    const auto results = runEach(cases, [&](const Case& run) { return startCalculate(run.arguments, run.input); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [arguments, input, status, output, errors] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        Finished result = run(arguments, input);
         EXPECT_EQ(result.status, status);
         EXPECT_EQ(result.output, output);
         EXPECT_EQ(result.errors, errors);
@@ -204,15 +219,18 @@ TEST_F(CalculateCommandTest, PrintsTheUsageWhenAskedAndOnWrongArguments)
 {
     const std::string usage = "Usage: numbrook calculate TEXT\n"
                               "       numbrook calculate -   (reads the text from standard input)\n";
-    const std::vector<std::tuple<QStringList, int, std::string, std::string>> cases {
+    using Case = std::tuple<QStringList, int, std::string, std::string>;
+    const std::vector<Case> cases {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{}, 2, "", usage},
         {{"1", "2"}, 2, "", usage},
     };
-    for (const auto& [arguments, status, output, errors] : cases) {
+    const auto results = runEach(cases, [&](const Case& run) { return startCalculate(std::get<0>(run)); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [arguments, status, output, errors] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        Finished result = run(arguments);
         EXPECT_EQ(result.status, status);
         EXPECT_EQ(result.output, output);
         EXPECT_EQ(result.errors, errors);
@@ -224,7 +242,8 @@ TEST_F(CalculateCommandTest, PrintsTheUsageWhenAskedAndOnWrongArguments)
 TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
 {
     const std::string usage = CommandLine::usage();
-    const std::vector<std::tuple<QStringList, int, std::string, std::string>> cases {
+    using Case = std::tuple<QStringList, int, std::string, std::string>;
+    const std::vector<Case> cases {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{"--version"}, 0, "Numbrook " PROJECT_VERSION "\n", ""},
@@ -232,9 +251,13 @@ TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
         {{"--quick-calc", "-x"}, 2, "", "numbrook: unknown option '-x'\n" + usage},
         {{"calcualte", "1"}, 2, "", "numbrook: unknown command 'calcualte'\n" + usage},
     };
-    for (const auto& [arguments, status, output, errors] : cases) {
+    const auto results = runEach(cases, [&](const Case& run) {
+        return start(std::get<0>(run), {}, {{"QT_QPA_PLATFORM", QString()}});
+    });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [arguments, status, output, errors] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        Finished result = runNumbrook(arguments, {}, {{"QT_QPA_PLATFORM", QString()}});
         EXPECT_EQ(result.status, status);
         EXPECT_EQ(result.output, output);
         EXPECT_EQ(result.errors, errors);
@@ -244,12 +267,13 @@ TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
 TEST_F(CalculateCommandTest, ReadsStandardInputWholeUpToItsCap)
 {
     // A message holds the text it quotes, past a NUL byte too.
-    Finished quoted = run({"-"}, QByteArray("x = foo\0bar baz", 15));
+    auto quoting = startCalculate({"-"}, QByteArray("x = foo\0bar baz", 15));
+    auto refusing = startCalculate({"-"}, QByteArray(qsizetype(CalculateIntent::maxInputBytes) + 1, '1'));
+    Finished quoted = finish(*quoting);
     EXPECT_EQ(quoted.status, 1);
     EXPECT_EQ(quoted.errors, std::string("Can't read '\0bar baz'\n", 22));
 
-    QByteArray tooLong(qsizetype(CalculateIntent::maxInputBytes) + 1, '1');
-    Finished refused = run({"-"}, tooLong);
+    Finished refused = finish(*refusing);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.output, "");
     EXPECT_EQ(refused.errors, "The text on standard input is larger than 16 MiB\n");
@@ -257,15 +281,17 @@ TEST_F(CalculateCommandTest, ReadsStandardInputWholeUpToItsCap)
 
 TEST_F(CalculateCommandTest, ConvertsCurrenciesFromTheSeedsOnAFreshMachine)
 {
-    Finished result = run({"100 USD to INR"});
+    auto rupees = startCalculate({"100 USD to INR"});
+    auto gold = startCalculate({"100 USD to XAU"});
+    Finished result = finish(*rupees);
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(result.output.ends_with(" INR\n")) << result.output;
     EXPECT_NE(result.output, "9000.00 INR\n");
 
     // Gold is worth far more than a dollar: four significant digits, whatever the seeds' price.
-    Finished gold = run({"100 USD to XAU"});
-    EXPECT_EQ(gold.status, 0) << gold.errors;
-    EXPECT_THAT(gold.output, testing::MatchesRegex("0\\.0*[1-9][0-9]{3} XAU\n")) << gold.output;
+    Finished inGold = finish(*gold);
+    EXPECT_EQ(inGold.status, 0) << inGold.errors;
+    EXPECT_THAT(inGold.output, testing::MatchesRegex("0\\.0*[1-9][0-9]{3} XAU\n")) << inGold.output;
 }
 
 TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
@@ -280,13 +306,17 @@ TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
     wider.perUSD = {{"INR", Decimal::fromInteger(1)}, {"KES", Decimal::fromInteger(130)}};
     writeCache("rates-wider.json", wider);
 
-    for (const auto& [text, expected] : std::vector<std::pair<QString, std::string>> {
-             {"100 USD to INR", "9000.00 INR\n"},
-             {"90 INR to KES", "130.00 KES\n"},
-             {"100 USD to XAU", "0.02382 XAU\n"},
-         }) {
+    using Case = std::pair<QString, std::string>;
+    const std::vector<Case> cases {
+        {"100 USD to INR", "9000.00 INR\n"},
+        {"90 INR to KES", "130.00 KES\n"},
+        {"100 USD to XAU", "0.02382 XAU\n"},
+    };
+    const auto results = runEach(cases, [&](const Case& run) { return startCalculate({run.first}); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [text, expected] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(text.toStdString());
-        Finished result = run({text});
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(result.output, expected);
     }
@@ -295,13 +325,17 @@ TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
 // A season's zone word is one offset on any day the test runs.
 TEST_F(CalculateCommandTest, ReadsSeasonZoneWordsAsTheirOffset)
 {
-    for (const auto& [text, ending] : std::vector<std::pair<QString, std::string>> {
-             {"3pm EDT in UTC", "T19:00:00Z\n"},
-             {"3pm PST in UTC", "T23:00:00Z\n"},
-             {"3pm UTC in EDT", "T11:00:00-04:00\n"},
-         }) {
+    using Case = std::pair<QString, std::string>;
+    const std::vector<Case> cases {
+        {"3pm EDT in UTC", "T19:00:00Z\n"},
+        {"3pm PST in UTC", "T23:00:00Z\n"},
+        {"3pm UTC in EDT", "T11:00:00-04:00\n"},
+    };
+    const auto results = runEach(cases, [&](const Case& run) { return startCalculate({run.first}); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [text, ending] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(text.toStdString());
-        Finished result = run({text});
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_TRUE(result.output.ends_with(ending)) << result.output;
     }
@@ -309,9 +343,15 @@ TEST_F(CalculateCommandTest, ReadsSeasonZoneWordsAsTheirOffset)
 
 TEST_F(CalculateCommandTest, ShowsTimesInTheZoneOfItsEnvironment)
 {
-    for (const auto& [zone, offset] : {std::pair {"Asia/Tokyo", "+09:00\n"}, {"UTC", "Z\n"}}) {
-        SCOPED_TRACE(zone);
-        Finished result = run({"now"}, {}, {{"TZ", zone}});
+    using Case = std::pair<QString, std::string>;
+    const std::vector<Case> cases {{"Asia/Tokyo", "+09:00\n"}, {"UTC", "Z\n"}};
+    const auto results = runEach(cases, [&](const Case& run) {
+        return startCalculate({"now"}, {}, {{"TZ", run.first}});
+    });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [zone, offset] = cases[i];
+        const Finished& result = results[i];
+        SCOPED_TRACE(zone.toStdString());
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_TRUE(result.output.ends_with(offset)) << result.output;
     }
@@ -331,13 +371,17 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
     std::string block;
     for (int i = 0; i < 20000; ++i)
         block += "1\n";
-    const std::vector<std::tuple<std::string, int, std::string, std::string>> cases {
+    using Case = std::tuple<std::string, int, std::string, std::string>;
+    const std::vector<Case> cases {
         {"factorial(1e9)", 1, "", EngineResults::tooLongMessage + "\n"},
         {block + "total", 0, "20000\n", ""},
     };
-    for (const auto& [text, status, output, errors] : cases) {
+    const auto results = runEach(
+        cases, [&](const Case& run) { return startCalculate({"-"}, QByteArray::fromStdString(std::get<0>(run))); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [text, status, output, errors] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(text.substr(0, 40));
-        Finished result = run({"-"}, QByteArray::fromStdString(text));
         EXPECT_EQ(result.status, status);
         EXPECT_EQ(result.output, output);
         EXPECT_EQ(result.errors, errors);
