@@ -4,6 +4,7 @@
 
 #include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/LentEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,37 +116,6 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
     }
-};
-
-// One engine lends itself to every evaluator in turn, its names forgotten as a new engine's would be: starting the
-// library once per text would cost far more than the texts.
-class LentEngine final : public Engine {
-public:
-    explicit LentEngine(Engine& engine)
-        : m_engine(engine)
-    {
-        m_engine.reset();
-    }
-
-    EngineResult evaluate(const std::string& expression) override { return m_engine.evaluate(expression); }
-    EngineResult assign(const std::string& name, const std::string& expression) override
-    {
-        return m_engine.assign(name, expression);
-    }
-    void remove(const std::string& name) override { m_engine.remove(name); }
-    void reset() override { m_engine.reset(); }
-    std::optional<std::set<std::string>> refs(const std::string& expression) override
-    {
-        return m_engine.refs(expression);
-    }
-    void setRates(const CurrencyRates& rates) override { m_engine.setRates(rates); }
-    void setClock(std::optional<Instant> instant, std::optional<std::string> zone) override
-    {
-        m_engine.setClock(instant, std::move(zone));
-    }
-
-private:
-    Engine& m_engine;
 };
 
 // The command's own function, as `numbrook calculate -` calls it, in this process: the same rate caches, an engine
