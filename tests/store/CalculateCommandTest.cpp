@@ -1,8 +1,10 @@
 #include "store/CalculateIntent.h"
 #include "store/CommandLine.h"
+#include "store/EvaluationDefaults.h"
 
 #include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
+#include "tests/core/LentEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +14,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <tuple>
 
-// The built `numbrook` as the user runs it, mostly as `numbrook calculate`: its own process, with a home of its own
-// so that the rate caches are the test's.
+// `numbrook calculate` with a home of its own, so that the rate caches are the test's: the built binary as the user
+// runs it, and tables of answers through the command's own function in this process.
 
 namespace {
 
@@ -27,22 +29,57 @@ struct Finished {
     std::string errors;
 };
 
-class CalculateCommandTest : public ::testing::Test {
+class CommandHome : public ::testing::Test {
 protected:
     QTemporaryDir home;
 
     QString dataFolder() const { return QDir(home.path()).filePath("data/Numbrook"); }
 
+    // Rates that stay put, so that sums of money answer exactly.
+    void writeFixedRates()
+    {
+        CurrencyRates fixed;
+        fixed.date = "2025-03-14";
+        fixed.perUSD = {{"USD", Decimal::fromInteger(1)}, {"EUR", *Decimal::parse("0.8")}};
+        fixed.fetchedAt = instantFromSecondsSince1970(1741948200);
+        writeCache("rates.json", fixed);
+    }
+
+    void writeCache(const QString& fileName, const CurrencyRates& rates)
+    {
+        ASSERT_TRUE(QDir().mkpath(dataFolder()));
+        QFile file(QDir(dataFolder()).filePath(fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(rates.toCacheJson()));
+    }
+};
+
+// The built binary in a process of its own.
+class CalculateCommandTest : public CommandHome {
+protected:
     Finished run(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
-        return finish(*start(QStringList {"calculate"} + arguments, input, environment));
+        return finish(*startCalculate(arguments, input, environment));
     }
 
-    Finished runNumbrook(const QStringList& arguments, const QByteArray& input = {},
+    std::unique_ptr<QProcess> startCalculate(const QStringList& arguments, const QByteArray& input = {},
         const std::vector<std::pair<QString, QString>>& environment = {})
     {
-        return finish(*start(arguments, input, environment));
+        return start(QStringList {"calculate"} + arguments, input, environment);
+    }
+
+    // A run for each case, side by side, their results in the cases' order: the runs only read the home.
+    template <typename Case, typename Start>
+    static std::vector<Finished> runEach(const std::vector<Case>& cases, Start startCase)
+    {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (const Case& oneCase : cases)
+            running.push_back(startCase(oneCase));
+        std::vector<Finished> results;
+        for (auto& process : running)
+            results.push_back(finish(*process));
+        return results;
     }
 
     // The built binary started with `arguments` as they are.
@@ -79,50 +116,41 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
     }
+};
 
-    // Each text as a notebook of its own, a few runs at a time: its last answer, or its failure.
+// The command's own function, as `numbrook calculate -` calls it, in this process: the same rate caches, an engine
+// that loads math.js when a line first needs it, dates in UTC.
+class CalculateCommandAnswers : public CommandHome {
+protected:
+    // Each text as a notebook of its own: its last answer, or its failure.
     struct Answer {
         std::string text;
         std::string output;
         std::string errors = {};
     };
-    void expectAnswers(
-        const std::vector<Answer>& answers, const std::vector<std::pair<QString, QString>>& environment = {})
+    void expectAnswers(const std::vector<Answer>& answers)
     {
-        constexpr size_t runsAtOnce = 6;
-        for (size_t first = 0; first < answers.size(); first += runsAtOnce) {
-            const size_t end = std::min(answers.size(), first + runsAtOnce);
-            std::vector<std::unique_ptr<QProcess>> running;
-            for (size_t i = first; i < end; ++i)
-                running.push_back(start({"calculate", "-"}, QByteArray::fromStdString(answers[i].text), environment));
-            for (size_t i = first; i < end; ++i) {
-                const Answer& answer = answers[i];
-                SCOPED_TRACE(answer.text);
-                Finished result = finish(*running[i - first]);
-                EXPECT_EQ(result.status, answer.errors.empty() ? 0 : 1);
-                EXPECT_EQ(result.output, answer.output.empty() ? "" : answer.output + "\n");
-                EXPECT_EQ(result.errors, answer.errors.empty() ? "" : answer.errors + "\n");
-            }
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(answer.text);
+            Finished result = calculate(answer.text);
+            EXPECT_EQ(result.status, answer.errors.empty() ? 0 : 1);
+            EXPECT_EQ(result.output, answer.output.empty() ? "" : answer.output + "\n");
+            EXPECT_EQ(result.errors, answer.errors.empty() ? "" : answer.errors + "\n");
         }
     }
 
-    // Rates that stay put, so that sums of money answer exactly.
-    void writeFixedRates()
+    Finished calculate(const std::string& text)
     {
-        CurrencyRates fixed;
-        fixed.date = "2025-03-14";
-        fixed.perUSD = {{"USD", Decimal::fromInteger(1)}, {"EUR", *Decimal::parse("0.8")}};
-        fixed.fetchedAt = instantFromSecondsSince1970(1741948200);
-        writeCache("rates.json", fixed);
+        std::istringstream input(text);
+        std::ostringstream output;
+        std::ostringstream errors;
+        int status = command.runCommand({"-"}, dataFolder(), input, output, errors);
+        return {status, output.str(), errors.str()};
     }
 
-    void writeCache(const QString& fileName, const CurrencyRates& rates)
-    {
-        ASSERT_TRUE(QDir().mkpath(dataFolder()));
-        QFile file(QDir(dataFolder()).filePath(fileName));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(rates.toCacheJson()));
-    }
+    const std::unique_ptr<Engine> engine = EvaluationDefaults::makeEngineForOneRequest();
+    const CalculateIntent command {ResultFormatter("en_US", "UTC", ResultFormatter::Grouping::System, std::nullopt),
+        [this] { return std::make_unique<LentEngine>(*engine); }};
 };
 
 } // namespace
@@ -146,9 +174,11 @@ TEST_F(CalculateCommandTest, PrintsTheAnswerOrTheFailure)
         {{"60 mi/h to km/h"}, {}, 0, "96.56064 km / h\n", ""},
         {{"0.1 + 0.2"}, {}, 0, "0.3\n", ""},
     };
-    for (const auto& [arguments, input, status, output, errors] : cases) {
+    const auto results = runEach(cases, [&](const Case& run) { return startCalculate(run.arguments, run.input); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [arguments, input, status, output, errors] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        Finished result = run(arguments, input);
         EXPECT_EQ(result.status, status);
         EXPECT_EQ(result.output, output);
         EXPECT_EQ(result.errors, errors);
@@ -159,15 +189,18 @@ TEST_F(CalculateCommandTest, PrintsTheUsageWhenAskedAndOnWrongArguments)
 {
     const std::string usage = "Usage: numbrook calculate TEXT\n"
                               "       numbrook calculate -   (reads the text from standard input)\n";
-    const std::vector<std::tuple<QStringList, int, std::string, std::string>> cases {
+    using Case = std::tuple<QStringList, int, std::string, std::string>;
+    const std::vector<Case> cases {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{}, 2, "", usage},
         {{"1", "2"}, 2, "", usage},
     };
-    for (const auto& [arguments, status, output, errors] : cases) {
+    const auto results = runEach(cases, [&](const Case& run) { return startCalculate(std::get<0>(run)); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [arguments, status, output, errors] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        Finished result = run(arguments);
         EXPECT_EQ(result.status, status);
         EXPECT_EQ(result.output, output);
         EXPECT_EQ(result.errors, errors);
@@ -179,7 +212,8 @@ TEST_F(CalculateCommandTest, PrintsTheUsageWhenAskedAndOnWrongArguments)
 TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
 {
     const std::string usage = CommandLine::usage();
-    const std::vector<std::tuple<QStringList, int, std::string, std::string>> cases {
+    using Case = std::tuple<QStringList, int, std::string, std::string>;
+    const std::vector<Case> cases {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{"--version"}, 0, "Numbrook " PROJECT_VERSION "\n", ""},
@@ -187,9 +221,13 @@ TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
         {{"--quick-calc", "-x"}, 2, "", "numbrook: unknown option '-x'\n" + usage},
         {{"calcualte", "1"}, 2, "", "numbrook: unknown command 'calcualte'\n" + usage},
     };
-    for (const auto& [arguments, status, output, errors] : cases) {
+    const auto results = runEach(cases, [&](const Case& run) {
+        return start(std::get<0>(run), {}, {{"QT_QPA_PLATFORM", QString()}});
+    });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [arguments, status, output, errors] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        Finished result = runNumbrook(arguments, {}, {{"QT_QPA_PLATFORM", QString()}});
         EXPECT_EQ(result.status, status);
         EXPECT_EQ(result.output, output);
         EXPECT_EQ(result.errors, errors);
@@ -199,12 +237,13 @@ TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
 TEST_F(CalculateCommandTest, ReadsStandardInputWholeUpToItsCap)
 {
     // A message holds the text it quotes, past a NUL byte too.
-    Finished quoted = run({"-"}, QByteArray("x = foo\0bar baz", 15));
+    auto quoting = startCalculate({"-"}, QByteArray("x = foo\0bar baz", 15));
+    auto refusing = startCalculate({"-"}, QByteArray(qsizetype(CalculateIntent::maxInputBytes) + 1, '1'));
+    Finished quoted = finish(*quoting);
     EXPECT_EQ(quoted.status, 1);
     EXPECT_EQ(quoted.errors, std::string("Can't read '\0bar baz'\n", 22));
 
-    QByteArray tooLong(qsizetype(CalculateIntent::maxInputBytes) + 1, '1');
-    Finished refused = run({"-"}, tooLong);
+    Finished refused = finish(*refusing);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.output, "");
     EXPECT_EQ(refused.errors, "The text on standard input is larger than 16 MiB\n");
@@ -212,15 +251,17 @@ TEST_F(CalculateCommandTest, ReadsStandardInputWholeUpToItsCap)
 
 TEST_F(CalculateCommandTest, ConvertsCurrenciesFromTheSeedsOnAFreshMachine)
 {
-    Finished result = run({"100 USD to INR"});
+    auto rupees = startCalculate({"100 USD to INR"});
+    auto gold = startCalculate({"100 USD to XAU"});
+    Finished result = finish(*rupees);
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(result.output.ends_with(" INR\n")) << result.output;
     EXPECT_NE(result.output, "9000.00 INR\n");
 
     // Gold is worth far more than a dollar: four significant digits, whatever the seeds' price.
-    Finished gold = run({"100 USD to XAU"});
-    EXPECT_EQ(gold.status, 0) << gold.errors;
-    EXPECT_THAT(gold.output, testing::MatchesRegex("0\\.0*[1-9][0-9]{3} XAU\n")) << gold.output;
+    Finished inGold = finish(*gold);
+    EXPECT_EQ(inGold.status, 0) << inGold.errors;
+    EXPECT_THAT(inGold.output, testing::MatchesRegex("0\\.0*[1-9][0-9]{3} XAU\n")) << inGold.output;
 }
 
 TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
@@ -235,13 +276,17 @@ TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
     wider.perUSD = {{"INR", Decimal::fromInteger(1)}, {"KES", Decimal::fromInteger(130)}};
     writeCache("rates-wider.json", wider);
 
-    for (const auto& [text, expected] : std::vector<std::pair<QString, std::string>> {
-             {"100 USD to INR", "9000.00 INR\n"},
-             {"90 INR to KES", "130.00 KES\n"},
-             {"100 USD to XAU", "0.02382 XAU\n"},
-         }) {
+    using Case = std::pair<QString, std::string>;
+    const std::vector<Case> cases {
+        {"100 USD to INR", "9000.00 INR\n"},
+        {"90 INR to KES", "130.00 KES\n"},
+        {"100 USD to XAU", "0.02382 XAU\n"},
+    };
+    const auto results = runEach(cases, [&](const Case& run) { return startCalculate({run.first}); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [text, expected] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(text.toStdString());
-        Finished result = run({text});
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(result.output, expected);
     }
@@ -250,13 +295,17 @@ TEST_F(CalculateCommandTest, PrefersCachedRatesToTheSeeds)
 // A season's zone word is one offset on any day the test runs.
 TEST_F(CalculateCommandTest, ReadsSeasonZoneWordsAsTheirOffset)
 {
-    for (const auto& [text, ending] : std::vector<std::pair<QString, std::string>> {
-             {"3pm EDT in UTC", "T19:00:00Z\n"},
-             {"3pm PST in UTC", "T23:00:00Z\n"},
-             {"3pm UTC in EDT", "T11:00:00-04:00\n"},
-         }) {
+    using Case = std::pair<QString, std::string>;
+    const std::vector<Case> cases {
+        {"3pm EDT in UTC", "T19:00:00Z\n"},
+        {"3pm PST in UTC", "T23:00:00Z\n"},
+        {"3pm UTC in EDT", "T11:00:00-04:00\n"},
+    };
+    const auto results = runEach(cases, [&](const Case& run) { return startCalculate({run.first}); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [text, ending] = cases[i];
+        const Finished& result = results[i];
         SCOPED_TRACE(text.toStdString());
-        Finished result = run({text});
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_TRUE(result.output.ends_with(ending)) << result.output;
     }
@@ -264,9 +313,15 @@ TEST_F(CalculateCommandTest, ReadsSeasonZoneWordsAsTheirOffset)
 
 TEST_F(CalculateCommandTest, ShowsTimesInTheZoneOfItsEnvironment)
 {
-    for (const auto& [zone, offset] : {std::pair {"Asia/Tokyo", "+09:00\n"}, {"UTC", "Z\n"}}) {
-        SCOPED_TRACE(zone);
-        Finished result = run({"now"}, {}, {{"TZ", zone}});
+    using Case = std::pair<QString, std::string>;
+    const std::vector<Case> cases {{"Asia/Tokyo", "+09:00\n"}, {"UTC", "Z\n"}};
+    const auto results = runEach(cases, [&](const Case& run) {
+        return startCalculate({"now"}, {}, {{"TZ", run.first}});
+    });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [zone, offset] = cases[i];
+        const Finished& result = results[i];
+        SCOPED_TRACE(zone.toStdString());
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_TRUE(result.output.ends_with(offset)) << result.output;
     }
@@ -279,18 +334,37 @@ TEST_F(CalculateCommandTest, PrintsThePlainFormInAnyLocale)
     EXPECT_EQ(result.output, "1234567.5\n");
 }
 
-// Runaway lines end within their budget with a message, and heavy ones that fit in it answer.
+// A runaway line ends within its budget with a message; the session's tests take the rest of the runaway lines, on an
+// engine with a shorter limit. A long notebook on standard input is answered whole.
 TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
 {
-    using EngineResults::tooDeepMessage;
-    using EngineResults::tooLongMessage;
+    std::string block;
+    for (int i = 0; i < 20000; ++i)
+        block += "1\n";
+    using Case = std::tuple<std::string, int, std::string, std::string>;
+    const std::vector<Case> cases {
+        {"factorial(1e9)", 1, "", EngineResults::tooLongMessage + "\n"},
+        {block + "total", 0, "20000\n", ""},
+    };
+    const auto results = runEach(
+        cases, [&](const Case& run) { return startCalculate({"-"}, QByteArray::fromStdString(std::get<0>(run))); });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [text, status, output, errors] = cases[i];
+        const Finished& result = results[i];
+        SCOPED_TRACE(text.substr(0, 40));
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.output, output);
+        EXPECT_EQ(result.errors, errors);
+    }
+}
+
+// Heavy lines that fit in their budget answer; those that don't end with a message.
+TEST_F(CalculateCommandAnswers, AnswersHeavyLinesWithinTheirBudget)
+{
     std::string megabyte;
     while (megabyte.size() < 1000000)
         megabyte += "1+";
-    std::string block;
     std::string cycle;
-    for (int i = 0; i < 20000; ++i)
-        block += "1\n";
     for (int i = 0; i < 10000; ++i)
         cycle += "a" + std::to_string(i) + " = a" + std::to_string((i + 1) % 10000) + " + 1\n";
     std::string cycleEnd = "Circular reference: a9999";
@@ -300,40 +374,26 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
     std::string terms = "1";
     for (int i = 0; i < 20000; ++i)
         terms += " + 1";
-
-    struct Case {
-        std::string text;
-        std::string output;
-        std::string error;
-        // Deep nesting fits the stack once the parser has been compiled to machine code, which happens at a time of
-        // the engine's choosing: then the line answers.
-        std::string orOutput = {};
-    };
-    const std::vector<Case> cases {
-        // One line stopped by the time limit shows that the command runs with it; the session's tests take the
-        // rest of the runaway lines, on an engine with a shorter limit.
-        {"factorial(1e9)", "", tooLongMessage},
-        {megabyte + "1", "", tooLongMessage},
-        {std::string(10000, '(') + "1" + std::string(10000, ')'), "", tooDeepMessage, "1\n"},
-        {"factorial(100000)", "2.82422940796034787429342157802453551847749492609122485057892e+456573\n", ""},
+    expectAnswers({
+        {megabyte + "1", "", EngineResults::tooLongMessage},
+        {"factorial(100000)", "2.82422940796034787429342157802453551847749492609122485057892e+456573"},
         {cycle, "", cycleEnd},
-        {block + "total", "20000\n", ""},
-        {terms, "20001\n", ""},
-    };
-    for (const auto& [text, output, error, orOutput] : cases) {
-        SCOPED_TRACE(text.substr(0, 40));
-        Finished result = run({"-"}, QByteArray::fromStdString(text));
-        if (!orOutput.empty() && result.status == 0) {
-            EXPECT_EQ(result.output, orOutput);
-            continue;
-        }
-        EXPECT_EQ(result.output, output);
-        EXPECT_EQ(result.status, error.empty() ? 0 : 1);
-        EXPECT_EQ(result.errors, error.empty() ? "" : error + "\n");
+        {terms, "20001"},
+    });
+
+    // Deep nesting fits the stack once the parser has been compiled to machine code, which happens at a time of the
+    // engine's choosing: then the line answers.
+    Finished nested = calculate(std::string(10000, '(') + "1" + std::string(10000, ')'));
+    if (nested.status == 0) {
+        EXPECT_EQ(nested.output, "1\n");
+    } else {
+        EXPECT_EQ(nested.status, 1);
+        EXPECT_EQ(nested.output, "");
+        EXPECT_EQ(nested.errors, EngineResults::tooDeepMessage + "\n");
     }
 }
 
-TEST_F(CalculateCommandTest, PercentagesAfterASignApplyToEverythingBefore)
+TEST_F(CalculateCommandAnswers, PercentagesAfterASignApplyToEverythingBefore)
 {
     writeFixedRates();
     expectAnswers({
@@ -359,7 +419,7 @@ TEST_F(CalculateCommandTest, PercentagesAfterASignApplyToEverythingBefore)
 }
 
 // A rate written with "%" is that percentage whatever its size; a bare number of 1 or more is a percentage figure.
-TEST_F(CalculateCommandTest, ReadsRatesOfAnySizeAsWritten)
+TEST_F(CalculateCommandAnswers, ReadsRatesOfAnySizeAsWritten)
 {
     expectAnswers({
         {"loan 1000 at 100% for 1 year", "135"},
@@ -383,7 +443,7 @@ TEST_F(CalculateCommandTest, ReadsRatesOfAnySizeAsWritten)
 
 // A trailing "in" after the number that ends a product or a quotient converts the whole line; elsewhere "in" stays the
 // inch.
-TEST_F(CalculateCommandTest, InAfterAProductConvertsTheWholeLine)
+TEST_F(CalculateCommandAnswers, InAfterAProductConvertsTheWholeLine)
 {
     writeFixedRates();
     expectAnswers({
@@ -404,7 +464,7 @@ TEST_F(CalculateCommandTest, InAfterAProductConvertsTheWholeLine)
 
 // Quantities side by side, each a number and a unit of one kind, largest first, are their sum in the last unit, and
 // that sum is one value in the rest of the line; other values side by side stay a product.
-TEST_F(CalculateCommandTest, QuantitiesSideBySideAreTheirSum)
+TEST_F(CalculateCommandAnswers, QuantitiesSideBySideAreTheirSum)
 {
     expectAnswers({
         {"3 ft 4 in", "40 in"},
@@ -434,7 +494,7 @@ TEST_F(CalculateCommandTest, QuantitiesSideBySideAreTheirSum)
 }
 
 // Sums that cancel answer 0, not the guard digits they leave; "pt" after a quantity is the pint, not Pacific time.
-TEST_F(CalculateCommandTest, AnswersWithoutGuardDigitsOrZoneWordsTakenForUnits)
+TEST_F(CalculateCommandAnswers, AnswersWithoutGuardDigitsOrZoneWordsTakenForUnits)
 {
     expectAnswers({
         {"1 - 1/3 - 1/3 - 1/3", "0"},
@@ -446,22 +506,20 @@ TEST_F(CalculateCommandTest, AnswersWithoutGuardDigitsOrZoneWordsTakenForUnits)
 
 // Text written like a time of day is one, or says why it can't be; no line written without brackets answers with an
 // empty range.
-TEST_F(CalculateCommandTest, ReadsClockLikeTextAsATimeOfDay)
+TEST_F(CalculateCommandAnswers, ReadsClockLikeTextAsATimeOfDay)
 {
-    expectAnswers(
-        {
-            {"(24:00 - today()) to hours", "24 hours"},
-            {"(0:00 - today()) to hours", "0 hours"},
-            {"(1:30:00 - today()) to minutes", "90 minutes"},
-            {"(12:30pm - 9:30) to hours", "3 hours"},
-            {"25:00", "", "There is no hour 25"},
-            {"12:60", "", "There is no minute 60"},
-            {"24:30", "", "There is no time past 24:00"},
-            {"9:5", "", "An empty range; for a time, write 9:05"},
-            {"16:9", "", "An empty range; for a time, write 16:09"},
-            {"1:5", "[1, 2, 3, 4, 5]"},
-            {"sum(1:10)", "55"},
-            {"a = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]\na[10:11]", "[10, 11]"},
-        },
-        {{"TZ", "UTC"}});
+    expectAnswers({
+        {"(24:00 - today()) to hours", "24 hours"},
+        {"(0:00 - today()) to hours", "0 hours"},
+        {"(1:30:00 - today()) to minutes", "90 minutes"},
+        {"(12:30pm - 9:30) to hours", "3 hours"},
+        {"25:00", "", "There is no hour 25"},
+        {"12:60", "", "There is no minute 60"},
+        {"24:30", "", "There is no time past 24:00"},
+        {"9:5", "", "An empty range; for a time, write 9:05"},
+        {"16:9", "", "An empty range; for a time, write 16:09"},
+        {"1:5", "[1, 2, 3, 4, 5]"},
+        {"sum(1:10)", "55"},
+        {"a = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]\na[10:11]", "[10, 11]"},
+    });
 }

@@ -1,6 +1,9 @@
 #include "store/CalculateIntent.h"
 
+#include "store/EvaluationDefaults.h"
+
 #include "CalcCore/engine/MathJSEngineError.h"
+#include "tests/core/LentEngine.h"
 
 #include <sstream>
 #include <variant>
@@ -40,11 +43,24 @@ CurrencyRates testRates()
 
 const ResultFormatter utc("en_US", "UTC", ResultFormatter::Grouping::System, std::nullopt);
 
+// The command's kind of engine, one for a whole table.
+class EngineForATable {
+public:
+    NotebookEvaluator::EngineFactory factory()
+    {
+        return [this] { return std::make_unique<LentEngine>(*m_engine); };
+    }
+
+private:
+    std::unique_ptr<Engine> m_engine = EvaluationDefaults::makeEngineForOneRequest();
+};
+
 } // namespace
 
 TEST(CalculateIntent, AnswersTheLastLineThatHasAnAnswer)
 {
-    const CalculateIntent intent(utc);
+    EngineForATable engine;
+    const CalculateIntent intent(utc, engine.factory());
     const std::vector<std::pair<const char*, Outcome>> cases {
         {"rent = 25000\nrent * 12", "300000"},
         {"5 km\n3 km\ntotal\n// done\n\n", "8 km"},
@@ -104,7 +120,8 @@ TEST(CalculateIntent, RunsAsACommand)
         {{}, "", 2, "", usage},
         {{"1", "+ 2"}, "", 2, "", usage},
     };
-    const CalculateIntent intent(utc);
+    EngineForATable engine;
+    const CalculateIntent intent(utc, engine.factory());
     for (const auto& [arguments, input, status, output, errors] : cases) {
         SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0]);
         std::istringstream in(input);

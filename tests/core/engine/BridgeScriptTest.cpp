@@ -98,6 +98,8 @@ std::string mathScriptName(const testing::TestParamInfo<MathJSEngine::MathScript
 
 const auto bothMathScripts
     = testing::Values(MathJSEngine::MathScript::loadedFirst, MathJSEngine::MathScript::loadedWhenNeeded);
+// For tests whose first call loads the library whichever way the engine loads it: there both kinds run alike.
+const auto libraryFirst = testing::Values(MathJSEngine::MathScript::loadedFirst);
 
 } // namespace
 
@@ -305,69 +307,109 @@ TEST_P(QuantityLines, QuantitiesSideBySideAreTheirSum)
     EXPECT_EQ(engine.evaluate("@ + 3 ft 4 in"), failure("Can't read '@ + 3 ft 4 in'"));
 }
 
-// A random corpus of quantity lines, each worked out both ways.
-TEST_P(QuantityLines, AgreeWithTheParserOnARandomCorpus)
-{
-    std::mt19937 random(22);
-    auto pick
-        = [&](const auto& items) { return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)]; };
-    auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(random) <= percent; };
-    const std::vector<std::string> numbers {
-        "5", "2.5", "0.75", ".5", "5.", "1e3", "3E-2", "100", "0", "12345.678", "1e-20", "7"};
-    const std::vector<std::string> units {"km", "m", "cm", "mi", "ft", "inch", "kg", "g", "lb", "h", "minute", "s",
-        "day", "l", "ml", "USD", "EUR", "INR", "JPY", "GBP", "BTC", "DOGE", "km^2", "m^3", "in"};
-    const std::vector<std::string> targets {
-        "km", "m", "mi", "g", "kg", "s", "h", "USD", "EUR", "INR", "BTC", "m^2", "km / h", "m / s", "cm^3", "in", "l"};
-    const std::vector<std::string> names {"x", "distance", "price", "day", "mi"};
-    const std::vector<std::string> operators {" + ", " - ", " * ", " / ", " ^ ", " "};
+// A random corpus of quantity lines: mixed lines, lines with a trailing "in" after the number that ends a product or a
+// quotient, and quantities side by side, mostly of one kind and largest first (each kind's units are listed so),
+// anywhere in a line.
+namespace {
 
-    std::function<std::string(int)> term = [&](int depth) -> std::string {
-        std::string text = chance(15) ? "-" : "";
-        if (depth > 0 && chance(20))
-            return text + "(" + term(depth - 1) + pick(operators) + term(depth - 1) + ")";
-        if (chance(15))
-            return text + pick(names);
-        text += pick(numbers);
-        if (chance(75))
-            text += " " + pick(units);
-        return text;
-    };
-    for (int i = 0; i < 2000; ++i) {
-        std::string expression = term(2);
-        for (int more = std::uniform_int_distribution<int>(0, 2)(random); more > 0; --more)
-            expression += (chance(70) ? (chance(50) ? " + " : " - ") : pick(operators)) + term(2);
-        if (chance(60))
-            expression += (chance(80) ? " to " : " in ") + pick(targets);
+struct QuantityCorpus {
+    std::vector<std::string> mixed;
+    std::vector<std::string> trailingIn;
+    std::vector<std::string> sideBySide;
+};
+
+const QuantityCorpus& randomQuantityCorpus()
+{
+    static const QuantityCorpus corpus = [] {
+        QuantityCorpus corpus;
+        std::mt19937 random(22);
+        auto pick = [&](const auto& items) {
+            return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
+        };
+        auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(random) <= percent; };
+        const std::vector<std::string> numbers {
+            "5", "2.5", "0.75", ".5", "5.", "1e3", "3E-2", "100", "0", "12345.678", "1e-20", "7"};
+        const std::vector<std::string> units {"km", "m", "cm", "mi", "ft", "inch", "kg", "g", "lb", "h", "minute", "s",
+            "day", "l", "ml", "USD", "EUR", "INR", "JPY", "GBP", "BTC", "DOGE", "km^2", "m^3", "in"};
+        const std::vector<std::string> targets {"km", "m", "mi", "g", "kg", "s", "h", "USD", "EUR", "INR", "BTC", "m^2",
+            "km / h", "m / s", "cm^3", "in", "l"};
+        const std::vector<std::string> names {"x", "distance", "price", "day", "mi"};
+        const std::vector<std::string> operators {" + ", " - ", " * ", " / ", " ^ ", " "};
+
+        std::function<std::string(int)> term = [&](int depth) -> std::string {
+            std::string text = chance(15) ? "-" : "";
+            if (depth > 0 && chance(20))
+                return text + "(" + term(depth - 1) + pick(operators) + term(depth - 1) + ")";
+            if (chance(15))
+                return text + pick(names);
+            text += pick(numbers);
+            if (chance(75))
+                text += " " + pick(units);
+            return text;
+        };
+        for (int i = 0; i < 2000; ++i) {
+            std::string expression = term(2);
+            for (int more = std::uniform_int_distribution<int>(0, 2)(random); more > 0; --more)
+                expression += (chance(70) ? (chance(50) ? " + " : " - ") : pick(operators)) + term(2);
+            if (chance(60))
+                expression += (chance(80) ? " to " : " in ") + pick(targets);
+            corpus.mixed.push_back(expression);
+        }
+        for (int i = 0; i < 300; ++i) {
+            std::string expression = term(2);
+            expression += chance(50) ? " * " : " / ";
+            expression += pick(numbers) + " in ";
+            expression += pick(targets);
+            corpus.trailingIn.push_back(expression);
+        }
+        const std::vector<std::vector<std::string>> kinds {
+            {"km", "m", "cm", "mm"}, {"mi", "ft", "in"}, {"day", "h", "minute", "s"}, {"kg", "g"}, {"m", "s", "kg"}};
+        for (int i = 0; i < 300; ++i) {
+            std::vector<std::string> runUnits = pick(kinds);
+            if (chance(20))
+                std::shuffle(runUnits.begin(), runUnits.end(), random);
+            for (size_t keep = std::uniform_int_distribution<size_t>(2, runUnits.size())(random);
+                 runUnits.size() > keep;)
+                runUnits.erase(
+                    runUnits.begin() + std::uniform_int_distribution<size_t>(0, runUnits.size() - 1)(random));
+            std::string run = chance(15) ? pick(names) : pick(numbers);
+            for (size_t u = 0; u < runUnits.size(); ++u)
+                run += (u ? " " + pick(numbers) + " " : " ") + runUnits[u];
+            std::string expression = chance(50) ? run : term(1) + pick(operators) + run;
+            if (chance(40))
+                expression += pick(operators) + term(1);
+            if (chance(40))
+                expression += (chance(50) ? " to " : " in ") + pick(targets);
+            corpus.sideBySide.push_back(expression);
+        }
+        return corpus;
+    }();
+    return corpus;
+}
+
+} // namespace
+
+// The corpus, each line worked out both ways, in parts side by side; the fixture's quantities load the library.
+class RandomQuantityLines : public QuantityLines { };
+
+INSTANTIATE_TEST_SUITE_P(MathScript, RandomQuantityLines, libraryFirst, mathScriptName);
+
+TEST_P(RandomQuantityLines, AgreeWithTheParser)
+{
+    for (const std::string& expression : randomQuantityCorpus().mixed)
         expectSameThroughTheParser(expression);
-    }
-    // A trailing "in" after the number that ends a product or a quotient.
-    for (int i = 0; i < 300; ++i) {
-        std::string expression = term(2);
-        expression += chance(50) ? " * " : " / ";
-        expression += pick(numbers) + " in ";
-        expression += pick(targets);
+}
+
+TEST_P(RandomQuantityLines, EndingInInAfterAProductAgreeWithTheParser)
+{
+    for (const std::string& expression : randomQuantityCorpus().trailingIn)
         expectSameThroughTheParser(expression);
-    }
-    // Quantities side by side, mostly of one kind and largest first (each kind's units are listed so), anywhere in a
-    // line.
-    const std::vector<std::vector<std::string>> kinds {
-        {"km", "m", "cm", "mm"}, {"mi", "ft", "in"}, {"day", "h", "minute", "s"}, {"kg", "g"}, {"m", "s", "kg"}};
-    for (int i = 0; i < 300; ++i) {
-        std::vector<std::string> units = pick(kinds);
-        if (chance(20))
-            std::shuffle(units.begin(), units.end(), random);
-        for (size_t keep = std::uniform_int_distribution<size_t>(2, units.size())(random); units.size() > keep;)
-            units.erase(units.begin() + std::uniform_int_distribution<size_t>(0, units.size() - 1)(random));
-        std::string run = chance(15) ? pick(names) : pick(numbers);
-        for (size_t u = 0; u < units.size(); ++u)
-            run += (u ? " " + pick(numbers) + " " : " ") + units[u];
-        std::string expression = chance(50) ? run : term(1) + pick(operators) + run;
-        if (chance(40))
-            expression += pick(operators) + term(1);
-        if (chance(40))
-            expression += (chance(50) ? " to " : " in ") + pick(targets);
+}
+
+TEST_P(RandomQuantityLines, SideBySideAgreeWithTheParser)
+{
+    for (const std::string& expression : randomQuantityCorpus().sideBySide)
         expectSameThroughTheParser(expression);
-    }
 }
 
 // A percentage after + or - takes its part of everything before it, left to right, and what follows goes on with
@@ -939,8 +981,13 @@ TEST_P(BridgeScript, EvaluatesRewrittenLines)
     });
 }
 
+// Lines that build or add up a great deal, each test starting with one that loads the library.
+class BigLines : public BridgeScript { };
+
+INSTANTIATE_TEST_SUITE_P(MathScript, BigLines, libraryFirst, mathScriptName);
+
 // What a line would build is counted before it is built; past the budget it is refused at once.
-TEST_P(BridgeScript, RefusesToBuildPastTheBudget)
+TEST_P(BigLines, RefusesToBuildPastTheBudget)
 {
     engine.assign("list", "1:60000");
     const EngineResult tooLong = failure(tooLongMessage);
@@ -966,13 +1013,13 @@ TEST_P(BridgeScript, RefusesToBuildPastTheBudget)
     });
 }
 
-// The real scripts on an engine whose time limit is short.
+// The real scripts on an engine whose time limit is short; its warm-up loads the library.
 class RunawayLines : public testing::TestWithParam<MathJSEngine::MathScript> {
 protected:
     const std::unique_ptr<MathJSEngine> quickStop = QuickStopEngine::make(GetParam());
 };
 
-INSTANTIATE_TEST_SUITE_P(MathScript, RunawayLines, bothMathScripts, mathScriptName);
+INSTANTIATE_TEST_SUITE_P(MathScript, RunawayLines, libraryFirst, mathScriptName);
 
 // A line that runs out of time is stopped; the engine answers the next line as ever, and the stopped line leaves
 // no value behind.
@@ -1042,7 +1089,7 @@ TEST(BridgeScriptBudget, RefusalsForTheNotebookSaySo)
     EXPECT_EQ(engine.assign("p", "{x: 1:1000}"), full);
 }
 
-TEST_P(BridgeScript, HeavyLinesEndWithinTheBudget)
+TEST_P(BigLines, HeavyLinesEndWithinTheBudget)
 {
     const std::string nested = std::string(10000, '(') + "1" + std::string(10000, ')');
     const std::string nestedQuantity = std::string(10000, '(') + "1 km" + std::string(10000, ')');
@@ -1067,7 +1114,7 @@ TEST_P(BridgeScript, HeavyLinesEndWithinTheBudget)
 }
 
 // However long, a sum is worked out in a loop: a total over thousands of lines is one long sum of their symbols.
-TEST_P(BridgeScript, AddsLongSumsWithoutDeepCalls)
+TEST_P(BigLines, AddsLongSumsWithoutDeepCalls)
 {
     constexpr int termCount = 20001;
     std::string plain = "1";
@@ -1089,7 +1136,7 @@ TEST_P(BridgeScript, AddsLongSumsWithoutDeepCalls)
     EXPECT_EQ(engine.refs(symbols)->size(), size_t(termCount));
 }
 
-TEST_P(BridgeScript, CutsLongAnswersButKeepsTheWholeValue)
+TEST_P(BigLines, CutsLongAnswersButKeepsTheWholeValue)
 {
     EngineResult list = engine.assign("list", "1:20000");
     auto* value = list.as<EngineValue>();
