@@ -61,6 +61,7 @@ var calc = (function () {
                 globalThis.loadMathScript();
             math = globalThis.math.create({ number: 'BigNumber', precision: precision });
             libraryLoaded = true;
+            keepDecimalSettings(math.BigNumber);
             limitBuilders(math);
             handOverToLibrary(math);
         }

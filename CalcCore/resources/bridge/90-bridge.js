@@ -9,6 +9,7 @@
     // A call the engine stopped ran none of its clean-up; the next one starts from where every call starts.
     function startCall() {
         tableRoad = false;
+        settleDecimals();
     }
 
     return {
