@@ -2,7 +2,8 @@
 # Times `numbrook calculate` as a whole process: first next to a process that only loads math.js and one that starts
 # the binary without calculating (hyperfine), then paired with `qalc -t` on the same lines and on a 200-line notebook.
 # Needs hyperfine and a build in BUILD (default: build; use a Release build for figures); installs Debian's qalc when
-# it is missing. ROUNDS pairs per line (default 9).
+# it is missing. ROUNDS pairs per line (default 9). Each paired line also reports both programs' peak resident memory
+# (GNU time's maximum resident set size, one extra run each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -12,6 +13,7 @@ for needed in "$bin/numbrook" "$bin/MathScriptLoad"; do
     [ -x "$needed" ] || { echo "Build first: $needed is missing" >&2; exit 1; }
 done
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (tools/install-deps.sh installs it)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "GNU time is missing (tools/install-deps.sh installs it)" >&2; exit 1; }
 if ! command -v qalc >/dev/null; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -44,6 +46,12 @@ microseconds() {
     echo $((${end/./} - ${start/./}))
 }
 
+# Peak resident memory of one run in MB.
+peakMegabytes() {
+    /usr/bin/time -f %M -o "$home/peak" bash -c "$1" >/dev/null 2>&1 || true
+    awk '{ printf "%.1f", $1 / 1024 }' "$home/peak"
+}
+
 median() {
     sort -n | awk '{ values[NR] = $1 } END { print (NR % 2) ? values[(NR + 1) / 2] : (values[NR / 2] + values[NR / 2 + 1]) / 2 }'
 }
@@ -66,16 +74,16 @@ paired() {
         theirTimes+=("$b")
         ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')")
     done
-    printf '%-22s %12.1f %10.1f %8.2fx\n' "$name" \
+    printf '%-22s %12.1f %10.1f %8.2fx %10s %8s\n' "$name" \
         "$(printf '%s\n' "${ourTimes[@]}" | median | awk '{ print $1 / 1000 }')" \
         "$(printf '%s\n' "${theirTimes[@]}" | median | awk '{ print $1 / 1000 }')" \
-        "$(printf '%s\n' "${ratios[@]}" | median)"
+        "$(printf '%s\n' "${ratios[@]}" | median)" "$(peakMegabytes "$ours")" "$(peakMegabytes "$theirs")"
 }
 
 echo
 echo "Paired with qalc -t, medians of $rounds rounds (ratio: the median of each round's numbrook / qalc)"
-printf '%-22s %12s %10s %9s\n' "line" "numbrook ms" "qalc ms" "ratio"
-for line in "20% of 5000" "5 km to mi" "100 USD to INR" "3pm UTC in Tokyo"; do
+printf '%-22s %12s %10s %9s %10s %8s\n' "line" "numbrook ms" "qalc ms" "ratio" "numbrook MB" "qalc MB"
+for line in "20% of 5000" "5 km to mi" "100 USD to INR" "3pm UTC in Tokyo" "sqrt(2)*pi" "today + 3 weeks"; do
     paired "$line" "$bin/numbrook calculate '$line'" "qalc -t '$line'"
 done
 paired "200-line notebook" "$bin/numbrook calculate - <'$notebook'" "qalc -t -f '$notebook'"

@@ -286,6 +286,9 @@ void MathJSEngine::load(MathScript mathScript, const Limits& limits)
     else if (!ResourceBundle(m_bundleDirectory).path("math", "js"))
         throw MathJSEngineError::missingResource("math.js");
     runScript("decimal");
+    // Only a bridge without the library at hand answers from the unit table.
+    if (mathScript == MathScript::loadedWhenNeeded)
+        runScript("unit-table");
     runScript("bridge");
 
     JSValueRef calc = JSObjectGetProperty(context, JSContextGetGlobalObject(context), name("calc").get(), nullptr);

@@ -43,8 +43,9 @@ public:
         size_t heldItems = 1000000;
     };
 
-    // When math.js is run: at creation, or when a line first needs it. Plain sums, dates and zones never do, and
-    // loading the script takes longer than they take to run.
+    // When math.js is run: at creation, or when a line first needs it. Plain sums, dates and zones never do, nor do
+    // the conversions, sums and functions that the unit table (unit-table.js, loaded only then) answers exactly as
+    // the library would; loading the script takes longer than they take to run.
     enum class MathScript { loadedFirst, loadedWhenNeeded };
 
     // Loads the scripts of the application's resource bundle; throws MathJSEngineError. A math.js loaded when needed

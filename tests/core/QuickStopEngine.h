@@ -13,11 +13,12 @@ namespace QuickStopEngine {
 inline constexpr double callTimeLimitSeconds = 0.3;
 
 // An engine whose first lines build the parser's functions and the unit system, which takes longer than the short
-// limit (a few hundred milliseconds); the warm-up does that under the real limit first.
+// limit (a few hundred milliseconds); the warm-up does that under the real limit first, on a line that the unit table
+// leaves to the library.
 inline std::unique_ptr<MathJSEngine> make(MathJSEngine::MathScript mathScript = MathJSEngine::MathScript::loadedFirst)
 {
     auto engine = std::make_unique<MathJSEngine>(mathScript);
-    engine->evaluate("warm = 5 km to mi");
+    engine->evaluate("warm = 10 degC to degF");
     engine->setCallTimeLimit(callTimeLimitSeconds);
     return engine;
 }

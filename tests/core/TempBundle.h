@@ -28,10 +28,10 @@ public:
         std::ofstream(m_directory / fileName, std::ios::binary) << contents;
         return *this;
     }
-    // The math.js and decimal.js that the application ships.
+    // The math.js, decimal.js and unit table that the application ships.
     TempBundle& copyRealLibraries()
     {
-        for (const char* name : {"math", "decimal"})
+        for (const char* name : {"math", "decimal", "unit-table"})
             std::filesystem::copy_file(
                 *ResourceBundle::engine().path(name, "js"), m_directory / (std::string(name) + ".js"));
         return *this;

@@ -22,13 +22,21 @@ var calc = (function () {
     })(globalThis.Decimal);
 
     // Until the library is loaded, `math` stands in for it: the type tests answer without it (before it, no value of
-    // its types exists), and anything else loads it, after which `math` is the library itself.
+    // its types exists; a quantity is one of the unit table's), a line on the unit table gets the table's stand-in,
+    // and anything else loads the library, after which `math` is the library itself.
     var math = new Proxy({}, {
         get: function (standIn, name) {
             if (name === 'isBigNumber')
                 return isLibraryBigNumber;
-            if (/^is(Unit|Fraction|ResultSet|Matrix|DenseMatrix)$/.test(name))
+            if (name === 'isUnit')
+                return isTableUnit;
+            if (/^is(Fraction|ResultSet|Matrix|DenseMatrix)$/.test(name))
                 return function () { return false; };
+            if (tableRoad) {
+                if (hasOwn(tableMath, name))
+                    return tableMath[name];
+                throw needsLibrary;
+            }
             return loadLibrary()[name];
         },
     });
@@ -53,7 +61,9 @@ var calc = (function () {
                 globalThis.loadMathScript();
             math = globalThis.math.create({ number: 'BigNumber', precision: precision });
             libraryLoaded = true;
+            keepDecimalSettings(math.BigNumber);
             limitBuilders(math);
+            handOverToLibrary(math);
         }
         return math;
     }

@@ -60,14 +60,35 @@
     // A unit defined through the base unit USD, at the current rate.
     function defineCurrency(code) {
         if (!currencyUnits.has('USD')) {
-            math.createUnit('USD');
+            makeCurrency('USD', null);
             currencyUnits.add('USD');
         }
         if (code !== 'USD') {
-            math.createUnit(code, { definition: math.unit(new BigNumber(1).div(perUSD.get(code)), 'USD') },
-                { override: true });
+            makeCurrency(code, perUSD.get(code));
             currencyUnits.add(code);
         }
+    }
+
+    // On the unit table until the library is loaded, which then makes the same currencies again.
+    function makeCurrency(code, rate) {
+        if (!libraryLoaded && tableData !== null)
+            defineTableCurrency(code, rate);
+        else
+            defineLibraryCurrency(math, code, rate);
+    }
+
+    function defineLibraryCurrency(library, code, rate) {
+        if (code === 'USD')
+            library.createUnit('USD');
+        else
+            library.createUnit(code, { definition: library.unit(new BigNumber(1).div(rate), 'USD') }, { override: true });
+    }
+
+    function removeCurrency(code) {
+        if (!libraryLoaded && tableData !== null)
+            removeTableCurrency(code);
+        else
+            math.Unit.deleteUnit(code);
     }
 
     // Every priced code a line may use becomes a unit before the line runs. A code the line names is in its text,
@@ -115,7 +136,7 @@
             if (next.has(code))
                 defineCurrency(code);
             else if (before.has(code))
-                math.Unit.deleteUnit(code);
+                removeCurrency(code);
         });
         cryptoCodes = new Set((Array.isArray(parsed.crypto) ? parsed.crypto : []).filter(function (code) {
             return next.has(code);

@@ -16,6 +16,27 @@
     // Answers longer than this are cut and end in "…"; the whole value stays in its variable.
     var maxAnswerLength = 10000;
 
+    // A call the engine stopped inside decimal.js ran no further, not even the steps that tidy up after it: the class's
+    // working precision stays raised and decimal.js's own arithmetic unrounded, so every later answer would carry
+    // stray digits. Each call first puts back the settings each decimal class was made with; a finished sum turns
+    // rounding back on (the library's decimal.js is a copy of its own, with its own switch).
+    var decimalClasses = [];
+
+    function keepDecimalSettings(type) {
+        decimalClasses.push({ type: type, precision: type.precision, rounding: type.rounding });
+    }
+
+    keepDecimalSettings(globalThis.Decimal);
+    keepDecimalSettings(BigNumber);
+
+    function settleDecimals() {
+        decimalClasses.forEach(function (kept) {
+            kept.type.precision = kept.precision;
+            kept.type.rounding = kept.rounding;
+            kept.type.sum(0);
+        });
+    }
+
     function checkLength(expression) {
         if (expression.length > maxExpressionLength)
             fail(overBudgetMessage);

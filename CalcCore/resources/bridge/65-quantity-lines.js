@@ -34,7 +34,8 @@
         plainToken.lastIndex = 0;
         while (plainToken.lastIndex < text.length) {
             var match = plainToken.exec(text);
-            if (!match || match[4] !== undefined || match[3] === ',')
+            // A comma only separates the values of a call, which only the table reads here.
+            if (!match || match[4] !== undefined || (match[3] === ',' && !tableRoad))
                 return null;
             if (match[1] !== undefined) {
                 var next = text.charAt(plainToken.lastIndex);
@@ -154,6 +155,8 @@
                 throw notQuantity;
             if (token.number !== undefined)
                 return new Leaf('ConstantNode', 'value', token.number);
+            if (token.name !== undefined && isOp(peek(), '(') && isTableCall(token.name))
+                return call(token.name);
             // A name before "(" is a call; "in" in an operand's place is the inch.
             if (token.name !== undefined && (token.name === 'in' || !delimiterWords.has(token.name))
                 && !constantWords.has(token.name) && !isOp(peek(), '(')) {
@@ -166,6 +169,25 @@
                 return { type: 'ParenthesisNode', content: content };
             }
             throw notQuantity;
+        }
+
+        // A call of a date function or of one of the library's functions that the table repeats; its values are
+        // whole expressions, as the parser reads them.
+        function call(name) {
+            position++;
+            var node = { type: 'FunctionNode', fn: new Leaf('SymbolNode', 'name', name), args: [] };
+            if (isOp(peek(), ')')) {
+                position++;
+                return node;
+            }
+            for (;;) {
+                node.args.push(conversion());
+                var token = tokens[position++] || {};
+                if (isOp(token, ')'))
+                    return node;
+                if (!isOp(token, ','))
+                    throw notQuantity;
+            }
         }
 
         try {
@@ -193,7 +215,11 @@
                     return scope.get(node.name);
                 if (symbols.units.has(node) && isUnitName(node.name))
                     return math.unit(node.name);
+                if (symbols.variableNodes.has(node) && tableConstant(node.name) !== undefined)
+                    return tableConstant(node.name);
                 throw notQuantity;
+            case 'FunctionNode':
+                return callValue(node.fn.name, node.args);
             default:
                 if (isSumLink(node)) {
                     var chain = sumChain(node);
@@ -206,7 +232,28 @@
             }
         }
 
+        // As the prepared tree calls them: a date function even where a variable has its name, and the date of a
+        // day count as the count takes it.
+        function callValue(name, args) {
+            if (hasOwn(dateFunctions, name)) {
+                var counted = (name === 'daysUntil' || name === 'daysSince') ? args.map(countedDateValue) : null;
+                return dateFunctions[name].apply(null, counted || args.map(value));
+            }
+            return decimalCall(name, args.map(value), scope);
+        }
+
+        function countedDateValue(arg) {
+            if (arg.type === 'FunctionNode' && arg.fn.name === 'date')
+                return dayCountDate.apply(null, arg.args.map(value));
+            return value(arg);
+        }
+
         return value(root);
+    }
+
+    // The calls that the table reads in a quantity line.
+    function isTableCall(name) {
+        return tableRoad && (hasOwn(dateFunctions, name) || isDecimalFunction(name));
     }
 
     // The value of a quantity line, or notQuantity.

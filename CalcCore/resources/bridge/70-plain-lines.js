@@ -2,8 +2,9 @@
 
     // ---------------------------------------------------------------- plain lines
 
-    // Plain lines (numbers, variables, + - * / ^ and parentheses, text in double quotes and calls of the date
-    // functions) are read and worked out here: the library's parser builds all of the library's functions and units
+    // Plain lines (numbers, variables, + - * / ^ and parentheses, text in double quotes, calls of the date functions
+    // and, on the unit table, the library's constants and its functions that decimal.js has) are read and worked out
+    // here: the library's parser builds all of the library's functions and units
     // on first use, which is most of the time a first answer takes. The answer is the library's own, the same
     // decimal operations in the same order and the same calls. Anything more, and anything unusual on the way (a
     // division by zero, a fractional power of a negative number, arithmetic on other than numbers, a failing call),
@@ -71,14 +72,9 @@
                 node = { value: token.text };
             } else if (token.name !== undefined && Object.prototype.hasOwnProperty.call(dateFunctions, token.name)
                 && takeOp('(')) {
-                node = { call: dateFunctions[token.name], args: [] };
-                if (takeOp(')') === null) {
-                    node.args.push(sum());
-                    while (takeOp(','))
-                        node.args.push(sum());
-                    if (takeOp(')') === null)
-                        throw notPlain;
-                }
+                node = { call: dateFunctions[token.name], args: callArguments() };
+            } else if (token.name !== undefined && isDecimalFunction(token.name) && takeOp('(')) {
+                node = { decimalCall: token.name, args: callArguments() };
             } else if (token.name !== undefined && !reservedWords.has(token.name)) {
                 node = { name: token.name };
             } else if (token.op === '(') {
@@ -89,6 +85,19 @@
                 throw notPlain;
             }
             return node;
+        }
+
+        // The values of a call, after its "(".
+        function callArguments() {
+            var args = [];
+            if (takeOp(')') === null) {
+                args.push(sum());
+                while (takeOp(','))
+                    args.push(sum());
+                if (takeOp(')') === null)
+                    throw notPlain;
+            }
+            return args;
         }
 
         try {
@@ -140,12 +149,16 @@
         if (tree.value !== undefined)
             return tree.value;
         if (tree.name !== undefined) {
-            if (!scope.has(tree.name))
-                throw notPlain;
-            return scope.get(tree.name);
+            if (scope.has(tree.name))
+                return scope.get(tree.name);
+            if (tableConstant(tree.name) !== undefined)
+                return tableConstant(tree.name);
+            throw notPlain;
         }
         if (tree.call)
             return tree.call.apply(null, args);
+        if (tree.decimalCall)
+            return decimalCall(tree.decimalCall, args, scope);
         var left = plainNumber(args[0]);
         if (tree.op === 'negate')
             return left.neg();
@@ -178,7 +191,7 @@
     }
 
     // The value of a line: worked out here when it is plain, through the units when it is a quantity line, else by
-    // the library's parser.
+    // the library's parser; on the unit table, only the first two.
     function run(written, scope) {
         listCounts = [];
         var expression = asMeant(checkLength(written));
@@ -193,6 +206,8 @@
         var quantity = quantityLine(expression, scope);
         if (quantity !== notQuantity)
             return quantity;
+        if (tableRoad)
+            throw needsLibrary;
         var prepared;
         try {
             prepared = prepare(expression, scope);

@@ -6,6 +6,12 @@
     if (globalThis.math)
         loadLibrary();
 
+    // A call the engine stopped ran none of its clean-up; the next one starts from where every call starts.
+    function startCall() {
+        tableRoad = false;
+        settleDecimals();
+    }
+
     return {
         // Read once by the engine, which shows it for a call it had to stop.
         overBudgetMessage: overBudgetMessage,
@@ -18,20 +24,29 @@
         },
 
         evaluate: function (expression) {
+            startCall();
+            expression = String(expression);
             try {
-                // A copy, so that an assignment inside the expression stores nothing.
-                return reply(answerFor(run(String(expression), new Map(scope))));
+                return reply(onTableElseLibrary(function () {
+                    // A copy, so that an assignment inside the expression stores nothing.
+                    return answerFor(run(expression, new Map(scope)));
+                }));
             } catch (error) {
                 return errorReply(error);
             }
         },
 
         assign: function (name, expression) {
+            startCall();
             name = String(name);
             expression = String(expression);
             try {
-                var value = run(expression, scope);
-                var answer = answerFor(value);
+                var outcome = onTableElseLibrary(function () {
+                    var value = run(expression, scope);
+                    return { value: value, answer: answerFor(value) };
+                });
+                var value = outcome.value;
+                var answer = outcome.answer;
                 // Of several statements, the name takes the last one's value, as the answer does.
                 if (math.isResultSet(value))
                     value = value.entries[value.entries.length - 1];
@@ -69,18 +84,23 @@
         },
 
         refs: function (expression) {
+            startCall();
+            var written = String(expression);
             try {
-                expression = asMeant(checkLength(String(expression)));
-                var tree = plainTree(expression);
-                var names = tree ? plainNames(tree)
-                    : classifySymbols(quantityTree(expression) || parse(expression)).variables;
-                return JSON.stringify(Array.from(new Set(names)));
+                return JSON.stringify(onTableElseLibrary(function () {
+                    var meant = asMeant(checkLength(written));
+                    var tree = plainTree(meant);
+                    var names = tree ? plainNames(tree)
+                        : classifySymbols(quantityTree(meant) || parse(meant)).variables;
+                    return Array.from(new Set(names));
+                }));
             } catch (error) {
                 return 'null';
             }
         },
 
         setRates: function (payload) {
+            startCall();
             try {
                 applyRates(String(payload));
             } catch (error) {

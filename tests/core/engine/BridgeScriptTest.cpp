@@ -1037,6 +1037,11 @@ TEST_P(RunawayLines, AreStoppedAndTheNextLineIsAnswered)
     EXPECT_EQ(engine.evaluate("isPrime(10^30 + 57)"), failure(tooLongMessage));
     EXPECT_EQ(engine.assign("x", "2 + 3"), number("5"));
     EXPECT_EQ(engine.evaluate("x * 2 km"), quantity("10", "km"));
+    // Stopped inside decimal.js, halfway through its own raised precision: the next answers keep their 64 digits.
+    EXPECT_EQ(engine.evaluate("sinh(1e20)"), failure(tooLongMessage));
+    EXPECT_EQ(engine.evaluate("sqrt(2)"), number("1.414213562373095048801688724209698078569671875376948073176679738"));
+    EXPECT_EQ(engine.evaluate("cosh(1) + 2 km / km"),
+        number("3.543080634815243778477905620757061682601529112365863704737402215"));
 }
 
 // Plain sums and quantity lines take time in proportion to their length; anything else may run long.

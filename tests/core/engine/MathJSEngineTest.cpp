@@ -232,8 +232,8 @@ TEST(MathJSEngine, LoadsTheRealLibrariesFromAnyFolder)
     EXPECT_EQ(engine.evaluate(R"({"ok":{"kind":"number","value":"1"}})"), number("1"));
 }
 
-// Loaded when needed, math.js that is missing is still found out at creation; one that breaks fails only the lines
-// that need it.
+// Loaded when needed, math.js or the unit table that is missing is still found out at creation; a math.js that breaks
+// fails only the lines that need it, which the unit table's conversions don't.
 TEST(MathJSEngine, MathLoadedWhenNeededFailsOnlyTheLinesThatNeedIt)
 {
     using MathScript = MathJSEngine::MathScript;
@@ -244,10 +244,23 @@ TEST(MathJSEngine, MathLoadedWhenNeededFailsOnlyTheLinesThatNeedIt)
     folder.copyRealLibraries().write("math.js", "throw new Error('math broke');");
     std::filesystem::copy_file(
         *ResourceBundle::engine().path("bridge", "js"), folder.bundle().directory() / "bridge.js");
-    MathJSEngine engine(folder.bundle(), MathScript::loadedWhenNeeded);
-    EXPECT_EQ(engine.evaluate("(20 / 100) * 5000"), number("1000"));
-    EXPECT_EQ(engine.evaluate("5 km to mi"), EngineResult::failure("The engine script failed: Error: math broke"));
-    EXPECT_EQ(engine.evaluate("0.1 + 0.2"), number("0.3"));
+    {
+        MathJSEngine engine(folder.bundle(), MathScript::loadedWhenNeeded);
+        EXPECT_EQ(engine.evaluate("(20 / 100) * 5000"), number("1000"));
+        EXPECT_EQ(engine.evaluate("5 km to m"), quantity("5000", "m"));
+        EXPECT_EQ(
+            engine.evaluate("10 degC to degF"), EngineResult::failure("The engine script failed: Error: math broke"));
+        EXPECT_EQ(engine.evaluate("0.1 + 0.2"), number("0.3"));
+    }
+
+    std::filesystem::remove(folder.bundle().directory() / "unit-table.js");
+    try {
+        MathJSEngine engine(folder.bundle(), MathScript::loadedWhenNeeded);
+        ADD_FAILURE() << "created an engine without its unit table";
+    } catch (const MathJSEngineError& error) {
+        EXPECT_EQ(error.kind(), MathJSEngineError::Kind::missingResource);
+        EXPECT_EQ(error.detail(), "unit-table.js");
+    }
 }
 
 TEST(MathJSEngine, PassesArgumentsAndAnswersThroughTheBridge)
