@@ -32,6 +32,8 @@ public:
     {
         m_engine.setClock(instant, std::move(zone));
     }
+    bool isBounded(const std::string& expression) override { return m_engine.isBounded(expression); }
+    const std::string& overBudgetMessage() const override { return m_engine.overBudgetMessage(); }
 
 private:
     Engine& m_engine;
