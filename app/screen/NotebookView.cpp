@@ -21,13 +21,13 @@
 #include "screen/Tour.h"
 #include "screen/TourCard.h"
 #include "screen/TourOverlay.h"
+#include "services/RateService.h"
+#include "services/UpdateCheck.h"
 #include "store/AppSettings.h"
 #include "store/LineDisplay.h"
 #include "store/Notebook.h"
 #include "store/NotebookSession.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
-#include "store/UpdateCheck.h"
 
 void NotebookView::defaultAnnounce(QWidget* source, const QString& text)
 {

@@ -10,7 +10,7 @@
 #include "screen/AppColors.h"
 #include "screen/SymbolIcon.h"
 #include "screen/TextStyle.h"
-#include "store/UpdateCheck.h"
+#include "services/UpdateCheck.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "store/NetworkHttpClient.h"
+#include "services/NetworkHttpClient.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxy>

@@ -1,6 +1,6 @@
-#include "store/RateService.h"
+#include "services/RateService.h"
 
-#include "store/HttpClient.h"
+#include "services/HttpClient.h"
 #include "store/LaunchFlags.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
-#include "store/UpdateCheck.h"
+#include "services/UpdateCheck.h"
 
 #include "CalcCore/base/Hosts.h"
 #include "CalcCore/base/Json.h"
-#include "store/HttpClient.h"
+#include "services/HttpClient.h"
+#include "services/NetworkHttpClient.h"
 #include "store/LaunchFlags.h"
-#include "store/NetworkHttpClient.h"
 #include "store/UserDefaults.h"
 
 #include <QCoreApplication>

@@ -23,6 +23,7 @@
 #include "screen/KeyTable.h"
 #include "screen/Tour.h"
 #include "screen/TourOverlay.h"
+#include "services/RateService.h"
 #include "shell/DeletedBanner.h"
 #include "shell/EmptyNotebookView.h"
 #include "shell/ExamplesPopover.h"
@@ -38,7 +39,6 @@
 #include "store/Notebook.h"
 #include "store/NotebookSession.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "screen/CalcTextView.h"
 #include "screen/EditorController.h"
 #include "screen/Tour.h"
+#include "services/RateService.h"
 #include "shell/CommandPalette.h"
 #include "shell/ExamplesPopover.h"
 #include "shell/NotebookCommands.h"
@@ -20,7 +21,6 @@
 #include "store/NotebookPrint.h"
 #include "store/NotebookSession.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
 
 NotebookActions MainWindow::makeNotebookActions()
 {

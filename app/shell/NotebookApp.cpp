@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "services/RateService.h"
 #include "shell/MainWindow.h"
 #include "shell/QuitGuard.h"
 #include "shell/SettingsWindow.h"
@@ -12,7 +13,6 @@
 #include "shell/TrayController.h"
 #include "store/Notebook.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
 
 void NotebookApp::applyDesktopIdentity()
 {

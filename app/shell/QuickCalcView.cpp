@@ -16,11 +16,11 @@
 #include "screen/DesktopKeys.h"
 #include "screen/EditorController.h"
 #include "screen/EditorHint.h"
+#include "services/RateService.h"
 #include "store/AppSettings.h"
 #include "store/LineBreaks.h"
 #include "store/LineDisplay.h"
 #include "store/NotebookSession.h"
-#include "store/RateService.h"
 
 QuickCalcView::QuickCalcView(AppSettings& settings, RateService& rates, Keep keep, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)

@@ -1,4 +1,4 @@
-#include "tests/store/LoopbackServer.h"
+#include "tests/services/LoopbackServer.h"
 
 #include <QHostAddress>
 #include <QUrl>

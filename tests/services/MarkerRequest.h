@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/HttpClient.h"
+#include "services/HttpClient.h"
 
 #include <QObject>
 #include <QTest>

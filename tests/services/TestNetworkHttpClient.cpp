@@ -1,6 +1,6 @@
-#include "store/NetworkHttpClient.h"
+#include "services/NetworkHttpClient.h"
 
-#include "tests/store/LoopbackServer.h"
+#include "tests/services/LoopbackServer.h"
 
 #include <QSslCertificate>
 #include <QSslConfiguration>

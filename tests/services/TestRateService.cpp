@@ -1,9 +1,9 @@
-#include "store/RateService.h"
+#include "services/RateService.h"
 
+#include "services/NetworkHttpClient.h"
 #include "store/LaunchFlags.h"
-#include "store/NetworkHttpClient.h"
-#include "tests/store/LoopbackServer.h"
-#include "tests/store/MarkerRequest.h"
+#include "tests/services/LoopbackServer.h"
+#include "tests/services/MarkerRequest.h"
 #include "tools/RatesSigner.h"
 
 #include <QDateTime>

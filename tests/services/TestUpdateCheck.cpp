@@ -1,9 +1,9 @@
-#include "store/UpdateCheck.h"
+#include "services/UpdateCheck.h"
 
-#include "store/NetworkHttpClient.h"
+#include "services/NetworkHttpClient.h"
 #include "store/UserDefaults.h"
-#include "tests/store/LoopbackServer.h"
-#include "tests/store/MarkerRequest.h"
+#include "tests/services/LoopbackServer.h"
+#include "tests/services/MarkerRequest.h"
 
 #include <QDateTime>
 #include <QSettings>
