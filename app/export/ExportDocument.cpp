@@ -1,4 +1,4 @@
-#include "store/ExportDocument.h"
+#include "export/ExportDocument.h"
 
 #include "store/Notebook.h"
 

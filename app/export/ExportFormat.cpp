@@ -1,8 +1,8 @@
-#include "store/ExportFormat.h"
+#include "export/ExportFormat.h"
 
 #include "CalcCore/text/TextUtil.h"
+#include "export/NotebookPDF.h"
 #include "store/Notebook.h"
-#include "store/NotebookPDF.h"
 
 #include <QMimeDatabase>
 

@@ -1,7 +1,7 @@
-#include "store/ExportSheet.h"
+#include "export/ExportSheet.h"
 
+#include "export/ExportDocument.h"
 #include "store/AppSettings.h"
-#include "store/ExportDocument.h"
 #include "store/Notebook.h"
 #include "store/NotebookSession.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/ExportFormat.h"
+#include "export/ExportFormat.h"
 
 #include <QString>
 

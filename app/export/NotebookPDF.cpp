@@ -1,6 +1,6 @@
-#include "store/NotebookPDF.h"
+#include "export/NotebookPDF.h"
 
-#include "store/NotebookPages.h"
+#include "export/NotebookPages.h"
 
 #include <QBuffer>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "store/NotebookPages.h"
+#include "export/NotebookPages.h"
 
 #include "store/Notebook.h"
-#include "store/TabularLine.h"
+#include "text/TabularLine.h"
 
 #include <QFontDatabase>
 #include <QLocale>

@@ -1,10 +1,10 @@
-#include "store/NotebookPrint.h"
+#include "export/NotebookPrint.h"
 
+#include "export/ExportDocument.h"
+#include "export/ExportFormat.h"
+#include "export/NotebookPages.h"
 #include "store/AppSettings.h"
-#include "store/ExportDocument.h"
-#include "store/ExportFormat.h"
 #include "store/Notebook.h"
-#include "store/NotebookPages.h"
 #include "store/NotebookSession.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
-#include "store/RescueFiles.h"
+#include "export/RescueFiles.h"
 
 #include "CalcCore/exchange/NotebookExport.h"
-#include "store/ExportDocument.h"
-#include "store/ExportFormat.h"
+#include "export/ExportDocument.h"
+#include "export/ExportFormat.h"
 #include "store/Notebook.h"
 #include "store/PrivateFiles.h"
 

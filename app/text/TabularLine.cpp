@@ -1,4 +1,4 @@
-#include "store/TabularLine.h"
+#include "text/TabularLine.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "store/ExportFormat.h"
+#include "export/ExportFormat.h"
 
 #include "store/Notebook.h"
 
-#include "tests/store/NotebookSheet.h"
-#include "tests/store/Poppler.h"
+#include "tests/export/NotebookSheet.h"
+#include "tests/export/Poppler.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "store/ExportSheet.h"
+#include "export/ExportSheet.h"
 
 #include "store/AppSettings.h"
 #include "store/Notebook.h"

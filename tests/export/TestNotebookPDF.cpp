@@ -1,10 +1,10 @@
-#include "store/NotebookPDF.h"
+#include "export/NotebookPDF.h"
 
-#include "store/NotebookPages.h"
-#include "store/NotebookPrint.h"
+#include "export/NotebookPages.h"
+#include "export/NotebookPrint.h"
 
-#include "tests/store/NotebookSheet.h"
-#include "tests/store/Poppler.h"
+#include "tests/export/NotebookSheet.h"
+#include "tests/export/Poppler.h"
 
 #include <QFile>
 #include <QLocale>

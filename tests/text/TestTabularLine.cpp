@@ -1,11 +1,11 @@
 // Run on a desktop whose sans-serif draws a 1 narrower than an 8 (tests/fonts/proportional-digits.conf).
-#include "store/TabularLine.h"
+#include "text/TabularLine.h"
 
-#include "store/NotebookPDF.h"
-#include "store/NotebookPages.h"
+#include "export/NotebookPDF.h"
+#include "export/NotebookPages.h"
 
-#include "tests/store/NotebookSheet.h"
-#include "tests/store/Poppler.h"
+#include "tests/export/NotebookSheet.h"
+#include "tests/export/Poppler.h"
 
 #include <QFile>
 #include <QFontDatabase>
