@@ -37,7 +37,7 @@ RateService::Mode RateService::modeFor(const LaunchFlags& flags)
 }
 
 RateService::RateService(Mode mode, Dependencies dependencies, QObject* parent)
-    : QObject(parent)
+    : RateSource(parent)
     , m_mode(mode)
     , m_dependencies(std::move(dependencies))
     , m_config(m_dependencies.builtInConfig)
@@ -48,7 +48,7 @@ RateService::RateService(Mode mode, Dependencies dependencies, QObject* parent)
     m_primary = CachedRates::readOrSeed(directory, Slot::Main, *m_dependencies.seeds);
     m_wider = CachedRates::readOrSeed(directory, Slot::Wider, *m_dependencies.seeds);
     if (m_primary)
-        m_current = m_primary->merging(m_wider);
+        setCurrent(m_primary->merging(m_wider));
 }
 
 void RateService::refresh(Force force, std::function<void()> done)
@@ -57,7 +57,7 @@ void RateService::refresh(Force force, std::function<void()> done)
         if (done)
             done();
     };
-    if (m_mode == Mode::Offline || m_isRefreshing) {
+    if (m_mode == Mode::Offline || isRefreshing()) {
         finish();
         return;
     }
@@ -174,7 +174,7 @@ void RateService::fetchFeed(
 
 void RateService::refreshNow(std::function<void()> done)
 {
-    if (m_isRefreshing) {
+    if (isRefreshing()) {
         if (done)
             done();
         return;
@@ -182,8 +182,8 @@ void RateService::refreshNow(std::function<void()> done)
     cancelNoticeTimer();
     setNotice(Notice {updatingText, true});
     refresh(Force::Yes, [this, done = std::move(done)] {
-        QString date = dateText(m_current);
-        if (m_mode == Mode::Online && !m_lastError)
+        QString date = dateText(current());
+        if (m_mode == Mode::Online && !lastError())
             postNotice(successPrefix + date + u'.', true, successNoticeDuration);
         else
             postNotice(failurePrefix + date + u'.', false, failureNoticeDuration);
@@ -216,36 +216,4 @@ QUrl RateService::toQUrl(const Url& url)
 void RateService::singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> action)
 {
     QTimer::singleShot(delay, Qt::PreciseTimer, context, std::move(action));
-}
-
-void RateService::setCurrent(std::optional<CurrencyRates> current)
-{
-    if (current == m_current)
-        return;
-    m_current = std::move(current);
-    emit currentChanged();
-}
-
-void RateService::setRefreshing(bool refreshing)
-{
-    if (refreshing == m_isRefreshing)
-        return;
-    m_isRefreshing = refreshing;
-    emit isRefreshingChanged();
-}
-
-void RateService::setLastError(std::optional<QString> lastError)
-{
-    if (lastError == m_lastError)
-        return;
-    m_lastError = std::move(lastError);
-    emit lastErrorChanged();
-}
-
-void RateService::setNotice(std::optional<Notice> notice)
-{
-    if (notice == m_notice)
-        return;
-    m_notice = std::move(notice);
-    emit noticeChanged();
 }

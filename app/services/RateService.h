@@ -1,9 +1,10 @@
 #pragma once
 
+#include "CalcCore/base/ResourceBundle.h"
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/rates/RatesConfig.h"
-#include "CalcCore/base/ResourceBundle.h"
 #include "store/CachedRates.h"
+#include "store/RateSource.h"
 
 #include <QObject>
 #include <QString>
@@ -26,19 +27,10 @@ class LaunchFlags;
 // change.
 //
 // The feed's date travels into lastError() and notice() as the feed wrote it: whoever shows them shows plain text.
-class RateService : public QObject {
+class RateService : public RateSource {
     Q_OBJECT
 public:
     enum class Mode { Online, Offline };
-    enum class Force { No, Yes };
-
-    struct Notice {
-        QString text;
-        // True while in progress and after success.
-        bool ok = true;
-
-        bool operator==(const Notice&) const = default;
-    };
 
     using Clock = std::function<Instant()>;
     // Runs `action` once after `delay`, unless `context` is gone by then.
@@ -75,30 +67,16 @@ public:
     // Loads the cached configuration (verified again), the cached tables or the seeds, at once.
     RateService(Mode mode, Dependencies dependencies, QObject* parent = nullptr);
 
-    // The main table with the wider one merged under it; what evaluators are given.
-    const std::optional<CurrencyRates>& current() const { return m_current; }
-    bool isRefreshing() const { return m_isRefreshing; }
-    // Set by a refresh that missed a due feed; cleared by one that fetched every due feed.
-    const std::optional<QString>& lastError() const { return m_lastError; }
-    // The status of a refresh the user asked for.
-    const std::optional<Notice>& notice() const { return m_notice; }
     const RatesConfig& config() const { return m_config; }
     bool isOffline() const { return m_mode == Mode::Offline; }
 
     // Fetches the feeds that are due (both when forced), after the configuration when that is due. Does nothing
-    // offline or while another refresh runs. `done` runs when it is over, at once when there is nothing to do.
-    void refresh(Force force, std::function<void()> done = {});
-    // The refresh the user asked for: forced, with notices while it runs and after it.
-    void refreshNow(std::function<void()> done = {});
+    // offline or while another refresh runs.
+    void refresh(Force force, std::function<void()> done = {}) override;
+    void refreshNow(std::function<void()> done = {}) override;
 
     static QUrl toQUrl(const Url& url);
     static void singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> action);
-
-signals:
-    void currentChanged();
-    void isRefreshingChanged();
-    void lastErrorChanged();
-    void noticeChanged();
 
 private:
     using Slot = CachedRates::Slot;
@@ -112,17 +90,8 @@ private:
     void postNotice(const QString& text, bool ok, std::chrono::milliseconds duration);
     void cancelNoticeTimer() { ++m_noticeGeneration; }
 
-    void setCurrent(std::optional<CurrencyRates> current);
-    void setRefreshing(bool refreshing);
-    void setLastError(std::optional<QString> lastError);
-    void setNotice(std::optional<Notice> notice);
-
     Mode m_mode;
     Dependencies m_dependencies;
-    std::optional<CurrencyRates> m_current;
-    bool m_isRefreshing = false;
-    std::optional<QString> m_lastError;
-    std::optional<Notice> m_notice;
     // Bumped by every new notice and every cancel, so an older timer finds it changed and leaves the notice alone.
     quint64 m_noticeGeneration = 0;
     std::optional<CurrencyRates> m_primary;

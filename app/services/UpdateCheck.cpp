@@ -103,12 +103,6 @@ const QUrl& UpdateCheck::latestURL()
     return url;
 }
 
-const QUrl& UpdateCheck::productPageURL()
-{
-    static const QUrl url(QStringLiteral("https://%1/numbrook").arg(QLatin1StringView(Hosts::maker)));
-    return url;
-}
-
 QString UpdateCheck::runningVersion()
 {
     QString version = QStringLiteral(NUMBROOK_VERSION);
@@ -131,7 +125,7 @@ UpdateCheck& UpdateCheck::shared()
 }
 
 UpdateCheck::UpdateCheck(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
+    : UpdateNotice(parent)
     , m_dependencies(std::move(dependencies))
 {
 }
@@ -190,12 +184,4 @@ void UpdateCheck::announceStoredVersion()
     QString version = stored.toString();
     if (isNewer(version.toStdString(), m_dependencies.runningVersion.toStdString()))
         setNewVersion(version);
-}
-
-void UpdateCheck::setNewVersion(const QString& version)
-{
-    if (version == m_newVersion)
-        return;
-    m_newVersion = version;
-    emit newVersionChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalcCore/base/Instant.h"
+#include "store/UpdateNotice.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,7 @@ class QSettings;
 // Notices that a newer release is out, asking the maker's server at most about once a day and remembering the
 // answer in the user's settings. It never downloads anything itself: the banner's link opens the product page.
 // Lives on the GUI thread; observers hear of newVersion() only when it changes.
-class UpdateCheck : public QObject {
+class UpdateCheck : public UpdateNotice {
     Q_OBJECT
 public:
     static constexpr auto checkedAtKey = "updateCheckedAt";
@@ -38,7 +39,6 @@ public:
     };
 
     static const QUrl& latestURL();
-    static const QUrl& productPageURL();
     // The project's version as the build was configured with.
     static QString runningVersion();
 
@@ -47,26 +47,15 @@ public:
 
     explicit UpdateCheck(Dependencies dependencies, QObject* parent = nullptr);
 
-    // A newer release to announce; empty when there is none or it was dismissed.
-    const QString& newVersion() const { return m_newVersion; }
-
-    // Asks the server when the last successful check lies more than a day away from `now` (either way), then
-    // announces the stored version when it is newer than this build. `done` runs when it is over.
-    void check(Instant now, std::function<void()> done = {});
-    // Hides the announcement until the next check; nothing is stored.
-    void dismiss();
+    void check(Instant now, std::function<void()> done = {}) override;
+    void dismiss() override;
 
     // Whether `candidate` (digit groups separated by single dots, ASCII digits only) sorts after `running`, runs of
     // digits compared as numbers of any length, everything else character by character.
     static bool isNewer(std::string_view candidate, std::string_view running);
 
-signals:
-    void newVersionChanged();
-
 private:
     void announceStoredVersion();
-    void setNewVersion(const QString& version);
 
     Dependencies m_dependencies;
-    QString m_newVersion;
 };

@@ -12,7 +12,6 @@
 #include "screen/CalcTextView.h"
 #include "screen/EditorController.h"
 #include "screen/Tour.h"
-#include "services/RateService.h"
 #include "shell/CommandPalette.h"
 #include "shell/ExamplesPopover.h"
 #include "shell/NotebookCommands.h"
@@ -21,6 +20,7 @@
 #include "store/Notebook.h"
 #include "store/NotebookSession.h"
 #include "store/NotebookStore.h"
+#include "store/RateSource.h"
 
 NotebookActions MainWindow::makeNotebookActions()
 {
