@@ -34,11 +34,12 @@ protected:
     }
 };
 
-struct Style {
-    QFont font;
-    QColor colour = Qt::black;
-    Qt::Alignment alignment = Qt::AlignLeft;
-};
+// Where the blocks are measured.
+const QPaintDevice* pointDevice()
+{
+    static const PointDevice device;
+    return &device;
+}
 
 QFont font(QFontDatabase::SystemFont kind, qreal points, QFont::Weight weight)
 {
@@ -62,10 +63,18 @@ QFont resultFont(const QPaintDevice* device)
                                                           : font(QFontDatabase::FixedFont, 10.5, QFont::Medium);
 }
 
+} // namespace
+
+struct NotebookPages::Style {
+    QFont font;
+    QColor colour = Qt::black;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
 // Made once per document.
-struct Styles {
-    explicit Styles(const QPaintDevice* device)
-        : result {resultFont(device), Qt::black, Qt::AlignRight}
+struct NotebookPages::Styles {
+    Styles()
+        : result {resultFont(pointDevice()), Qt::black, Qt::AlignRight}
     {
     }
 
@@ -76,8 +85,6 @@ struct Styles {
     Style comment {font(QFontDatabase::FixedFont, 10.5, QFont::Normal), QColor::fromRgbF(0.35, 0.35, 0.35)};
 };
 
-} // namespace
-
 QPageSize NotebookPages::pageSize(const QLocale& locale)
 {
     return QPageSize(locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
@@ -87,64 +94,58 @@ NotebookPages::NotebookPages(const QString& title, const std::vector<std::string
     std::span<const LineOutput> outputs, const ResultFormatter& formatter, const QPageSize& pageSize)
     : m_pageSize(pageSize)
 {
-    const QSizeF page = pageSize.size(QPageSize::Point);
-    const qreal contentWidth = page.width() - 2 * margin;
-    const qreal largestBlockHeight = page.height() - 2 * margin;
-    const qreal bottomLimit = page.height() - margin;
+    putOnPages(makeRows(title, lines, outputs, formatter));
+}
+
+NotebookPages::Block NotebookPages::makeBlock(const QString& text, const Style& style, qreal x, qreal width)
+{
+    Block block;
+    block.origin = QPointF(x, 0);
+    block.width = width;
+    block.colour = style.colour;
+    block.text = std::make_unique<QTextLayout>(text, style.font, pointDevice());
+    QTextOption option(style.alignment | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    block.text->setTextOption(option);
+    block.text->setCacheEnabled(true);
+    qreal height = 0;
+    block.text->beginLayout();
+    for (QTextLine line = block.text->createLine(); line.isValid(); line = block.text->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    block.text->endLayout();
+    // An empty text takes no room, though the layout gives it a line.
+    block.height = text.isEmpty() ? 0 : height;
+    block.clips = block.text->maximumWidth() > width;
+    return block;
+}
+
+NotebookPages::Row NotebookPages::makeRow(std::vector<Block> blocks, qreal spacing, Keep keep) const
+{
+    const qreal largestBlockHeight = m_pageSize.size(QPageSize::Point).height() - 2 * margin;
+    qreal measured = 0;
+    for (const Block& block : blocks)
+        measured = std::max(measured, block.height);
+    const qreal height = std::min(measured > 0 ? std::ceil(measured) : 0, largestBlockHeight);
+    for (Block& block : blocks) {
+        block.clips = block.clips || block.height > height;
+        block.height = height;
+    }
+    return Row {std::move(blocks), height, spacing, keep, true};
+}
+
+std::vector<NotebookPages::Row> NotebookPages::makeRows(const QString& title, const std::vector<std::string>& lines,
+    std::span<const LineOutput> outputs, const ResultFormatter& formatter) const
+{
+    const qreal contentWidth = m_pageSize.size(QPageSize::Point).width() - 2 * margin;
     const qreal textColumnWidth = textColumnShare * contentWidth;
     const qreal resultX = margin + textColumnWidth + columnGap;
     const qreal resultWidth = contentWidth - textColumnWidth - columnGap;
-
-    static const PointDevice pointDevice;
-    const Styles styles(&pointDevice);
-
-    // Wrapped within `width`, between words where it can and anywhere in a word too long for the column.
-    auto makeBlock = [&](const QString& text, const Style& style, qreal x, qreal width) {
-        Block block;
-        block.origin = QPointF(x, 0);
-        block.width = width;
-        block.colour = style.colour;
-        block.text = std::make_unique<QTextLayout>(text, style.font, &pointDevice);
-        QTextOption option(style.alignment | Qt::AlignAbsolute);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setUseDesignMetrics(true);
-        block.text->setTextOption(option);
-        block.text->setCacheEnabled(true);
-        qreal height = 0;
-        block.text->beginLayout();
-        for (QTextLine line = block.text->createLine(); line.isValid(); line = block.text->createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-        }
-        block.text->endLayout();
-        // An empty text takes no room, though the layout gives it a line.
-        block.height = text.isEmpty() ? 0 : height;
-        block.clips = block.text->maximumWidth() > width;
-        return block;
-    };
-
-    // Each line first becomes a row of blocks side by side, measured; then the rows are put on pages.
-    enum class Keep { Alone, WithNext };
-    struct Row {
-        std::vector<Block> blocks;
-        qreal height = 0; // at most a page's content height
-        qreal spacing = 0;
-        Keep keep = Keep::Alone; // a heading keeps with the line below it
-        bool draws = true; // a blank line moves down only
-    };
-    auto makeRow = [&](std::vector<Block> blocks, qreal spacing, Keep keep) {
-        qreal measured = 0;
-        for (const Block& block : blocks)
-            measured = std::max(measured, block.height);
-        const qreal height = std::min(measured > 0 ? std::ceil(measured) : 0, largestBlockHeight);
-        for (Block& block : blocks) {
-            block.clips = block.clips || block.height > height;
-            block.height = height;
-        }
-        return Row {std::move(blocks), height, spacing, keep, true};
-    };
+    const Styles styles;
     auto blocks = [](auto&&... block) {
         std::vector<Block> row;
         (row.push_back(std::move(block)), ...);
@@ -181,23 +182,27 @@ NotebookPages::NotebookPages(const QString& title, const std::vector<std::string
             rows.push_back(std::move(blank));
         }
     }
+    return rows;
+}
 
-    // Where the rows from `first` end when laid from `top` on: a heading is taken together with the headings
-    // after it and the first line below them, so that none ends a page with its lines on the next.
-    auto keptTogetherBottom = [&](size_t first, qreal top) {
-        qreal y = top;
-        for (size_t i = first; i < rows.size(); ++i) {
-            if (!rows[i].draws) {
-                y += rows[i].spacing;
-                continue;
-            }
-            if (rows[i].keep == Keep::Alone)
-                return y + rows[i].height;
-            y += rows[i].height + rows[i].spacing;
+qreal NotebookPages::keptTogetherBottom(const std::vector<Row>& rows, size_t first, qreal top)
+{
+    qreal y = top;
+    for (size_t i = first; i < rows.size(); ++i) {
+        if (!rows[i].draws) {
+            y += rows[i].spacing;
+            continue;
         }
-        return y;
-    };
+        if (rows[i].keep == Keep::Alone)
+            return y + rows[i].height;
+        y += rows[i].height + rows[i].spacing;
+    }
+    return y;
+}
 
+void NotebookPages::putOnPages(std::vector<Row> rows)
+{
+    const qreal bottomLimit = m_pageSize.size(QPageSize::Point).height() - margin;
     m_pages.emplace_back();
     qreal y = margin;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -210,7 +215,7 @@ NotebookPages::NotebookPages(const QString& title, const std::vector<std::string
         bool turn = y + row.height > bottomLimit;
         // A heading moves to the next page with its first line, unless even a fresh page cannot hold both.
         if (!turn && row.keep == Keep::WithNext && y > margin)
-            turn = keptTogetherBottom(i, y) > bottomLimit && keptTogetherBottom(i, margin) <= bottomLimit;
+            turn = keptTogetherBottom(rows, i, y) > bottomLimit && keptTogetherBottom(rows, i, margin) <= bottomLimit;
         if (turn) {
             m_pages.emplace_back();
             y = margin;

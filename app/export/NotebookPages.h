@@ -66,7 +66,29 @@ private:
         std::unique_ptr<QTextLayout> text;
     };
     using Page = std::vector<Block>;
+    struct Style;
+    struct Styles;
 
+    // Each line first becomes a row of blocks side by side, measured; then the rows are put on pages.
+    enum class Keep { Alone, WithNext };
+    struct Row {
+        std::vector<Block> blocks;
+        qreal height = 0; // at most a page's content height
+        qreal spacing = 0;
+        Keep keep = Keep::Alone; // a heading keeps with the line below it
+        bool draws = true; // a blank line moves down only
+    };
+
+    // `text` wrapped within `width`, between words where it can and anywhere in a word too long for the column.
+    static Block makeBlock(const QString& text, const Style& style, qreal x, qreal width);
+    // `blocks` side by side, as tall as the tallest of them up to a page's content height, cut off below that.
+    Row makeRow(std::vector<Block> blocks, qreal spacing, Keep keep) const;
+    std::vector<Row> makeRows(const QString& title, const std::vector<std::string>& lines,
+        std::span<const LineOutput> outputs, const ResultFormatter& formatter) const;
+    // Where the rows from `first` end when laid from `top` on: a heading is taken together with the headings
+    // after it and the first line below them, so that none ends a page with its lines on the next.
+    static qreal keptTogetherBottom(const std::vector<Row>& rows, size_t first, qreal top);
+    void putOnPages(std::vector<Row> rows);
     void paintPage(QPainter& painter, const Page& page) const;
 
     QPageSize m_pageSize;
