@@ -1,4 +1,7 @@
 #include "screen/Tour.h"
+#include "services/NetworkHttpClient.h"
+#include "services/RateService.h"
+#include "services/UpdateCheck.h"
 #include "shell/FileChooser.h"
 #include "shell/MenuBarController.h"
 #include "shell/NotebookApp.h"
@@ -8,10 +11,7 @@
 #include "store/AppPaths.h"
 #include "store/AppSettings.h"
 #include "store/LaunchFlags.h"
-#include "store/NetworkHttpClient.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
-#include "store/UpdateCheck.h"
 
 #include <QApplication>
 #include <QTimer>

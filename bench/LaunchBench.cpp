@@ -3,6 +3,9 @@
 // "Welcome" evaluated; then the resident memory with that one window 2 s later. Run by bench/launch.sh under Xvfb,
 // with a fresh data folder each time, exactly as a first launch.
 #include "screen/Tour.h"
+#include "services/NetworkHttpClient.h"
+#include "services/RateService.h"
+#include "services/UpdateCheck.h"
 #include "shell/FileChooser.h"
 #include "shell/MainWindow.h"
 #include "shell/NotebookApp.h"
@@ -10,10 +13,7 @@
 #include "store/AppPaths.h"
 #include "store/AppSettings.h"
 #include "store/LaunchFlags.h"
-#include "store/NetworkHttpClient.h"
 #include "store/NotebookSession.h"
-#include "store/RateService.h"
-#include "store/UpdateCheck.h"
 
 #include <QApplication>
 #include <QFile>

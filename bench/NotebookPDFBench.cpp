@@ -1,8 +1,8 @@
-#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/MathJSEngine.h"
 #include "CalcCore/notebook/NotebookEvaluator.h"
-#include "store/NotebookPDF.h"
-#include "store/NotebookPages.h"
+#include "CalcCore/rates/CurrencyRates.h"
+#include "export/NotebookPDF.h"
+#include "export/NotebookPages.h"
 
 #include "bench/RealisticNotebook.h"
 

@@ -5,12 +5,12 @@
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/ResultChip.h"
+#include "services/RateService.h"
 #include "shell/MenuBarController.h"
 #include "shell/TrayIcon.h"
 #include "shell/XcbHotKey.h"
 #include "store/AppSettings.h"
 #include "store/NotebookSession.h"
-#include "store/RateService.h"
 #include "store/UserDefaults.h"
 
 #include <QApplication>

@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "CalcCore/base/Json.h"
-#include "store/NetworkHttpClient.h"
-#include "store/RateService.h"
-#include "tests/store/LoopbackServer.h"
+#include "services/NetworkHttpClient.h"
+#include "services/RateService.h"
+#include "tests/services/LoopbackServer.h"
 #include "tools/RatesSigner.h"
 
 namespace {

@@ -10,9 +10,6 @@
 #include <charconv>
 #include <span>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 namespace {
 
 const std::string* assignedName(const ParsedLine& parsed)
@@ -95,22 +92,6 @@ bool readsWord(const std::optional<std::set<std::string>>& refs, std::span<const
 
 constexpr std::u32string_view proseCharacters = U"+-*/^=%()$\u20B9\u20AC\u00A3\u00A5:"; // ₹ € £ ¥
 constexpr std::u32string_view mathCharacters = U"+-*/^=%()$\u20B9\u20AC\u00A3\u00A5";
-
-// Whether some character is a number of any script (digits, signs such as ½) or one of the signs.
-bool hasNumberOrSign(std::string_view text, std::u32string_view signs)
-{
-    const char* bytes = text.data();
-    int32_t length = int32_t(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            continue;
-        if (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE || signs.find(char32_t(c)) != signs.npos)
-            return true;
-    }
-    return false;
-}
 
 // A three-letter capital code between single quotes, as in "Unknown unit 'XYZ'".
 bool hasQuotedCurrencyCode(std::string_view message)
@@ -550,14 +531,14 @@ bool NotebookEvaluator::looksLikeProse(size_t line) const
     text = TextUtil::codePart(text);
     if (TextUtil::words(text).size() < 2)
         return false;
-    return !hasNumberOrSign(text, proseCharacters);
+    return !TextUtil::hasNumberOrSign(text, proseCharacters);
 }
 
 bool NotebookEvaluator::looksLikeMath(std::string_view text, const std::vector<size_t>& dependencies)
 {
     if (!dependencies.empty())
         return true;
-    return hasNumberOrSign(TextUtil::codePart(text), mathCharacters);
+    return TextUtil::hasNumberOrSign(TextUtil::codePart(text), mathCharacters);
 }
 
 std::string NotebookEvaluator::expandAggregates(

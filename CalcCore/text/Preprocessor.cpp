@@ -21,26 +21,53 @@ std::u16string monthAlternation16()
     return std::u16string(alternation.begin(), alternation.end());
 }
 
+std::optional<std::string> withoutCommas(const PreprocessorRules::Captures& captures)
+{
+    std::string digits = captures[0].value_or("");
+    std::erase(digits, ',');
+    return digits;
+}
+
 icu::UnicodeString fromView(std::u16string_view text)
 {
     return icu::UnicodeString(text.data(), int32_t(text.size()));
 }
 
-// One fixed rewrite: every match becomes the template, with $1 and $2 standing for groups 1 and 2. The pattern is
-// compiled when a line first may hold its words: case-insensitive patterns take long enough to compile that a one-line
-// run (`numbrook calculate`) feels them.
-struct Rule {
-    std::u16string_view pattern;
-    icu::UnicodeString templateText;
-    std::u16string_view needs;
-    mutable std::once_flag compiled;
-    mutable std::unique_ptr<const icu::RegexPattern> compiledRegex;
+// A pattern compiled when a line first may hold its words: case-insensitive patterns take long enough to compile that
+// a one-line run (`numbrook calculate`) feels them.
+class LazyPattern {
+public:
+    LazyPattern(std::u16string source, uint32_t flags)
+        : m_source(std::move(source))
+        , m_flags(flags)
+    {
+    }
 
     const icu::RegexPattern& regex() const
     {
-        std::call_once(compiled, [this] { compiledRegex = RegexUtil::compile(pattern, caseInsensitive); });
-        return *compiledRegex;
+        std::call_once(m_compiled, [this] { m_regex = RegexUtil::compile(m_source, m_flags); });
+        return *m_regex;
     }
+
+private:
+    std::u16string m_source;
+    uint32_t m_flags;
+    mutable std::once_flag m_compiled;
+    mutable std::unique_ptr<const icu::RegexPattern> m_regex;
+};
+
+// One fixed rewrite: every match becomes the template, with $1 and $2 standing for groups 1 and 2.
+struct Rule {
+    Rule(std::u16string_view source, icu::UnicodeString templateText, std::u16string_view needs)
+        : pattern(std::u16string(source), caseInsensitive)
+        , templateText(std::move(templateText))
+        , needs(needs)
+    {
+    }
+
+    LazyPattern pattern;
+    icu::UnicodeString templateText;
+    std::u16string_view needs;
 };
 
 const std::deque<Rule>& rules()
@@ -79,6 +106,89 @@ const std::deque<Rule>& rules()
     return list;
 }
 
+// The passes whose matches a builder turns into evaluator calls, in the order they run within their stage.
+enum class Stage { DatesAndTimes, Numbers, Conversion, Finance };
+struct Phrase {
+    Phrase(Stage stage, std::u16string source, uint32_t flags, Builder builder, std::u16string_view needs)
+        : stage(stage)
+        , pattern(std::move(source), flags)
+        , builder(builder)
+        , needs(needs)
+    {
+    }
+
+    Stage stage;
+    LazyPattern pattern;
+    Builder builder;
+    std::u16string_view needs;
+};
+
+const std::deque<Phrase>& phrases()
+{
+    struct Source {
+        Stage stage;
+        std::u16string pattern;
+        Builder builder;
+        std::u16string_view needs;
+        uint32_t flags = caseInsensitive;
+    };
+    static const std::deque<Phrase> list = [] {
+        constexpr std::u16string_view months = u"jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec";
+        const std::u16string monthWord = monthAlternation16();
+        const auto compounded = std::u16string(uR"((?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)");
+        const Source sources[] = {
+            {Stage::DatesAndTimes, uR"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)", isoDateCall, u"-", 0},
+            {Stage::DatesAndTimes, uR"(\b(\d{1,2})(?:st|nd|rd|th)?\s+)" + monthWord + uR"((?:,?\s+(\d{4}))?\b)",
+                dayMonthCall, months},
+            {Stage::DatesAndTimes, uR"(\b)" + monthWord + uR"(\s+(\d{1,2})(?:st|nd|rd|th)?(?:,?\s+(\d{4}))?\b)",
+                monthDayCall, months},
+            // Any two digits of minutes: the evaluator says which minute doesn't exist.
+            {Stage::DatesAndTimes, uR"(\b(\d{1,2})(?::(\d\d))?\s*(am|pm)\b(?:\s+([A-Za-z]{2,4})\b)?)", clock12Call,
+                u"am|pm"},
+            // Anything written like a time of day is one, even out of range ("25:00", "12:60"), so that the evaluator
+            // says why, where the library would answer with a range. Right after "[", "," or a name's "(" it stays a
+            // range: "a[1:10]", "sum(1:10)".
+            {Stage::DatesAndTimes,
+                uR"((?<![\d:.]|\[\s{0,8}|,\s{0,8}|\w\(\s{0,8}))"
+                uR"(\b(\d{1,2}):(\d\d)(?::(\d\d))?\b(?!:|\.\d)(?:\s+([A-Za-z]{2,4})\b)?)",
+                clock24Call, u":"},
+            {Stage::DatesAndTimes, uR"((?<![\w.])(today|now|tomorrow|yesterday)\b(?!\s*\())", relativeDayCall,
+                u"today|now|tomorrow|yesterday"},
+            // Last, so that the date it counts to is already a call.
+            {Stage::DatesAndTimes, uR"(\b(days|weeks)\s+(until|till|before|since)\s+(.+)$)", daysCall, u"days|weeks"},
+
+            // Indian grouping (1,50,000) or Western (1,500,000); not right after "(" or ",", where a comma separates
+            // arguments: max(1,000, 2,000).
+            {Stage::Numbers, uR"((?<![\d.,(]|[(,]\s)\b\d{1,3}(?:(?:,\d{2})*,\d{3}|(?:,\d{3})+)(?![\d,]))",
+                withoutCommas, u",", 0},
+            {Stage::Numbers, uR"((?<![\w.])(\d+(?:\.\d+)?)(k|\s*(?:thousand|lakhs?|lacs?|crores?|million|billion))\b)",
+                scaleNumber, u"k|thousand|lakh|lac|crore|million|billion"},
+
+            {Stage::Conversion, uR"(^(.+)\s+(?:in|to)\s+([A-Za-z][A-Za-z .'_/-]*?)\s*$)", conversionCall, u"in|to"},
+
+            {Stage::Finance,
+                uR"(^loan\s+(interest|total)\s+(?:of\s+|on\s+|for\s+)?(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+)$)",
+                loanCostCall, u"loan"},
+            {Stage::Finance,
+                uR"(^(?:loan|emi|mortgage|monthly payment)\s+(?:of\s+|on\s+|for\s+)?(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+)$)",
+                loanPaymentCall, u"loan|emi|mortgage|monthly payment"},
+            {Stage::Finance,
+                uR"(^save\s+(.+?)\s+(?:monthly|a month|per month|every month)(?:\s+at\s+(.+?))?\s+(?:for|over)\s+(.+)$)",
+                saveMonthlyCall, u"save"},
+            {Stage::Finance, uR"(^save\s+(.+?)\s+(?:in|by)\s+(.+?)(?:\s+at\s+(.+))?$)", saveGoalCall, u"save"},
+            {Stage::Finance, uR"(^interest\s+on\s+(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+?))" + compounded,
+                growInterestCall, u"interest"},
+            {Stage::Finance, uR"(^(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+?))" + compounded, growCall, u"at"},
+            {Stage::Finance, uR"(^(.+?)\s+after\s+(.+?)\s+at\s+(.+?))" + compounded, afterCall, u"after"},
+        };
+        std::deque<Phrase> built;
+        for (const Source& source : sources)
+            built.emplace_back(source.stage, source.pattern, source.flags, source.builder, source.needs);
+        return built;
+    }();
+    return list;
+}
+
 // A symbol as the symbol rules leave it, and its code in its place.
 constexpr std::pair<std::u16string_view, std::u16string_view> currencySymbols[] = {
     {u" $)", u" USD)"},
@@ -97,13 +207,6 @@ icu::UnicodeString trimmed(const icu::UnicodeString& text)
     while (end > start && TextUtil::isHorizontalSpace(text.char32At(text.moveIndex32(end, -1))))
         end = text.moveIndex32(end, -1);
     return icu::UnicodeString(text, start, end - start);
-}
-
-std::optional<std::string> withoutCommas(const PreprocessorRules::Captures& captures)
-{
-    std::string digits = captures[0].value_or("");
-    std::erase(digits, ',');
-    return digits;
 }
 
 } // namespace
@@ -150,11 +253,19 @@ struct Preprocessor::Line {
     }
 
     // The pattern is asked for, and so compiled, only when the line may hold one of the words.
-    void replaceMatches(const icu::RegexPattern& (*pattern)(), Builder builder, std::u16string_view needs)
+    void replaceMatches(const Phrase& phrase)
     {
-        if (mayHold(needs) && replaceMatchesInPlace(pattern(), text, builder)) {
+        if (mayHold(phrase.needs) && replaceMatchesInPlace(phrase.pattern.regex(), text, phrase.builder)) {
             refold();
             changed = true;
+        }
+    }
+
+    void replaceMatches(Stage stage)
+    {
+        for (const Phrase& phrase : phrases()) {
+            if (phrase.stage == stage)
+                replaceMatches(phrase);
         }
     }
 
@@ -163,7 +274,7 @@ struct Preprocessor::Line {
     {
         if (!mayHold(rule.needs))
             return;
-        auto matcher = RegexUtil::matcher(rule.regex(), text);
+        auto matcher = RegexUtil::matcher(rule.pattern.regex(), text);
         if (!matcher)
             return;
         UErrorCode status = U_ZERO_ERROR;
@@ -183,10 +294,8 @@ struct Preprocessor::Line {
 std::string Preprocessor::process(std::string_view input)
 {
     Line line(TextUtil::toUnicode(input));
-    rewriteDatesAndTimes(line);
-    // Indian (1,50,000) and Western (1,500,000) digit grouping.
-    line.replaceMatches(indianGroupingPattern, withoutCommas, u",");
-    line.replaceMatches(scalePattern, scaleNumber, u"k|thousand|lakh|lac|crore|million|billion");
+    line.replaceMatches(Stage::DatesAndTimes);
+    line.replaceMatches(Stage::Numbers);
     for (const Rule& rule : rules())
         line.apply(rule);
     // The symbol rules leave the symbol inside the parentheses: "(100 $)" becomes "(100 USD)".
@@ -196,7 +305,7 @@ std::string Preprocessor::process(std::string_view input)
             line.set(rewritten.findAndReplace(fromView(symbol), fromView(code)));
         }
     }
-    line.replaceMatches(conversionPattern, conversionCall, u"in|to");
+    line.replaceMatches(Stage::Conversion);
     rewriteFinance(line);
     // Untouched text keeps its bytes exactly as typed, even malformed UTF-8.
     if (!line.changed)
@@ -204,176 +313,17 @@ std::string Preprocessor::process(std::string_view input)
     return TextUtil::toUtf8(trimmed(line.text));
 }
 
-void Preprocessor::rewriteDatesAndTimes(Line& line)
-{
-    constexpr std::u16string_view months = u"jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec";
-    line.replaceMatches(isoDatePattern, isoDateCall, u"-");
-    line.replaceMatches(dayMonthPattern, dayMonthCall, months);
-    line.replaceMatches(monthDayPattern, monthDayCall, months);
-    line.replaceMatches(clock12Pattern, clock12Call, u"am|pm");
-    line.replaceMatches(clock24Pattern, clock24Call, u":");
-    line.replaceMatches(relativeDayPattern, relativeDayCall, u"today|now|tomorrow|yesterday");
-    // Last, so that the date it counts to is already a call.
-    line.replaceMatches(daysBetweenPattern, daysCall, u"days|weeks");
-}
-
 void Preprocessor::rewriteFinance(Line& line)
 {
-    struct Pass {
-        const icu::RegexPattern& (*pattern)();
-        Builder builder;
-        std::u16string_view needs;
-    };
-    const Pass passes[] = {
-        {loanCostPattern, loanCostCall, u"loan"},
-        {loanPattern, loanPaymentCall, u"loan|emi|mortgage|monthly payment"},
-        {saveMonthlyPattern, saveMonthlyCall, u"save"},
-        {saveGoalPattern, saveGoalCall, u"save"},
-        {interestPattern, growInterestCall, u"interest"},
-        {growPattern, growCall, u"at"},
-        {growAfterPattern, afterCall, u"after"},
-    };
     const icu::UnicodeString text = trimmed(line.text);
     // The first phrase that changes the line wins.
-    for (const Pass& pass : passes) {
-        if (!line.mayHold(pass.needs))
+    for (const Phrase& phrase : phrases()) {
+        if (phrase.stage != Stage::Finance || !line.mayHold(phrase.needs))
             continue;
         icu::UnicodeString candidate = text;
-        if (replaceMatchesInPlace(pass.pattern(), candidate, pass.builder) && candidate != text) {
+        if (replaceMatchesInPlace(phrase.pattern.regex(), candidate, phrase.builder) && candidate != text) {
             line.set(std::move(candidate));
             return;
         }
     }
-}
-
-const icu::RegexPattern& PreprocessorRules::isoDatePattern()
-{
-    static const auto pattern = RegexUtil::compile(uR"(\b(\d{4})-(\d{1,2})-(\d{1,2})\b)");
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::dayMonthPattern()
-{
-    static const auto pattern = RegexUtil::compile(
-        uR"(\b(\d{1,2})(?:st|nd|rd|th)?\s+)" + monthAlternation16() + uR"((?:,?\s+(\d{4}))?\b)", caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::monthDayPattern()
-{
-    static const auto pattern = RegexUtil::compile(
-        uR"(\b)" + monthAlternation16() + uR"(\s+(\d{1,2})(?:st|nd|rd|th)?(?:,?\s+(\d{4}))?\b)", caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::clock12Pattern()
-{
-    // Any two digits of minutes: the evaluator says which minute doesn't exist.
-    static const auto pattern
-        = RegexUtil::compile(uR"(\b(\d{1,2})(?::(\d\d))?\s*(am|pm)\b(?:\s+([A-Za-z]{2,4})\b)?)", caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::clock24Pattern()
-{
-    // Anything written like a time of day is one, even out of range ("25:00", "12:60"), so that the evaluator says
-    // why, where the library would answer with a range. Right after "[", "," or a name's "(" it stays a range:
-    // "a[1:10]", "sum(1:10)".
-    static const auto pattern
-        = RegexUtil::compile(uR"((?<![\d:.]|\[\s{0,8}|,\s{0,8}|\w\(\s{0,8}))"
-                             uR"(\b(\d{1,2}):(\d\d)(?::(\d\d))?\b(?!:|\.\d)(?:\s+([A-Za-z]{2,4})\b)?)",
-            caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::relativeDayPattern()
-{
-    static const auto pattern
-        = RegexUtil::compile(uR"((?<![\w.])(today|now|tomorrow|yesterday)\b(?!\s*\())", caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::daysBetweenPattern()
-{
-    static const auto pattern
-        = RegexUtil::compile(uR"(\b(days|weeks)\s+(until|till|before|since)\s+(.+)$)", caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::indianGroupingPattern()
-{
-    // Indian grouping (1,50,000) or Western (1,500,000); not right after "(" or ",", where a comma separates
-    // arguments: max(1,000, 2,000).
-    static const auto pattern
-        = RegexUtil::compile(uR"((?<![\d.,(]|[(,]\s)\b\d{1,3}(?:(?:,\d{2})*,\d{3}|(?:,\d{3})+)(?![\d,]))");
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::scalePattern()
-{
-    static const auto pattern = RegexUtil::compile(
-        uR"((?<![\w.])(\d+(?:\.\d+)?)(k|\s*(?:thousand|lakhs?|lacs?|crores?|million|billion))\b)", caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::conversionPattern()
-{
-    static const auto pattern
-        = RegexUtil::compile(uR"(^(.+)\s+(?:in|to)\s+([A-Za-z][A-Za-z .'_/-]*?)\s*$)", caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::loanCostPattern()
-{
-    static const auto pattern = RegexUtil::compile(
-        uR"(^loan\s+(interest|total)\s+(?:of\s+|on\s+|for\s+)?(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+)$)",
-        caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::loanPattern()
-{
-    static const auto pattern = RegexUtil::compile(
-        uR"(^(?:loan|emi|mortgage|monthly payment)\s+(?:of\s+|on\s+|for\s+)?(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+)$)",
-        caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::saveMonthlyPattern()
-{
-    static const auto pattern = RegexUtil::compile(
-        uR"(^save\s+(.+?)\s+(?:monthly|a month|per month|every month)(?:\s+at\s+(.+?))?\s+(?:for|over)\s+(.+)$)",
-        caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::saveGoalPattern()
-{
-    static const auto pattern
-        = RegexUtil::compile(uR"(^save\s+(.+?)\s+(?:in|by)\s+(.+?)(?:\s+at\s+(.+))?$)", caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::interestPattern()
-{
-    static const auto pattern = RegexUtil::compile(
-        uR"(^interest\s+on\s+(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+?)(?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)",
-        caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::growPattern()
-{
-    static const auto pattern = RegexUtil::compile(
-        uR"(^(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+?)(?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)",
-        caseInsensitive);
-    return *pattern;
-}
-
-const icu::RegexPattern& PreprocessorRules::growAfterPattern()
-{
-    static const auto pattern = RegexUtil::compile(
-        uR"(^(.+?)\s+after\s+(.+?)\s+at\s+(.+?)(?:\s+compounded\s+(monthly|quarterly|daily|yearly|annually))?$)",
-        caseInsensitive);
-    return *pattern;
 }

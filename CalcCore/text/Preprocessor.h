@@ -11,6 +11,5 @@ public:
 
 private:
     struct Line;
-    static void rewriteDatesAndTimes(Line& line);
     static void rewriteFinance(Line& line);
 };

@@ -12,7 +12,7 @@ class RegexPattern;
 class UnicodeString;
 U_NAMESPACE_END
 
-// The passes that Preprocessor::process runs over a line: the phrase patterns, the builders that turn one match into
+// What the passes of Preprocessor::process build with: the builders that turn one match of a phrase into
 // an evaluator call, and the tables they read. Only the preprocessor's own files use them.
 namespace PreprocessorRules {
 
@@ -35,28 +35,6 @@ const std::map<std::string, int>& scaleMultipliers();
 
 // Every month word, longest first, as one group followed by an optional dot.
 const std::string& monthAlternation();
-
-// Dates, times and day counts.
-const icu::RegexPattern& isoDatePattern();
-const icu::RegexPattern& dayMonthPattern();
-const icu::RegexPattern& monthDayPattern();
-const icu::RegexPattern& clock12Pattern();
-const icu::RegexPattern& clock24Pattern();
-const icu::RegexPattern& relativeDayPattern();
-const icu::RegexPattern& daysBetweenPattern();
-// Numbers.
-const icu::RegexPattern& indianGroupingPattern();
-const icu::RegexPattern& scalePattern();
-// "expression in place".
-const icu::RegexPattern& conversionPattern();
-// Finance phrases, in the order they are tried.
-const icu::RegexPattern& loanCostPattern();
-const icu::RegexPattern& loanPattern();
-const icu::RegexPattern& saveMonthlyPattern();
-const icu::RegexPattern& saveGoalPattern();
-const icu::RegexPattern& interestPattern();
-const icu::RegexPattern& growPattern();
-const icu::RegexPattern& growAfterPattern();
 
 std::optional<std::string> isoDateCall(const Captures& captures);
 std::optional<std::string> dayMonthCall(const Captures& captures);

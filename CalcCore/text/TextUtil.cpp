@@ -7,6 +7,24 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+namespace {
+
+// Whether `test` holds for some code point of the UTF-8 text, each malformed sequence handed over as a negative value.
+template <typename Test> bool anyCodePoint(std::string_view text, Test test)
+{
+    const char* bytes = text.data();
+    const auto length = int32_t(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (test(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 namespace TextUtil {
 
 icu::UnicodeString toUnicode(std::string_view text)
@@ -30,15 +48,7 @@ bool isValidUtf8(std::string_view text)
 {
     if (text.size() > size_t(INT32_MAX))
         return false;
-    const char* s = text.data();
-    int32_t length = int32_t(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
+    return !anyCodePoint(text, [](UChar32 c) { return c < 0; });
 }
 
 bool isHorizontalSpace(UChar32 c)
@@ -171,6 +181,14 @@ std::string withPlainLineBreaks(std::string_view text)
     }
     out.append(text.substr(start));
     return out;
+}
+
+bool hasNumberOrSign(std::string_view text, std::u32string_view signs)
+{
+    return anyCodePoint(text, [signs](UChar32 c) {
+        return c >= 0
+            && (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE || signs.find(char32_t(c)) != signs.npos);
+    });
 }
 
 size_t characterCount(std::string_view text)

@@ -43,6 +43,10 @@ std::string_view codePart(std::string_view line);
 // The text with every occurrence of `from` replaced by `to`, left to right (unchanged for an empty `from`).
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// Whether some character is a number of any script (digits, signs such as ½) or one of `signs`; malformed bytes
+// are passed over.
+bool hasNumberOrSign(std::string_view text, std::u32string_view signs);
+
 // Number of user-perceived characters (grapheme clusters).
 size_t characterCount(std::string_view text);
 

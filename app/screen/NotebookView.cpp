@@ -26,8 +26,8 @@
 #include "store/Notebook.h"
 #include "store/NotebookSession.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
-#include "store/UpdateCheck.h"
+#include "store/RateSource.h"
+#include "store/UpdateNotice.h"
 
 void NotebookView::defaultAnnounce(QWidget* source, const QString& text)
 {
@@ -41,7 +41,7 @@ NotebookView::NotebookView(
     , m_session(session)
     , m_controller(editor)
     , m_services(std::move(services))
-    , m_banner(new UpdateBanner(m_services.updates, UpdateCheck::productPageURL(), m_services.openUrl, this))
+    , m_banner(new UpdateBanner(m_services.updates, UpdateNotice::productPageURL(), m_services.openUrl, this))
     , m_title(new TitleField(this))
     , m_editor(new CalcEditor(this))
     , m_placeholder(new EditorHint(placeholderText, m_editor))
@@ -97,11 +97,11 @@ NotebookView::NotebookView(
         connect(m_session, &NotebookSession::engineFailedChanged, this, &NotebookView::updateStatus);
         connect(m_session, &NotebookSession::calculatingChanged, this, &NotebookView::updateStatus);
     }
-    RateService& rates = m_services.rates;
-    connect(&rates, &RateService::currentChanged, this, &NotebookView::updateStatus);
-    connect(&rates, &RateService::isRefreshingChanged, this, &NotebookView::updateStatus);
-    connect(&rates, &RateService::lastErrorChanged, this, &NotebookView::updateStatus);
-    connect(&rates, &RateService::noticeChanged, this, &NotebookView::noticeChanged);
+    RateSource& rates = m_services.rates;
+    connect(&rates, &RateSource::currentChanged, this, &NotebookView::updateStatus);
+    connect(&rates, &RateSource::isRefreshingChanged, this, &NotebookView::updateStatus);
+    connect(&rates, &RateSource::lastErrorChanged, this, &NotebookView::updateStatus);
+    connect(&rates, &RateSource::noticeChanged, this, &NotebookView::noticeChanged);
     connect(&m_services.store, &NotebookStore::saveFailed, this, [this](const QString& error) {
         m_saveError = error;
         updateStatus();
@@ -287,7 +287,7 @@ void NotebookView::showOutputAfresh()
 
 void NotebookView::updateStatus()
 {
-    const RateService& rates = m_services.rates;
+    const RateSource& rates = m_services.rates;
     StatusLine::Facts facts;
     facts.engineFailed = m_session && m_session->engineFailed();
     facts.saveError = m_saveError;

@@ -21,12 +21,12 @@ class EditorHint;
 class NotebookSession;
 class NotebookStore;
 class QLineEdit;
-class RateService;
+class RateSource;
 class StatusBar;
 class TemplateGallery;
 class Tour;
 class TourOverlay;
-class UpdateCheck;
+class UpdateNotice;
 
 // The screen of the one notebook a window shows, top to bottom: the update banner, the title, the editor (with a
 // hint while the notebook is empty), the template gallery while it is empty, and the status bar; the tour's card
@@ -55,8 +55,8 @@ public:
     struct Services {
         NotebookStore& store;
         AppSettings& settings;
-        RateService& rates;
-        UpdateCheck& updates;
+        RateSource& rates;
+        UpdateNotice& updates;
         Tour& tour;
         UpdateBanner::UrlOpener openUrl = UpdateBanner::openInBrowser;
         Announce announce = defaultAnnounce;

@@ -13,7 +13,7 @@
 #include "screen/PlainText.h"
 #include "screen/ResultChipAccessible.h"
 #include "screen/ResultColumn.h"
-#include "store/TabularLine.h"
+#include "text/TabularLine.h"
 
 namespace {
 

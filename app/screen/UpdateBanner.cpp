@@ -10,7 +10,7 @@
 #include "screen/AppColors.h"
 #include "screen/SymbolIcon.h"
 #include "screen/TextStyle.h"
-#include "store/UpdateCheck.h"
+#include "store/UpdateNotice.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ QColor textColor(const QPalette& palette)
 
 } // namespace
 
-UpdateBanner::UpdateBanner(UpdateCheck& check, QUrl productPage, UrlOpener openUrl, QWidget* parent)
+UpdateBanner::UpdateBanner(UpdateNotice& check, QUrl productPage, UrlOpener openUrl, QWidget* parent)
     : QWidget(parent)
     , m_check(check)
     , m_productPage(std::move(productPage))
@@ -59,9 +59,9 @@ UpdateBanner::UpdateBanner(UpdateCheck& check, QUrl productPage, UrlOpener openU
     layout->addWidget(m_later, 0, Qt::AlignVCenter);
     layout->addWidget(m_download, 0, Qt::AlignVCenter);
 
-    connect(m_later, &QPushButton::clicked, &m_check, &UpdateCheck::dismiss);
+    connect(m_later, &QPushButton::clicked, &m_check, &UpdateNotice::dismiss);
     connect(m_download, &QPushButton::clicked, this, [this] { m_openUrl(m_productPage); });
-    connect(&m_check, &UpdateCheck::newVersionChanged, this, &UpdateBanner::versionChanged);
+    connect(&m_check, &UpdateNotice::newVersionChanged, this, &UpdateBanner::versionChanged);
     versionChanged();
 }
 

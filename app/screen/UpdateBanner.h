@@ -7,7 +7,7 @@
 
 class QLabel;
 class QPushButton;
-class UpdateCheck;
+class UpdateNotice;
 
 // The strip over the notebook that says a newer release is out, with "Later" to hide it until the next check and
 // "Download" to open the product page in the browser. Takes no room while there is nothing to say. Asks the update
@@ -23,7 +23,7 @@ public:
     static constexpr int insetY = 8;
 
     // `productPage` is where "Download" leads.
-    UpdateBanner(UpdateCheck& check, QUrl productPage, UrlOpener openUrl, QWidget* parent = nullptr);
+    UpdateBanner(UpdateNotice& check, QUrl productPage, UrlOpener openUrl, QWidget* parent = nullptr);
 
     // The desktop's own opener of web pages.
     static bool openInBrowser(const QUrl& url);
@@ -43,7 +43,7 @@ private:
     void versionChanged();
     void styleLink();
 
-    UpdateCheck& m_check;
+    UpdateNotice& m_check;
     QUrl m_productPage;
     UrlOpener m_openUrl;
     QLabel* m_message;

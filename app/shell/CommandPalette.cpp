@@ -47,6 +47,37 @@ CommandPalette::CommandPalette(QList<PaletteCommand> commands, QWidget* host)
     m_panel->setAccessibleName(QStringLiteral("Command palette"));
     hide();
 
+    auto* divider = new QFrame(m_panel);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    panelLayout->addLayout(makeSearchRow());
+    panelLayout->addWidget(divider);
+    panelLayout->addLayout(makeList());
+    panelLayout->addWidget(m_noMatches);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(shadowMargin, shadowMargin - shadowOffsetY, shadowMargin, shadowMargin + shadowOffsetY);
+    layout->addWidget(m_panel);
+
+    connect(m_field, &QLineEdit::textChanged, this, &CommandPalette::queryChanged);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == m_field && now != m_field)
+            dismiss();
+    });
+    if (m_host)
+        m_host->installEventFilter(this);
+    queryChanged();
+}
+
+CommandPalette::~CommandPalette() = default;
+
+QLayout* CommandPalette::makeSearchRow()
+{
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(fieldInset, fieldInset, fieldInset, fieldInset);
     searchRow->setSpacing(fieldSpacing);
@@ -80,12 +111,11 @@ CommandPalette::CommandPalette(QList<PaletteCommand> commands, QWidget* host)
         }
     });
     searchRow->addWidget(m_field, 1);
+    return searchRow;
+}
 
-    auto* divider = new QFrame(m_panel);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-
+QLayout* CommandPalette::makeList()
+{
     m_list->setModel(m_model);
     m_list->setItemDelegate(new PaletteRowDelegate(m_list));
     // Clicks choose a row without taking the focus from the field, which would close the palette first.
@@ -107,34 +137,13 @@ CommandPalette::CommandPalette(QList<PaletteCommand> commands, QWidget* host)
     m_noMatches->setForegroundRole(ChartStyle::secondaryRole);
     m_noMatches->setContentsMargins(fieldInset + listInset, listInset, fieldInset, listInset + fieldInset);
 
-    auto* panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
-    panelLayout->addLayout(searchRow);
-    panelLayout->addWidget(divider);
     // The list's inset, short of the half gap its rows keep on every side.
     auto* listBox = new QVBoxLayout;
     const int inset = listInset - rowGap / 2;
     listBox->setContentsMargins(inset, inset, inset, inset);
     listBox->addWidget(m_list);
-    panelLayout->addLayout(listBox);
-    panelLayout->addWidget(m_noMatches);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(shadowMargin, shadowMargin - shadowOffsetY, shadowMargin, shadowMargin + shadowOffsetY);
-    layout->addWidget(m_panel);
-
-    connect(m_field, &QLineEdit::textChanged, this, &CommandPalette::queryChanged);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old == m_field && now != m_field)
-            dismiss();
-    });
-    if (m_host)
-        m_host->installEventFilter(this);
-    queryChanged();
+    return listBox;
 }
-
-CommandPalette::~CommandPalette() = default;
 
 void CommandPalette::setArea(QWidget* area)
 {

@@ -8,6 +8,7 @@
 
 class PaletteListModel;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListView;
 
@@ -69,6 +70,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The magnifying glass and the field, whose keys work the list while the palette is open.
+    QLayout* makeSearchRow();
+    // The rows in their inset, and the label shown in their place when none matches.
+    QLayout* makeList();
     void queryChanged();
     void setHighlighted(int row);
     void updateHeight();

@@ -38,7 +38,7 @@
 #include "store/Notebook.h"
 #include "store/NotebookSession.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
+#include "store/RateSource.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 
     connect(&m_store, &NotebookStore::notebookRemoved, this, &MainWindow::notebookRemoved);
     connect(&m_store, &NotebookStore::notebooksChanged, this, &MainWindow::updateDetailChrome);
-    connect(&m_rates, &RateService::currentChanged, this, &MainWindow::ratesChanged);
+    connect(&m_rates, &RateSource::currentChanged, this, &MainWindow::ratesChanged);
     // Dropped files are the window's, wherever they land: the editor and the title field would otherwise take a
     // file's location as typed text.
     qApp->installEventFilter(this);

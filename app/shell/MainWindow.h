@@ -31,7 +31,7 @@ class QMessageBox;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
-class RateService;
+class RateSource;
 class SidebarView;
 
 // A notebook window: the sidebar, the selected notebook (or an invitation to make one) and, on request, the chart
@@ -183,7 +183,7 @@ private:
 
     NotebookStore& m_store;
     AppSettings& m_settings;
-    RateService& m_rates;
+    RateSource& m_rates;
     Tour& m_tour;
     const LaunchFlags& m_flags;
     FileChooser& m_files;

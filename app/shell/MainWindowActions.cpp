@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QSplitter>
 
+#include "export/ExportSheet.h"
+#include "export/NotebookPrint.h"
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "screen/EditorController.h"
@@ -15,12 +17,10 @@
 #include "shell/NotebookCommands.h"
 #include "shell/PaletteCommands.h"
 #include "store/AppSettings.h"
-#include "store/ExportSheet.h"
 #include "store/Notebook.h"
-#include "store/NotebookPrint.h"
 #include "store/NotebookSession.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
+#include "store/RateSource.h"
 
 NotebookActions MainWindow::makeNotebookActions()
 {

@@ -17,7 +17,7 @@ class HotKeyGrab;
 class NotebookApp;
 class NotebookSession;
 class QAction;
-class RateService;
+class RateSource;
 class TrayIcon;
 
 // The quick calculator behind the tray icon and the hot key Ctrl+Alt+=. The icon shows while "showsMenuBar" is on;
@@ -38,7 +38,7 @@ public:
 
     struct Dependencies {
         AppSettings& settings;
-        RateService& rates;
+        RateSource& rates;
         QuickCalcView::Keep keep;
         std::function<void()> openMainWindow;
         std::function<void()> openSettings;
@@ -79,7 +79,7 @@ private:
     QPoint placeForView() const;
 
     AppSettings& m_settings;
-    RateService& m_rates;
+    RateSource& m_rates;
     std::function<void()> m_openMainWindow;
     std::function<void()> m_openSettings;
     std::function<void()> m_quit;

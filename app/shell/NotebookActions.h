@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "store/ExportFormat.h"
+#include "export/ExportFormat.h"
 
 // What a notebook window offers its menus and its palette: closures bound to that window's operations, rebuilt
 // from its state whenever that changes. A copy is a plain value; every closure runs on the GUI thread.

@@ -12,7 +12,7 @@
 #include "shell/TrayController.h"
 #include "store/Notebook.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
+#include "store/RateSource.h"
 
 void NotebookApp::applyDesktopIdentity()
 {
@@ -84,7 +84,7 @@ void NotebookApp::startUp(MainWindow*)
     // The tray is made once, by the first window that starts; every window asks for the rates that are due.
     if (!m_tray && m_makeTray)
         m_tray = m_makeTray(*this);
-    m_view.rates.refresh(RateService::Force::No);
+    m_view.rates.refresh(RateSource::Force::No);
 }
 
 void NotebookApp::ensureMainWindow()

@@ -17,7 +17,6 @@ class LaunchFlags;
 class MainWindow;
 class NotebookStore;
 class QuitGuard;
-class RateService;
 class SettingsWindow;
 class TrayController;
 

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QTextEdit>
 
+#include <iterator>
+
 #include "screen/Tour.h"
 #include "store/AppSettings.h"
 
@@ -65,6 +67,81 @@ template <typename Member, typename... Args> std::function<void()> NotebookComma
     };
 }
 
+// One line of the menus: an item, or a separator where the title is null.
+struct NotebookCommands::MenuRow {
+    Menu menu;
+    const char* title = nullptr;
+    std::optional<KeyTable::Command> command = std::nullopt;
+    EnableRule rule = EnableRule::Always;
+    std::function<void()> run = {};
+    QAction::MenuRole role = QAction::TextHeuristicRole;
+};
+
+QList<NotebookCommands::MenuRow> NotebookCommands::menuRows()
+{
+    auto runs = [](const std::function<void()>& item) {
+        return [item] {
+            if (item)
+                item();
+        };
+    };
+    constexpr auto always = EnableRule::Always;
+    constexpr auto window = EnableRule::Window;
+    constexpr auto notebook = EnableRule::Notebook;
+    constexpr std::nullopt_t noKey = std::nullopt;
+    const auto exportAs
+        = [this](ExportFormat::Kind kind) { return call(&NotebookActions::exportAs, ExportFormat(kind)); };
+
+    return {
+        {Menu::File, "New Notebook", Command::NewNotebook, always, call(&NotebookActions::newNotebook)},
+        {Menu::File, "Command Palette…", Command::CommandPalette, window, call(&NotebookActions::showPalette)},
+        {Menu::File},
+        {Menu::File, "Import…", Command::Import, window, call(&NotebookActions::importFile)},
+        {Menu::File},
+        {Menu::File, "Export as PDF…", noKey, notebook, exportAs(ExportFormat::Pdf)},
+        {Menu::File, "Export as CSV…", noKey, notebook, exportAs(ExportFormat::Csv)},
+        {Menu::File, "Export as Markdown…", Command::ExportMarkdown, notebook, exportAs(ExportFormat::Markdown)},
+        {Menu::File, "Export as Plain Text…", noKey, notebook, exportAs(ExportFormat::PlainText)},
+        {Menu::File, "Copy Notebook as Markdown", Command::CopyAsMarkdown, notebook,
+            call(&NotebookActions::copyAsMarkdown)},
+        {Menu::File},
+        {Menu::File, "Print…", Command::Print, notebook, call(&NotebookActions::printNotebook)},
+        {Menu::File},
+        {Menu::File, "Settings…", Command::Settings, always, runs(m_items.openSettings), QAction::PreferencesRole},
+        {Menu::File},
+        {Menu::File, "Close Window", Command::CloseWindow, always, runs(m_items.closeWindow)},
+        {Menu::File, "Quit", Command::Quit, always, runs(m_items.quit), QAction::QuitRole},
+
+        // After the standard editing items.
+        {Menu::Edit},
+        {Menu::Edit, "Find…", Command::Find, notebook, runs(m_items.find)},
+        {Menu::Edit},
+        {Menu::Edit, "Increase Number", Command::IncreaseNumber, notebook, call(&NotebookActions::stepNumber, 1)},
+        {Menu::Edit, "Decrease Number", Command::DecreaseNumber, notebook, call(&NotebookActions::stepNumber, -1)},
+        {Menu::Edit, "Copy Line Result", Command::CopyLineResult, notebook, call(&NotebookActions::copyLineResult)},
+
+        {Menu::View, "Show or Hide Chart", Command::ToggleChart, notebook, call(&NotebookActions::toggleChart)},
+        {Menu::View, "Bigger Text", Command::BiggerText, always, [this] { biggerText(m_settings); }},
+        {Menu::View, "Smaller Text", Command::SmallerText, always, [this] { smallerText(m_settings); }},
+
+        {Menu::Notebook, "Rename", Command::Rename, notebook, call(&NotebookActions::rename)},
+        {Menu::Notebook, "Duplicate", Command::Duplicate, notebook, call(&NotebookActions::duplicate)},
+        {Menu::Notebook, "Save as Template", noKey, notebook, call(&NotebookActions::saveAsTemplate)},
+        {Menu::Notebook, "Edit Lines", Command::EditLines, notebook, call(&NotebookActions::focusEditor)},
+        {Menu::Notebook},
+        {Menu::Notebook, "Next Notebook", Command::NextNotebook, notebook, call(&NotebookActions::selectNext)},
+        {Menu::Notebook, "Previous Notebook", Command::PreviousNotebook, notebook,
+            call(&NotebookActions::selectPrevious)},
+        {Menu::Notebook},
+        {Menu::Notebook, "Refresh Currency Rates", noKey, notebook, call(&NotebookActions::refreshRates)},
+        {Menu::Notebook},
+        {Menu::Notebook, "Delete Notebook", Command::DeleteNotebook, notebook, call(&NotebookActions::deleteNotebook)},
+
+        {Menu::Help, "Examples", Command::Examples, notebook, call(&NotebookActions::showExamples)},
+        {Menu::Help, "Show Tour", noKey, notebook, [this] { m_tour.restart(); }},
+    };
+}
+
 NotebookCommands::NotebookCommands(
     QWidget* window, QMenuBar* menuBar, AppSettings& settings, Tour& tour, WindowItems items)
     : QObject(window)
@@ -74,91 +151,25 @@ NotebookCommands::NotebookCommands(
     , m_tour(tour)
     , m_items(std::move(items))
 {
-    auto runs = [](const std::function<void()>& item) {
-        return [item] {
-            if (item)
-                item();
-        };
-    };
-
-    QMenu* file = addMenu(QStringLiteral("&File"));
-    addItem(file, QStringLiteral("New Notebook"), Command::NewNotebook, EnableRule::Always,
-        call(&NotebookActions::newNotebook));
-    addItem(file, QStringLiteral("Command Palette…"), Command::CommandPalette, EnableRule::Window,
-        call(&NotebookActions::showPalette));
-    file->addSeparator();
-    addItem(file, QStringLiteral("Import…"), Command::Import, EnableRule::Window, call(&NotebookActions::importFile));
-    file->addSeparator();
-    addItem(file, QStringLiteral("Export as PDF…"), std::nullopt, EnableRule::Notebook,
-        call(&NotebookActions::exportAs, ExportFormat(ExportFormat::Pdf)));
-    addItem(file, QStringLiteral("Export as CSV…"), std::nullopt, EnableRule::Notebook,
-        call(&NotebookActions::exportAs, ExportFormat(ExportFormat::Csv)));
-    addItem(file, QStringLiteral("Export as Markdown…"), Command::ExportMarkdown, EnableRule::Notebook,
-        call(&NotebookActions::exportAs, ExportFormat(ExportFormat::Markdown)));
-    addItem(file, QStringLiteral("Export as Plain Text…"), std::nullopt, EnableRule::Notebook,
-        call(&NotebookActions::exportAs, ExportFormat(ExportFormat::PlainText)));
-    addItem(file, QStringLiteral("Copy Notebook as Markdown"), Command::CopyAsMarkdown, EnableRule::Notebook,
-        call(&NotebookActions::copyAsMarkdown));
-    file->addSeparator();
-    addItem(
-        file, QStringLiteral("Print…"), Command::Print, EnableRule::Notebook, call(&NotebookActions::printNotebook));
-    file->addSeparator();
-    QAction* settingsItem
-        = addItem(file, QStringLiteral("Settings…"), Command::Settings, EnableRule::Always, runs(m_items.openSettings));
-    settingsItem->setMenuRole(QAction::PreferencesRole);
-    file->addSeparator();
-    addItem(file, QStringLiteral("Close Window"), Command::CloseWindow, EnableRule::Always, runs(m_items.closeWindow));
-    addItem(file, QStringLiteral("Quit"), Command::Quit, EnableRule::Always, runs(m_items.quit))
-        ->setMenuRole(QAction::QuitRole);
-
-    QMenu* edit = addMenu(QStringLiteral("&Edit"));
-    addEditItems(edit);
-    edit->addSeparator();
-    addItem(edit, QStringLiteral("Find…"), Command::Find, EnableRule::Notebook, runs(m_items.find));
-    edit->addSeparator();
-    addItem(edit, QStringLiteral("Increase Number"), Command::IncreaseNumber, EnableRule::Notebook,
-        call(&NotebookActions::stepNumber, 1));
-    addItem(edit, QStringLiteral("Decrease Number"), Command::DecreaseNumber, EnableRule::Notebook,
-        call(&NotebookActions::stepNumber, -1));
-    addItem(edit, QStringLiteral("Copy Line Result"), Command::CopyLineResult, EnableRule::Notebook,
-        call(&NotebookActions::copyLineResult));
-
-    QMenu* view = addMenu(QStringLiteral("&View"));
-    addItem(view, QStringLiteral("Show or Hide Chart"), Command::ToggleChart, EnableRule::Notebook,
-        call(&NotebookActions::toggleChart));
-    addItem(view, QStringLiteral("Bigger Text"), Command::BiggerText, EnableRule::Always,
-        [this] { biggerText(m_settings); });
-    addItem(view, QStringLiteral("Smaller Text"), Command::SmallerText, EnableRule::Always,
-        [this] { smallerText(m_settings); });
-
-    m_notebookMenu = addMenu(QStringLiteral("&Notebook"));
-    addItem(m_notebookMenu, QStringLiteral("Rename"), Command::Rename, EnableRule::Notebook,
-        call(&NotebookActions::rename));
-    addItem(m_notebookMenu, QStringLiteral("Duplicate"), Command::Duplicate, EnableRule::Notebook,
-        call(&NotebookActions::duplicate));
-    addItem(m_notebookMenu, QStringLiteral("Save as Template"), std::nullopt, EnableRule::Notebook,
-        call(&NotebookActions::saveAsTemplate));
-    addItem(m_notebookMenu, QStringLiteral("Edit Lines"), Command::EditLines, EnableRule::Notebook,
-        call(&NotebookActions::focusEditor));
-    m_notebookMenu->addSeparator();
-    addItem(m_notebookMenu, QStringLiteral("Next Notebook"), Command::NextNotebook, EnableRule::Notebook,
-        call(&NotebookActions::selectNext));
-    addItem(m_notebookMenu, QStringLiteral("Previous Notebook"), Command::PreviousNotebook, EnableRule::Notebook,
-        call(&NotebookActions::selectPrevious));
-    m_notebookMenu->addSeparator();
-    addItem(m_notebookMenu, QStringLiteral("Refresh Currency Rates"), std::nullopt, EnableRule::Notebook,
-        call(&NotebookActions::refreshRates));
-    m_notebookMenu->addSeparator();
-    addItem(m_notebookMenu, QStringLiteral("Delete Notebook"), Command::DeleteNotebook, EnableRule::Notebook,
-        call(&NotebookActions::deleteNotebook));
-
-    QMenu* help = addMenu(QStringLiteral("&Help"));
-    addItem(help, QStringLiteral("Examples"), Command::Examples, EnableRule::Notebook,
-        call(&NotebookActions::showExamples));
-    addItem(help, QStringLiteral("Show Tour"), std::nullopt, EnableRule::Notebook, [this] { m_tour.restart(); });
+    static constexpr const char* menuTitles[] {"&File", "&Edit", "&View", "&Notebook", "&Help"};
+    QMenu* menus[std::size(menuTitles)] {};
+    for (MenuRow& row : menuRows()) {
+        QMenu*& menu = menus[int(row.menu)];
+        if (!menu) {
+            menu = addMenu(QString::fromLatin1(menuTitles[int(row.menu)]));
+            if (row.menu == Menu::Edit)
+                addEditItems(menu);
+        }
+        if (!row.title) {
+            menu->addSeparator();
+            continue;
+        }
+        addItem(menu, QString::fromUtf8(row.title), row.command, row.rule, std::move(row.run))->setMenuRole(row.role);
+    }
+    m_notebookMenu = menus[int(Menu::Notebook)];
 
     connect(qApp, &QApplication::focusChanged, this, &NotebookCommands::focusChanged);
-    connect(edit, &QMenu::aboutToShow, this, &NotebookCommands::updateEditItems);
+    connect(menus[int(Menu::Edit)], &QMenu::aboutToShow, this, &NotebookCommands::updateEditItems);
     if (m_window)
         m_editTarget = m_window->focusWidget();
     updateEnabled();

@@ -50,12 +50,17 @@ public:
     static void smallerText(AppSettings& settings);
 
 private:
+    enum class Menu { File, Edit, View, Notebook, Help };
+    struct MenuRow;
+
     struct Item {
         QAction* action;
         EnableRule rule;
         std::optional<KeyTable::Command> command;
     };
 
+    // Every item of the menus, in their order, with its keys, its rule and what it does.
+    QList<MenuRow> menuRows();
     QMenu* addMenu(const QString& title);
     QAction* addItem(QMenu* menu, const QString& title, std::optional<KeyTable::Command> command, EnableRule rule,
         std::function<void()> run);

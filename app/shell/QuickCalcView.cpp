@@ -20,9 +20,9 @@
 #include "store/LineBreaks.h"
 #include "store/LineDisplay.h"
 #include "store/NotebookSession.h"
-#include "store/RateService.h"
+#include "store/RateSource.h"
 
-QuickCalcView::QuickCalcView(AppSettings& settings, RateService& rates, Keep keep, QWidget* parent)
+QuickCalcView::QuickCalcView(AppSettings& settings, RateSource& rates, Keep keep, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_settings(settings)
     , m_rates(rates)
@@ -85,7 +85,7 @@ QuickCalcView::QuickCalcView(AppSettings& settings, RateService& rates, Keep kee
     connect(&m_settings, &AppSettings::fontSizeChanged, this, &QuickCalcView::fontSizeChanged);
     connect(&m_settings, &AppSettings::groupingChanged, this, &QuickCalcView::showOutput);
     connect(&m_settings, &AppSettings::decimalsChanged, this, &QuickCalcView::showOutput);
-    connect(&m_rates, &RateService::currentChanged, this, &QuickCalcView::ratesChanged);
+    connect(&m_rates, &RateSource::currentChanged, this, &QuickCalcView::ratesChanged);
 
     fontSizeChanged();
     textStateChanged();

@@ -15,7 +15,7 @@ class EditorHint;
 class NotebookSession;
 class QLabel;
 class QPushButton;
-class RateService;
+class RateSource;
 
 // The quick calculator: a small frameless window with one editor and its answers over the text kept under
 // "scratch", and a row with "Clear" and "Keep as Notebook". Each opening evaluates the kept text in the fresh
@@ -33,7 +33,7 @@ public:
     // Stores the text as a notebook; the reason when it could not be stored.
     using Keep = std::function<std::optional<QString>(const QString& text)>;
 
-    QuickCalcView(AppSettings& settings, RateService& rates, Keep keep, QWidget* parent = nullptr);
+    QuickCalcView(AppSettings& settings, RateSource& rates, Keep keep, QWidget* parent = nullptr);
     ~QuickCalcView() override;
 
     // Starts an opening over the kept text with `session`, which the view holds while it shows.
@@ -82,7 +82,7 @@ private:
     void textStateChanged();
 
     AppSettings& m_settings;
-    RateService& m_rates;
+    RateSource& m_rates;
     Keep m_keepText;
     std::unique_ptr<NotebookSession> m_session;
     QString m_text;

@@ -3,11 +3,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "export/RescueFiles.h"
 #include "shell/FileChooser.h"
 #include "shell/PlainMessageBox.h"
 #include "store/Notebook.h"
 #include "store/NotebookStore.h"
-#include "store/RescueFiles.h"
 
 #include <algorithm>
 #include <utility>

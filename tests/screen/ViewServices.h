@@ -8,12 +8,12 @@
 
 #include "screen/NotebookView.h"
 #include "screen/Tour.h"
+#include "services/RateService.h"
+#include "services/UpdateCheck.h"
 #include "store/AppSettings.h"
 #include "store/NotebookStore.h"
-#include "store/RateService.h"
-#include "store/UpdateCheck.h"
 #include "store/UserDefaults.h"
-#include "tests/store/FakeHttpClient.h"
+#include "tests/services/FakeHttpClient.h"
 
 // Everything a notebook view works with, over temporary storage: an in-memory store, settings and tour progress in
 // files of their own, a rate service and an update check that talk only to a fake network, and a URL opener and

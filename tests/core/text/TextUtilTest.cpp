@@ -27,6 +27,24 @@ TEST(TextUtil, CountsUserPerceivedCharacters)
     EXPECT_EQ(TextUtil::characterCount("\xC3\xA9\r\nb\n\r"), 5u);
 }
 
+TEST(TextUtil, FindsANumberOfAnyScriptOrOneOfTheSigns)
+{
+    const std::pair<std::string_view, bool> cases[] = {
+        {"rent and food", false}, // words alone
+        {"rent 12", true}, // ASCII digits
+        {"\xC2\xBD cup", true}, // one half
+        {"\xD9\xA3 items", true}, // Arabic-Indic three
+        {"a + b", true}, // a sign
+        {"a \xE2\x82\xAC b", true}, // the euro sign, one of the signs
+        {"a \xC2\xA3 b", false}, // the pound sign, not one of them
+        {"a\xff\xfe b", false}, // malformed bytes are no number
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TextUtil::hasNumberOrSign(text, U"+\u20AC"), expected);
+    }
+}
+
 TEST(TextUtil, LowerCasesWithoutLocaleRules)
 {
     EXPECT_EQ(TextUtil::lower("New YORK \xC3\x89T\xC3\x89"), "new york \xC3\xA9t\xC3\xA9"); // ÉTÉ
