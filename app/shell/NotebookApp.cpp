@@ -39,6 +39,8 @@ NotebookApp::~NotebookApp()
     const QList<MainWindow*> windows = m_windows;
     for (MainWindow* window : windows)
         delete window;
+    for (const QPointer<MainWindow>& window : std::as_const(m_closedWindows))
+        delete window.data();
     delete m_settingsWindow;
     m_tray.reset();
 }
@@ -177,6 +179,8 @@ void NotebookApp::handleMessage(SingleInstance::Message message)
 void NotebookApp::windowClosed(MainWindow* window)
 {
     m_windows.removeAll(window);
+    m_closedWindows.removeAll(nullptr);
+    m_closedWindows.append(window);
     quitWhenNothingIsLeft();
 }
 

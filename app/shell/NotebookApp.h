@@ -113,6 +113,8 @@ private:
     std::function<void()> m_quit;
 
     QList<MainWindow*> m_windows;
+    // Closed windows wait for the event loop to delete them, which may not turn again once the app quits.
+    QList<QPointer<MainWindow>> m_closedWindows;
     QPointer<SettingsWindow> m_settingsWindow;
     std::unique_ptr<TrayController> m_tray;
     std::unique_ptr<QuitGuard> m_quitGuard;

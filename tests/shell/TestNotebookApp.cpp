@@ -1,5 +1,6 @@
 #include "shell/NotebookApp.h"
 
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -151,9 +152,14 @@ private slots:
         app->openWindow();
         app->windows().first()->close();
         QCOMPARE(m_quits, 0);
-        app->windows().first()->close();
+        const QPointer<MainWindow> last = app->windows().first();
+        last->close();
         QCOMPARE(app->windows().size(), 0);
         QCOMPARE(m_quits, bringsBack ? 0 : 1);
+        // The event loop may not turn again after a quit: the app takes its closed windows with it, before the
+        // services they read are gone.
+        app.reset();
+        QVERIFY(last.isNull());
     }
 
     void theSettingsWindowIsOneAndNotANotebookWindow()
