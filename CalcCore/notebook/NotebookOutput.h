@@ -52,6 +52,9 @@ struct LineOutput {
 struct NotebookOutput {
     std::vector<LineOutput> lines;
     int evaluatedCount = 0;
+    // Lines that the pass has not reached yet, when it stopped after a slice of its time: they answer nothing until
+    // it goes on.
+    int unreachedCount = 0;
 
     // Whether some line's answer is a currency amount.
     bool usesCurrency() const

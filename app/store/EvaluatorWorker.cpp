@@ -1,9 +1,31 @@
 #include "store/EvaluatorWorker.h"
 
 #include <exception>
+#include <set>
+#include <string>
 
-EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine)
+namespace {
+
+QStringList namesOf(const NotebookOutput& output)
+{
+    // Byte order of UTF-8 is code point order.
+    std::set<std::string> names;
+    for (const auto& line : output.lines) {
+        if (line.name)
+            names.insert(*line.name);
+    }
+    QStringList result;
+    result.reserve(qsizetype(names.size()));
+    for (const auto& name : names)
+        result.append(QString::fromStdString(name));
+    return result;
+}
+
+} // namespace
+
+EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine, Slices slices)
     : m_makeEngine(std::move(makeEngine))
+    , m_slices(slices)
 {
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &EvaluatorWorker::collectGarbage);
@@ -36,7 +58,10 @@ void EvaluatorWorker::run(const Job& job)
         output = m_evaluator->update(job.text);
     else if (job.kind == Job::Kind::Reload)
         output = m_evaluator->reload(job.text);
-    emit evaluated(output);
+    else if (job.kind == Job::Kind::Continue)
+        output = m_evaluator->continuePass();
+    QStringList names = namesOf(output);
+    emit evaluated(std::make_shared<const NotebookOutput>(std::move(output)), std::move(names));
 }
 
 void EvaluatorWorker::collectGarbage()
@@ -51,6 +76,7 @@ bool EvaluatorWorker::ensureEvaluator()
         return true;
     try {
         m_evaluator = std::make_unique<NotebookEvaluator>(m_makeEngine);
+        m_evaluator->evaluateInSlices(m_slices.first, m_slices.longest);
         m_hasRates = false;
         m_idleTimer.start(m_evaluator->idleCollectionDelayMs());
         return true;

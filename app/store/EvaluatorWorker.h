@@ -5,8 +5,10 @@
 #include "CalcCore/notebook/NotebookOutput.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,8 +20,17 @@ class EvaluatorWorker : public QObject {
     Q_OBJECT
 
 public:
+    // A pass hands out its first answers after `first` of evaluation, so that a long notebook's lines in view show
+    // theirs at once; each further slice may take twice as long, up to `longest`, so that handing out a long output
+    // now and then costs little of the whole.
+    struct Slices {
+        std::chrono::milliseconds first {16};
+        std::chrono::milliseconds longest {256};
+    };
+
     struct Job {
-        enum class Kind { Update, Reload, SetRates, Series };
+        // Continue goes on with the pass that stopped after a slice.
+        enum class Kind { Update, Reload, SetRates, Series, Continue };
 
         Kind kind = Kind::Update;
         // The notebook's whole text, for Update and Reload.
@@ -30,13 +41,15 @@ public:
         size_t line = 0;
     };
 
-    explicit EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine);
+    EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine, Slices slices);
     ~EvaluatorWorker() override;
 
     void run(const Job& job);
 
 signals:
-    void evaluated(const NotebookOutput& output);
+    // Made and read through here, on the worker's thread, so that the GUI thread never copies a long output; the
+    // names its lines define, each once, in ascending order, come with it.
+    void evaluated(std::shared_ptr<const NotebookOutput> output, QStringList names);
     // The evaluator could not be created; the next job tries again.
     void engineFailed();
     // Never creates the evaluator: without one there is no series.
@@ -48,6 +61,7 @@ private:
     void collectGarbage();
 
     NotebookEvaluator::EngineFactory m_makeEngine;
+    Slices m_slices;
     std::unique_ptr<NotebookEvaluator> m_evaluator;
     // The last rates handed over, kept so that an evaluator created after a failed start still gets them.
     std::optional<CurrencyRates> m_rates;

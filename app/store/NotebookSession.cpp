@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <set>
 #include <string>
 
 NotebookSession::NotebookSession(QObject* parent)
@@ -15,9 +14,15 @@ NotebookSession::NotebookSession(QObject* parent)
 }
 
 NotebookSession::NotebookSession(NotebookEvaluator::EngineFactory makeEngine, QObject* parent)
+    : NotebookSession(std::move(makeEngine), EvaluatorWorker::Slices {}, parent)
+{
+}
+
+NotebookSession::NotebookSession(
+    NotebookEvaluator::EngineFactory makeEngine, EvaluatorWorker::Slices slices, QObject* parent)
     : QObject(parent)
     , m_thread(new QThread)
-    , m_worker(new EvaluatorWorker(std::move(makeEngine)))
+    , m_worker(new EvaluatorWorker(std::move(makeEngine), slices))
 {
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setTimerType(Qt::PreciseTimer);
@@ -41,25 +46,6 @@ NotebookSession::~NotebookSession()
     // Replies still on their way are discarded with this object's connections.
     m_worker->deleteLater();
 }
-
-namespace {
-
-QStringList namesOf(const NotebookOutput& output)
-{
-    // Byte order of UTF-8 is code point order.
-    std::set<std::string> names;
-    for (const auto& line : output.lines) {
-        if (line.name)
-            names.insert(*line.name);
-    }
-    QStringList result;
-    result.reserve(qsizetype(names.size()));
-    for (const auto& name : names)
-        result.append(QString::fromStdString(name));
-    return result;
-}
-
-} // namespace
 
 void NotebookSession::textChanged(const QString& text)
 {
@@ -191,13 +177,33 @@ NotebookSession::PendingJob NotebookSession::finishHead()
     return head;
 }
 
-void NotebookSession::evaluated(const NotebookOutput& output)
+void NotebookSession::evaluated(std::shared_ptr<const NotebookOutput> output, const QStringList& names)
 {
+    using Kind = EvaluatorWorker::Job::Kind;
+    // Whether a job behind the head evaluates: a new text, another notebook, or new rates.
+    auto evaluatesBehind = [this](bool ratesToo) {
+        return std::any_of(m_jobs.begin() + 1, m_jobs.end(), [ratesToo](const PendingJob& job) {
+            const Kind kind = job.work.kind;
+            return !job.dropped && !job.settled
+                && (kind == Kind::Update || kind == Kind::Reload || (ratesToo && kind == Kind::SetRates));
+        });
+    };
+    const bool unfinished = output->unreachedCount > 0;
+    // Part of the answers of a text that has changed since, or of another notebook: they would stand beside lines
+    // they are not of.
+    const bool superseded = unfinished && evaluatesBehind(false);
+    // A pass that stopped after a slice goes on at once, ahead of the questions queued after it, which want the
+    // whole answer; a job that evaluates takes up the lines left itself.
+    if (unfinished && !evaluatesBehind(true)) {
+        PendingJob next;
+        next.work.kind = Kind::Continue;
+        m_jobs.insert(m_jobs.begin() + 1, std::move(next));
+    }
     finishHead();
-    if (m_output && *m_output == output)
+    if (superseded || (m_output && *m_output == *output))
         return;
-    m_output = std::make_shared<const NotebookOutput>(output);
-    m_names = namesOf(output);
+    m_output = std::move(output);
+    m_names = names;
     emit outputChanged();
 }
 

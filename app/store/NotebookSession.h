@@ -25,6 +25,10 @@ class QThread;
 // job that needs it, so loading the scripts never blocks the GUI. Jobs form one chain kept here: each is handed to
 // the worker only once the job before it has finished and its own typing delay is over, so evaluator calls start
 // in the order they were queued and outputs arrive in that order.
+//
+// A long pass hands out its answers a slice at a time, from the top, and goes on with the next slice as a job of its
+// own, straight after; a new text or notebook queued meanwhile takes up the lines left instead, and the slices of
+// the text it replaces are not shown.
 class NotebookSession : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool engineFailed READ engineFailed NOTIFY engineFailedChanged)
@@ -38,6 +42,8 @@ public:
     explicit NotebookSession(QObject* parent = nullptr);
     // `makeEngine` is called on the worker thread.
     explicit NotebookSession(NotebookEvaluator::EngineFactory makeEngine, QObject* parent = nullptr);
+    NotebookSession(
+        NotebookEvaluator::EngineFactory makeEngine, EvaluatorWorker::Slices slices, QObject* parent = nullptr);
     // Returns at once: jobs still waiting are dropped, one already running finishes on the worker, which then ends
     // its thread and releases the engine there.
     ~NotebookSession() override;
@@ -91,7 +97,7 @@ private:
     // Hands the head of the chain to the worker when nothing runs and it is ready.
     void pump();
     PendingJob finishHead();
-    void evaluated(const NotebookOutput& output);
+    void evaluated(std::shared_ptr<const NotebookOutput> output, const QStringList& names);
     void failedToStart();
     void seriesAnswered(const std::optional<LineSeries>& series);
     void settlingPointReached();
