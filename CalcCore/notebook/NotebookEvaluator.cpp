@@ -197,11 +197,18 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
 
     std::vector<LineState> inserted;
     inserted.reserve(insertedEnd - head);
+    // Asking the engine is most of the cost of a notebook opened, and amounts, totals and phrases come back again
+    // and again; within one call the engine's answer for an expression cannot change.
+    std::unordered_map<std::string, std::optional<std::set<std::string>>> refsOf;
     for (size_t i = head; i < insertedEnd; ++i) {
         ParsedLine parsed = LineParser::parse(lines[i], m_names);
         std::optional<std::set<std::string>> refs;
-        if (auto* expression = parsed.expression())
-            refs = m_engine->refs(*expression);
+        if (auto* expression = parsed.expression()) {
+            auto known = refsOf.find(*expression);
+            if (known == refsOf.end())
+                known = refsOf.emplace(*expression, m_engine->refs(*expression)).first;
+            refs = known->second;
+        }
         if (auto* name = assignedName(parsed))
             changedNames.insert(*name);
         inserted.push_back(LineState {++m_nextID, std::move(parsed), std::move(refs), LineResult {}, {}});

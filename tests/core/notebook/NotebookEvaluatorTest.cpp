@@ -383,3 +383,13 @@ TEST_F(NotebookEvaluatorTest, AnEditTakesUpTheLinesAStoppedPassLeft)
         output = evaluator.continuePass();
     EXPECT_EQ(shown(output), (Lines {"2", "a + 1", "b + 1", "4"}));
 }
+
+TEST_F(NotebookEvaluatorTest, AsksForTheNamesOfEachExpressionOncePerText)
+{
+    const auto output = evaluator.update("2 + 2\n2 + 2\nx = 2 + 2\ny + 1\n2 + 2");
+    EXPECT_EQ(takeCalls("refs"), (Lines {"2 + 2", "y + 1"}));
+    EXPECT_EQ(shown(output), (Lines {"2 + 2", "2 + 2", "2 + 2", "! Undefined symbol y", "2 + 2"}));
+    // A later text asks again: rates given meanwhile may have made a word a currency.
+    evaluator.update("2 + 2\n2 + 2\nx = 2 + 2\ny + 1\n2 + 2\n2 + 2");
+    EXPECT_EQ(takeCalls("refs"), (Lines {"2 + 2"}));
+}
