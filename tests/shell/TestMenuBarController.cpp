@@ -171,6 +171,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answeredLines(), 2, 20000);
 
         m_hotKey->press();
+        QCOMPARE(shownResult(*controller, 1), QStringLiteral("6"));
         QTest::keyClick(controller->view()->editor()->textView(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(controller->view()->editor()->textView(), Qt::Key_Return);
         type(*controller, "5 km to m");
