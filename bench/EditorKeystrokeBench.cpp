@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -232,3 +233,60 @@ static void OpenUntilSettled(benchmark::State& state)
 }
 BENCHMARK(OpenUntilSettled)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Pasting one long line without spaces (a copied formula, a run of names) into a short notebook, until the window
+// has laid it out, coloured it and painted it; then a keystroke at its end, painted.
+static void PasteALongLine(benchmark::State& state, const QString& piece)
+{
+    QString line;
+    line.reserve(state.range(0));
+    while (line.size() < state.range(0))
+        line += piece;
+    Editor editor(10);
+    QGuiApplication::clipboard()->setText(line);
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.editor.setText(notebookText(10));
+        Editor::settle();
+        QTextCursor end(editor.view()->document());
+        end.movePosition(QTextCursor::End);
+        editor.view()->setTextCursor(end);
+        state.ResumeTiming();
+        editor.view()->paste();
+        editor.editor.repaint();
+        while (!editor.view()->isSettled())
+            QApplication::processEvents();
+        editor.editor.repaint();
+    }
+}
+BENCHMARK_CAPTURE(PasteALongLine, Sums, QStringLiteral("1+"))
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(PasteALongLine, Names, QStringLiteral("rent*"))
+    ->Arg(400000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A keystroke at the end of a line of 400,000 characters, and the repaint.
+static void KeystrokeInALongLine(benchmark::State& state)
+{
+    QString line;
+    while (line.size() < state.range(0))
+        line += QStringLiteral("1+");
+    Editor editor(10);
+    QGuiApplication::clipboard()->setText(line);
+    editor.view()->moveCursor(QTextCursor::End);
+    editor.view()->paste();
+    Editor::settle();
+    bool typing = true;
+    for (auto _ : state) {
+        editor.typeOrErase(typing);
+        editor.editor.repaint();
+        typing = !typing;
+    }
+}
+BENCHMARK(KeystrokeInALongLine)->Arg(400000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -61,7 +61,36 @@ void editWithTheEngine(benchmark::State& state)
     state.counters["errors"] = errorCount(output);
 }
 
+// Opening a notebook with a line above ten calls of a function that never returns: the time until the first output,
+// which answers the line above, and how many lines wait for the passes after it.
+void reloadRunawayLines(benchmark::State& state)
+{
+    std::string text = "x = 5\nf(x) = f(x)";
+    for (int i = 0; i < 10; ++i)
+        text += "\nf(1)";
+    NotebookEvaluator evaluator(makeEngine);
+    NotebookOutput output;
+    for (auto _ : state)
+        output = evaluator.reload(text);
+    state.counters["unfinishedCount"] = output.unfinishedCount;
+}
+
+// Two hundred lines that each hold a list of 99,999 values: the time to open the notebook.
+void reloadManyLongLists(benchmark::State& state)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "a" + std::to_string(i) + " = 1:99999\n";
+    NotebookEvaluator evaluator(makeEngine);
+    NotebookOutput output;
+    for (auto _ : state)
+        output = evaluator.reload(text);
+    state.counters["errors"] = errorCount(output);
+}
+
 } // namespace
 
 BENCHMARK(reloadWithTheEngine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(editWithTheEngine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(reloadRunawayLines)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(reloadManyLongLists)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,11 @@ public:
     virtual std::optional<std::set<std::string>> refs(const std::string& expression) = 0;
     virtual void setRates(const CurrencyRates& rates) = 0;
     virtual void setClock(std::optional<Instant> instant, std::optional<std::string> zone) = 0;
+    // Whether the expression is worked out in time that grows only with its length (a plain sum, a quantity), so
+    // that it can never run long.
+    virtual bool isBounded(const std::string& expression) = 0;
+    // What a line over its budget, of time or of memory, shows.
+    virtual const std::string& overBudgetMessage() const = 0;
     // Frees memory the evaluator holds but no longer uses; for an owner that has gone idle.
     virtual void collectGarbage() { }
     // How long an owner waits, once it has made no call, before collectGarbage() is worth its cost.

@@ -52,6 +52,9 @@ struct EngineValue {
 struct EngineResult {
     struct Failure {
         std::string message;
+        // Refused for what the notebook holds as a whole, not for anything of the line's own: the line may pass once
+        // other lines hold less.
+        bool forNotebook = false;
         bool operator==(const Failure&) const = default;
     };
     struct Empty {

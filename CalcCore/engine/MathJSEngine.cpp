@@ -227,14 +227,24 @@ void MathJSEngine::ContextRelease::operator()(OpaqueJSContext* context) const
 }
 
 MathJSEngine::MathJSEngine(MathScript mathScript)
-    : MathJSEngine(ResourceBundle::engine(), mathScript)
+    : MathJSEngine(ResourceBundle::engine(), mathScript, Limits {})
+{
+}
+
+MathJSEngine::MathJSEngine(MathScript mathScript, Limits limits)
+    : MathJSEngine(ResourceBundle::engine(), mathScript, limits)
 {
 }
 
 MathJSEngine::MathJSEngine(const ResourceBundle& bundle, MathScript mathScript)
+    : MathJSEngine(bundle, mathScript, Limits {})
+{
+}
+
+MathJSEngine::MathJSEngine(const ResourceBundle& bundle, MathScript mathScript, Limits limits)
     : m_bundleDirectory(bundle.directory())
 {
-    load(mathScript);
+    load(mathScript, limits);
 }
 
 MathJSEngine::~MathJSEngine()
@@ -246,7 +256,7 @@ MathJSEngine::~MathJSEngine()
         JavaScriptCorePrivate::functions().clearExecutionTimeLimit(m_group.get());
 }
 
-void MathJSEngine::load(MathScript mathScript)
+void MathJSEngine::load(MathScript mathScript, const Limits& limits)
 {
     setLibraryOptions();
     {
@@ -296,6 +306,11 @@ void MathJSEngine::load(MathScript mathScript)
     m_overBudgetMessage
         = message && JSValueIsString(context, message) ? textOf(context, message) : std::string(unreadableReply);
     m_loaded = true;
+
+    Arguments sizes(context);
+    sizes.add(JSValueMakeNumber(context, double(limits.lineItems)));
+    sizes.add(JSValueMakeNumber(context, double(limits.heldItems)));
+    invoke(context, m_calc, "setLimits", sizes);
 }
 
 void MathJSEngine::runScript(const char* resource)
@@ -420,6 +435,11 @@ void MathJSEngine::setClock(std::optional<Instant> instant, std::optional<std::s
     invoke(context, m_calc, "setClock", values);
 }
 
+bool MathJSEngine::isBounded(const std::string& expression)
+{
+    return call("isBounded", {expression}) == "true";
+}
+
 void MathJSEngine::collectGarbage()
 {
     if (auto collect = JavaScriptCorePrivate::functions().synchronousCollect)
@@ -468,8 +488,13 @@ EngineResult MathJSEngine::decodeReply(const std::optional<std::string>& reply)
             return unreadable;
     }
 
-    if (const JsonValue* error = document->findPresent("error"))
-        return EngineResult::failure(error->text());
+    if (!hasType(*document, "forNotebook", JsonValue::Type::Bool))
+        return unreadable;
+
+    if (const JsonValue* error = document->findPresent("error")) {
+        const JsonValue* forNotebook = document->findPresent("forNotebook");
+        return EngineResult::Failure {error->text(), forNotebook && forNotebook->boolValue()};
+    }
     if (!ok)
         return EngineResult::empty();
 

@@ -34,6 +34,15 @@ public:
     // unit system in a few hundred milliseconds), short enough that a runaway line barely holds up the notebook.
     static constexpr double callTimeLimitSeconds = 2.0;
 
+    // What the scripts may build. Tests set small ones.
+    struct Limits {
+        // The most values one list or matrix may hold, and the most characters of a text one line builds.
+        size_t lineItems = 100000;
+        // The most that all names hold together, counted alike, with what the line at hand builds: ten of the
+        // longest lists, some hundreds of megabytes of the script's numbers.
+        size_t heldItems = 1000000;
+    };
+
     // When math.js is run: at creation, or when a line first needs it. Plain sums, dates and zones never do, and
     // loading the script takes longer than they take to run.
     enum class MathScript { loadedFirst, loadedWhenNeeded };
@@ -41,7 +50,9 @@ public:
     // Loads the scripts of the application's resource bundle; throws MathJSEngineError. A math.js loaded when needed
     // that fails then fails that line.
     explicit MathJSEngine(MathScript mathScript = MathScript::loadedFirst);
+    MathJSEngine(MathScript mathScript, Limits limits);
     explicit MathJSEngine(const ResourceBundle& bundle, MathScript mathScript = MathScript::loadedFirst);
+    MathJSEngine(const ResourceBundle& bundle, MathScript mathScript, Limits limits);
     ~MathJSEngine() override;
 
     MathJSEngine(const MathJSEngine&) = delete;
@@ -54,6 +65,8 @@ public:
     std::optional<std::set<std::string>> refs(const std::string& expression) override;
     void setRates(const CurrencyRates& rates) override;
     void setClock(std::optional<Instant> instant, std::optional<std::string> zone) override;
+    bool isBounded(const std::string& expression) override;
+    const std::string& overBudgetMessage() const override { return m_overBudgetMessage; }
     // A full collection, some tens of milliseconds; nothing where the library cannot do one.
     void collectGarbage() override;
     // Stops the calls from now on after `seconds` instead of callTimeLimitSeconds, so that a test sees runaway lines
@@ -83,7 +96,7 @@ private:
         void operator()(OpaqueJSContext* context) const;
     };
 
-    void load(MathScript mathScript);
+    void load(MathScript mathScript, const Limits& limits);
     // Runs "resource.js" of the bundle in the context; throws MathJSEngineError.
     void runScript(const char* resource);
     // The scripts' loadMathScript(): runs math.js, or throws its failure into the calling script.

@@ -151,14 +151,36 @@ std::optional<LineSeries> decodeSeries(std::string_view text)
 } // namespace
 
 NotebookEvaluator::NotebookEvaluator(const EngineFactory& makeEngine)
+    : NotebookEvaluator(makeEngine, Limits {})
+{
+}
+
+NotebookEvaluator::NotebookEvaluator(const EngineFactory& makeEngine, Limits limits)
     : m_engine(makeEngine())
+    , m_limits(std::move(limits))
 {
 }
 
 NotebookEvaluator::~NotebookEvaluator() = default;
 
+void NotebookEvaluator::startPass()
+{
+    m_passSlowTime = {};
+}
+
+EngineResult NotebookEvaluator::assignTimed(const std::string& symbol, const std::string& expression)
+{
+    const auto start = m_limits.clock();
+    EngineResult answer = m_engine->assign(symbol, expression);
+    const auto taken = m_limits.clock() - start;
+    if (taken > m_limits.slowLine)
+        m_passSlowTime += taken;
+    return answer;
+}
+
 NotebookOutput NotebookEvaluator::update(std::string_view text)
 {
+    startPass();
     const std::vector<std::string_view> lines = TextUtil::lines(text);
     const size_t oldCount = m_texts.size();
     const size_t newCount = lines.size();
@@ -236,9 +258,16 @@ NotebookOutput NotebookEvaluator::reload(std::string_view text)
 
 NotebookOutput NotebookEvaluator::setRates(const CurrencyRates& rates)
 {
+    startPass();
     m_rates = rates;
     m_engine->setRates(rates);
     return reevaluateAll();
+}
+
+NotebookOutput NotebookEvaluator::resume()
+{
+    startPass();
+    return recompute({}, {});
 }
 
 NotebookOutput NotebookEvaluator::reevaluateAll()
@@ -273,6 +302,10 @@ NotebookOutput NotebookEvaluator::recompute(
     std::vector<bool> dirty(count, false);
     for (size_t line : dirtyLines)
         dirty[line] = true;
+    for (size_t i = 0; i < count; ++i) {
+        if (m_states[i].waiting != Waiting::no)
+            dirty[i] = true;
+    }
     for (size_t i = 0; i < count; ++i) {
         const auto& state = m_states[i];
         auto& lines = dependencies[i];
@@ -357,6 +390,8 @@ NotebookOutput NotebookEvaluator::evaluatePass()
     }
     output.evaluatedCount = int(pass.next - first);
     output.unreachedCount = int(pass.order.size() - pass.next);
+    output.unfinishedCount = int(std::count_if(
+        m_states.begin(), m_states.end(), [](const LineState& state) { return state.waiting == Waiting::forTime; }));
     if (output.unreachedCount == 0)
         m_pass.reset();
     else
@@ -469,7 +504,8 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
     const std::optional<std::vector<std::string>>& chain, const std::vector<size_t>& dependencies,
     const Implicit& implicit)
 {
-    const LineState& state = m_states[line];
+    LineState& state = m_states[line];
+    state.waiting = Waiting::no;
     const std::string* name = assignedName(state.parsed);
     const bool isDefiner = definedName(line, definers) != nullptr;
     if (isDefiner)
@@ -526,12 +562,20 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
             expression = TextUtil::toUtf8(*replaced);
     }
 
-    EngineResult answer = m_engine->assign(isDefiner ? *name : lineSymbol(line), expression);
+    // Only a pass that has run slow lines has spent its time, so it has got somewhere before lines wait.
+    const bool passSpent = std::chrono::duration_cast<std::chrono::milliseconds>(m_passSlowTime) >= m_limits.slowTime;
+    if (passSpent && !m_engine->isBounded(expression)) {
+        state.waiting = Waiting::forTime;
+        return LineResult::error(m_engine->overBudgetMessage());
+    }
+    EngineResult answer = assignTimed(isDefiner ? *name : lineSymbol(line), expression);
     if (auto* value = answer.as<EngineValue>())
         return *value;
     auto* failure = answer.as<EngineResult::Failure>();
     if (!failure)
         return LineResult::None {};
+    if (failure->forNotebook)
+        state.waiting = Waiting::forRoom;
 
     bool namesDateDifference
         = classified->find("daysUntil(") != std::string::npos || classified->find("daysSince(") != std::string::npos;

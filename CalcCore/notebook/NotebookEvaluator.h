@@ -25,12 +25,29 @@
 class NotebookEvaluator {
 public:
     using EngineFactory = std::function<std::unique_ptr<Engine>()>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // What the evaluation of the whole notebook may spend, beside the engine's limits for one line. Tests set small
+    // ones and a clock of their own.
+    struct Limits {
+        // A pass (an update, a reload, new rates, a resume) spends at most this on slow lines: once it has, lines that
+        // could run long show the engine's over-budget message and wait for a later pass. A line that has started
+        // runs on to the engine's limit for one call, so however many runaway lines a notebook holds, a pass ends
+        // within the two together and the lines it is quick to answer.
+        std::chrono::milliseconds slowTime {2000};
+        // A line that takes longer than this is slow. Everyday lines take well under a millisecond, so a notebook of
+        // them never waits, however long it is.
+        std::chrono::milliseconds slowLine {10};
+        Clock clock = &std::chrono::steady_clock::now;
+    };
+
     // A circular reference names at most this many lines, then "…": each line of a long cycle carries its own
     // message, so a whole chain in each would cost the square of the cycle's length.
     static constexpr size_t maxChainLabels = 12;
 
     // Calls the factory once; whatever it throws reaches the caller.
     explicit NotebookEvaluator(const EngineFactory& makeEngine);
+    NotebookEvaluator(const EngineFactory& makeEngine, Limits limits);
     ~NotebookEvaluator();
 
     NotebookOutput update(std::string_view text);
@@ -38,13 +55,15 @@ public:
     NotebookOutput reload(std::string_view text);
     // Keeps the rates and evaluates every line again.
     NotebookOutput setRates(const CurrencyRates& rates);
+    // Evaluates the lines that the last pass ran out of time for, and what depends on them.
+    NotebookOutput resume();
     // Lets a pass stop once it has spent `first` evaluating lines, and answer what it has: the lines it has not reached
     // answer nothing yet (the output counts them), and continuePass() takes them up, each call allowed twice the time
     // of the one before, up to `longest`. Every pass still evaluates at least one line. Without this, as one request
     // needs, a pass evaluates all its lines at once.
     void evaluateInSlices(std::chrono::milliseconds first, std::chrono::milliseconds longest);
-    // Goes on with the pass that stopped, in the same order, for one more slice. Any other call takes up the lines it
-    // had not reached in its own pass instead; with nothing left it evaluates nothing.
+    // Goes on with the pass that stopped after a slice, in the same order, for one more slice. Any other call, a resume
+    // included, takes up the lines it had not reached in its own pass instead; with nothing left it evaluates nothing.
     NotebookOutput continuePass();
     // The period-by-period values of a loan, growth or saving line; nothing for any other line.
     std::optional<LineSeries> series(size_t line);
@@ -55,6 +74,9 @@ public:
 private:
     // Each name's definer: the first line from the top that assigns exactly that name.
     using Definers = std::unordered_map<std::string, size_t>;
+
+    // Why a line waits: the pass had no time left for it, or the notebook's names held too much for its value.
+    enum class Waiting { no, forTime, forRoom };
 
     // What the evaluator knows about one line. A line outside the stretch an edit changed keeps its id,
     // classification and refs, even as lines above it come and go.
@@ -68,6 +90,8 @@ private:
         // Ids of the lines that fed the line's total block (in order) and previous answer when it was last
         // evaluated.
         std::vector<int64_t> implicitIDs;
+        // Turned away by the notebook's budget rather than its own: every pass tries it again.
+        Waiting waiting = Waiting::no;
         // A pass that stopped early has yet to evaluate it: it answers nothing meanwhile, and every pass takes it up.
         bool unreached = false;
     };
@@ -94,6 +118,10 @@ private:
     };
 
     NotebookOutput reevaluateAll();
+    // Every public operation that evaluates lines is one pass.
+    void startPass();
+    // Hands a line to the engine, timing it against the pass's time for slow lines.
+    EngineResult assignTimed(const std::string& symbol, const std::string& expression);
     // Evaluates the stored pass's lines, one slice of them when slices are on, and answers the output.
     NotebookOutput evaluatePass();
     // One pass: evaluates the dirty lines (indices, in any order), the lines whose inputs changed with them and
@@ -123,6 +151,9 @@ private:
     std::vector<int64_t> implicitIDs(const Implicit& implicit) const;
 
     std::unique_ptr<Engine> m_engine;
+    Limits m_limits;
+    // What the pass has spent on slow lines so far.
+    std::chrono::steady_clock::duration m_passSlowTime {};
     std::vector<std::string> m_texts;
     std::vector<LineState> m_states;
     std::optional<CurrencyRates> m_rates;

@@ -3,6 +3,7 @@
 #include "CalcCore/base/Json.h"
 #include "CalcCore/text/TextUtil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -169,12 +170,46 @@ bool CurrencyRates::isKnownCode(std::string_view upperCaseCode)
     return knownCodes().contains(upperCaseCode);
 }
 
+bool CurrencyRates::isWellFormedCode(std::string_view code)
+{
+    auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return code.size() >= 3 && code.size() <= 8 && isCapital(code[0])
+        && std::all_of(code.begin() + 1, code.end(), [&](char c) { return isCapital(c) || (c >= '0' && c <= '9'); });
+}
+
 CurrencyRates CurrencyRates::merging(const std::optional<CurrencyRates>& other) const
 {
     CurrencyRates merged = *this;
     if (other)
         merged.perUSD.insert(other->perUSD.begin(), other->perUSD.end()); // keeps codes already present
     return merged;
+}
+
+bool CurrencyRates::hasUnusableRates() const
+{
+    return std::any_of(perUSD.begin(), perUSD.end(), [](const auto& entry) { return entry.second.sign() <= 0; });
+}
+
+CurrencyRates CurrencyRates::replacingUnusableRates(const std::optional<CurrencyRates>& fallback) const
+{
+    auto usableFallback = [&](const std::string& code) -> const Decimal* {
+        if (!fallback)
+            return nullptr;
+        auto found = fallback->perUSD.find(code);
+        return found != fallback->perUSD.end() && found->second.sign() > 0 ? &found->second : nullptr;
+    };
+    CurrencyRates usable = *this;
+    for (auto entry = usable.perUSD.begin(); entry != usable.perUSD.end();) {
+        if (entry->second.sign() > 0) {
+            ++entry;
+        } else if (const Decimal* replacement = usableFallback(entry->first)) {
+            entry->second = *replacement;
+            ++entry;
+        } else {
+            entry = usable.perUSD.erase(entry);
+        }
+    }
+    return usable;
 }
 
 bool CurrencyRates::isStale(Instant now) const
@@ -225,7 +260,12 @@ CurrencyRates CurrencyRates::fromCacheJson(std::string_view bytes)
     JsonValue document = parseObject(bytes);
     CurrencyRates rates;
     rates.date = member(document, "date", JsonValue::Type::String).text();
-    rates.perUSD = readRates(member(document, "perUSD", JsonValue::Type::Object), "perUSD");
+    const JsonValue& cached = member(document, "perUSD", JsonValue::Type::Object);
+    // Counted before anything is read: each code would cost the evaluator a unit at every start.
+    if (cached.members().size() > maxCachedRates)
+        fail("The table holds more than " + std::to_string(maxCachedRates) + " rates");
+    rates.perUSD = readRates(cached, "perUSD");
+    std::erase_if(rates.perUSD, [](const auto& entry) { return !isWellFormedCode(entry.first); });
     if (const JsonValue* fetched = document.findPresent("fetchedAt")) {
         if (!fetched->isNumber())
             fail("Member \"fetchedAt\" has the wrong type");

@@ -37,6 +37,9 @@ struct CurrencyRates {
     static constexpr size_t maxFeedBytes = 1 << 20;
     // A table younger than this counts as fresh.
     static constexpr double freshForSeconds = 86400;
+    // The most rates a cached table may hold: the feeds price a few hundred codes, and every code costs the evaluator
+    // a unit at each start.
+    static constexpr size_t maxCachedRates = 1000;
 
     // The "frankfurter" feed form: {"base": "USD", "date": ..., "rates": {code: number}}. Throws RatesDecodingError.
     static CurrencyRates fromFrankfurter(std::string_view bytes, std::optional<Instant> fetchedAt = std::nullopt);
@@ -51,9 +54,16 @@ struct CurrencyRates {
 
     // Every ISO 4217 code the locale data lists, plus the crypto codes.
     static bool isKnownCode(std::string_view upperCaseCode);
+    // A code of the form the evaluator prices: a capital letter, then two to seven capital letters or digits.
+    static bool isWellFormedCode(std::string_view code);
 
     // This table, with the codes it lacks taken from `other`; this table's date and fetch time stay.
     CurrencyRates merging(const std::optional<CurrencyRates>& other) const;
+    // Whether some rate is zero or below, which prices nothing.
+    bool hasUnusableRates() const;
+    // This table with each rate of zero or below replaced by `fallback`'s rate for that code, or left out where the
+    // fallback has no usable one.
+    CurrencyRates replacingUnusableRates(const std::optional<CurrencyRates>& fallback) const;
     // No fetch time, fetched a day or more before `now`, or fetched after `now` (a clock set back).
     bool isStale(Instant now) const;
     // The feed's date in the locale's medium date style, shown as the feed's own day whatever the time zone;
@@ -61,7 +71,7 @@ struct CurrencyRates {
     std::string displayDate(const icu::Locale& locale) const;
 
     // The compact cache form: {"date", "perUSD", "fetchedAt"} with fetchedAt in seconds since 2001-01-01 UTC,
-    // left out when absent.
+    // left out when absent. Reading keeps only well-formed codes and refuses a table of more than maxCachedRates.
     std::string toCacheJson() const;
     static CurrencyRates fromCacheJson(std::string_view bytes);
 

@@ -19,6 +19,9 @@ CalcEditor::CalcEditor(QWidget* parent)
     setFocusProxy(m_view);
 
     connect(m_view, &QTextEdit::textChanged, this, &CalcEditor::textDidChange);
+    // The text as the view now reads it back whole, which may differ from the text given in what the view cannot
+    // hold as given; that is no edit.
+    connect(m_view, &CalcTextView::loaded, this, [this] { m_shownText = m_view->fullText(); });
     connect(m_view, &QTextEdit::cursorPositionChanged, this, &CalcEditor::selectionDidChange);
     connect(m_view, &QTextEdit::selectionChanged, this, &CalcEditor::selectionDidChange);
     connect(m_view, &CalcTextView::chipsLaidOut, this, [this] {
@@ -40,7 +43,7 @@ void CalcEditor::setText(const QString& text)
     m_replacing = true;
     m_view->replaceText(text);
     m_replacing = false;
-    m_shownText = m_view->rawText();
+    m_shownText = m_view->fullText();
     selectionDidChange();
 }
 
@@ -80,10 +83,11 @@ void CalcEditor::setController(EditorController* controller)
 
 void CalcEditor::textDidChange()
 {
-    if (m_replacing || m_view->isRecolouring())
+    if (m_replacing || m_view->isRecolouring() || m_view->isLoadingSlice())
         return;
-    // Colouring is not a change of the text; only an edit makes the text differ from what was shown.
-    QString text = m_view->rawText();
+    // Colouring is not a change of the text, nor is a long text coming in; only an edit makes the text differ from
+    // what was shown.
+    QString text = m_view->fullText();
     if (text == m_shownText)
         return;
     m_shownText = text;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QDeadlineTimer>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -60,12 +61,14 @@ CalcTextView::CalcTextView(QWidget* parent)
 
     applyBaseFormats();
     // Ahead of the highlighter, whose colouring of an edit may already ask for the text.
-    connect(document(), &QTextDocument::contentsChange, this, [this] {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         if (!m_highlighter || !m_highlighter->isRecolouring()) {
             m_rawText = QString();
             // The names drawn over the text are found again before the next paint.
             m_nameHighlights.forgetInView();
             m_nameSelectionsStale = true;
+            m_editedFrom = m_editedFrom <= m_editedTo ? std::min(m_editedFrom, position) : position;
+            m_editedTo = std::max(m_editedTo, position + added);
         }
     });
     m_highlighter = new CalcHighlighter(document());
@@ -73,6 +76,11 @@ CalcTextView::CalcTextView(QWidget* parent)
     connect(m_highlighter, &CalcHighlighter::recoloured, this, &CalcTextView::scheduleChipLayout);
     m_column = new ResultColumn(this);
     connect(m_column, &ResultColumn::laidOut, this, &CalcTextView::chipsLaidOut);
+
+    m_loadTimer = new QTimer(this);
+    m_loadTimer->setSingleShot(true);
+    m_loadTimer->setInterval(0);
+    connect(m_loadTimer, &QTimer::timeout, this, &CalcTextView::loadSlices);
 
     m_handle = new ScrubHandle(viewport());
     connect(m_handle, &ScrubHandle::dragBegan, this, &CalcTextView::scrubBegan);
@@ -116,6 +124,60 @@ void CalcTextView::applyBaseFormats()
     doc->setUndoRedoEnabled(undo);
 }
 
+bool CalcTextView::fitLongLines(QTextCursor& cursor, int from, int to)
+{
+    // The cursor goes from line to line to set their formats and then back to where it was: it may be the caret.
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    bool changed = false;
+    const QTextBlock last = document()->findBlock(to);
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+        const bool isLong = block.length() - 1 > longLineCharacters;
+        if (block.blockFormat().nonBreakableLines() != isLong) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setNonBreakableLines(isLong);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+            changed = true;
+        }
+        if (block == last)
+            break;
+    }
+    if (changed) {
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    }
+    return changed;
+}
+
+void CalcTextView::fitEditedLines()
+{
+    if (m_editedFrom > m_editedTo)
+        return;
+    const int from = m_editedFrom;
+    const int to = m_editedTo;
+    m_editedFrom = 0;
+    m_editedTo = -1;
+    // Looked at before any edit is opened: most edits change no line's wrapping, and an edit opened for nothing
+    // would still be a step of its own in the undo history.
+    const QTextBlock last = document()->findBlock(to);
+    bool needed = false;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && !needed; block = block.next()) {
+        needed = block.blockFormat().nonBreakableLines() != (block.length() - 1 > longLineCharacters);
+        if (block == last)
+            break;
+    }
+    if (!needed)
+        return;
+    // Part of the edit that made the line long or short, so that one undo takes back both.
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
+    fitLongLines(cursor, from, to);
+    cursor.endEditBlock();
+    m_editedFrom = 0;
+    m_editedTo = -1;
+}
+
 QString CalcTextView::rawText() const
 {
     // toPlainText() would also turn no-break spaces into spaces and U+2028 into line breaks.
@@ -140,16 +202,36 @@ void CalcTextView::replaceText(const QString& text)
     // of it laid out at once to repaint where they were.
     m_nameHighlights.forget();
     setExtraSelections({});
+    // Of a long text, the first slice now and the rest later, from a line break on.
+    m_loadTimer->stop();
+    m_loadingText.clear();
+    m_loadAt = 0;
+    qsizetype firstSlice = text.size();
+    if (text.size() > sliceCharacters) {
+        if (const qsizetype lineEnd = text.indexOf(u'\n', sliceCharacters); lineEnd >= 0) {
+            firstSlice = lineEnd;
+            m_loadingText = text;
+            m_loadAt = lineEnd;
+        }
+    }
     // The text goes in after a placeholder that then goes again, with the caret put before it: a caret carried
     // along to the end of a long text would have all of it laid out at once to repaint where it was.
     cursor.insertText(QStringLiteral("_"));
     setTextCursor(QTextCursor(doc));
-    cursor.insertText(text);
+    cursor.insertText(firstSlice == text.size() ? text : text.first(firstSlice));
     cursor.setPosition(0);
     cursor.setPosition(1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    // Before the edit ends, when the layout first sees the new lines.
+    fitLongLines(cursor, 0, doc->characterCount() - 1);
     cursor.endEditBlock();
-    doc->setUndoRedoEnabled(true);
+    m_editedFrom = 0;
+    m_editedTo = -1;
+    // The history starts once the whole text is in place.
+    if (isLoading())
+        m_loadTimer->start();
+    else
+        doc->setUndoRedoEnabled(true);
     setTextCursor(cursor);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -186,8 +268,47 @@ bool CalcTextView::isRecolouring() const
     return m_highlighter->isRecolouring();
 }
 
+QString CalcTextView::fullText() const
+{
+    return isLoading() ? rawText().append(QStringView(m_loadingText).sliced(m_loadAt)) : rawText();
+}
+
+void CalcTextView::loadSlices()
+{
+    QDeadlineTimer deadline(sliceMs);
+    QTextDocument* doc = document();
+    QTextCursor cursor(doc);
+    const int from = doc->characterCount() - 1;
+    m_loadingSlice = true;
+    // One edit, so that the layout and the highlighter look at the new lines once.
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    do {
+        // Each piece starts with the line break that ends the document's last line.
+        const qsizetype lineEnd = m_loadingText.indexOf(u'\n', m_loadAt + sliceCharacters / 8);
+        const qsizetype end = lineEnd < 0 ? m_loadingText.size() : lineEnd;
+        cursor.insertText(m_loadingText.sliced(m_loadAt, end - m_loadAt));
+        m_loadAt = end;
+    } while (isLoading() && !deadline.hasExpired());
+    fitLongLines(cursor, from, doc->characterCount() - 1);
+    cursor.endEditBlock();
+    m_editedFrom = 0;
+    m_editedTo = -1;
+    m_loadingSlice = false;
+    if (isLoading()) {
+        m_loadTimer->start();
+        return;
+    }
+    m_loadingText.clear();
+    m_loadAt = 0;
+    doc->setUndoRedoEnabled(true);
+    emit loaded();
+}
+
 bool CalcTextView::isSettled() const
 {
+    if (isLoading())
+        return false;
     return m_highlighter->isSettled();
 }
 
@@ -457,7 +578,12 @@ void CalcTextView::insertFromMimeData(const QMimeData* source)
     if (isReadOnly() || !source || !source->hasText())
         return;
     QTextCursor cursor = textCursor();
+    const int from = cursor.selectionStart();
+    // One edit, so that the layout first sees the pasted lines once they know whether to wrap.
+    cursor.beginEditBlock();
     cursor.insertText(LineBreaks::plain(source->text()));
+    fitLongLines(cursor, from, cursor.position());
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -488,6 +614,7 @@ void CalcTextView::textDidChange()
 {
     if (m_highlighter->isRecolouring())
         return; // only the colours changed
+    fitEditedLines();
     // A handle left over a number that an edit has moved would rewrite the wrong characters.
     if (!m_rewritingNumber && !m_handle->isDragging())
         hideHandle();

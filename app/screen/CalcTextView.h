@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "screen/InlineCompletion.h"
 #include "screen/NameHighlights.h"
@@ -36,6 +37,15 @@ public:
     static constexpr qreal lineSpacing = 5;
     static constexpr qreal paragraphSpacing = 2;
     static constexpr qreal defaultFontSize = 14;
+    // Lines longer than this are laid out on one row, unwrapped: wrapping a line that has no spaces costs time that
+    // grows with the square of its length (seconds at a hundred thousand characters), laying it out on one row
+    // only with its length.
+    static constexpr int longLineCharacters = 10000;
+    // A text longer than this is put in place in slices: the first at once, so that a notebook opens on its first
+    // screen, the rest at the end of the document a few milliseconds at a time on the event loop, so that the
+    // window keeps answering while a large notebook comes in.
+    static constexpr qsizetype sliceCharacters = 65536;
+    static constexpr int sliceMs = 8;
 
     // The two columns for a view `width` wide: the results take a third (128 to 320), the text the rest but a
     // margin (at least 120).
@@ -45,8 +55,16 @@ public:
     explicit CalcTextView(QWidget* parent = nullptr);
     ~CalcTextView() override;
 
-    // The text exactly as typed: no-break spaces and U+2028 stay, each line break is "\n".
+    // The text exactly as typed: no-break spaces and U+2028 stay, each line break is "\n". While a long text is
+    // still being put in place, only the part in the document.
     QString rawText() const;
+    // The whole text: rawText() and what is still to come of a long text being put in place, which follows the
+    // document's last line (edits made meanwhile included).
+    QString fullText() const;
+    // True while a long text is still being put in place.
+    bool isLoading() const { return m_loadAt < m_loadingText.size(); }
+    // True while a slice of it goes in: the document reports a change, the whole text is the same.
+    bool isLoadingSlice() const { return m_loadingSlice; }
     // Replaces the whole text from outside (another notebook, an import): ends a drag in progress, puts the caret
     // at the start, scrolls to the top and forgets the undo history. Emits the document's change signals.
     void replaceText(const QString& text);
@@ -59,7 +77,7 @@ public:
     void setNames(const QStringList& names);
     // True while the view colours lines on its own account: the document reports a change, the text is the same.
     bool isRecolouring() const;
-    // Whether every line has its colours; lines out of view are coloured in the background.
+    // Whether every line is in place and has its colours; lines out of view are coloured in the background.
     bool isSettled() const;
 
     // The completion shown after the caret, if any.
@@ -113,6 +131,8 @@ public:
 signals:
     // After every chip layout, including those of a scroll.
     void chipsLaidOut();
+    // A long text is in place, whole.
+    void loaded();
     // The step command changed a number to `number`; screen readers have been told.
     void numberStepped(const QString& number);
 
@@ -129,6 +149,13 @@ protected:
 
 private:
     void applyBaseFormats();
+    // Makes the lines from the one at `from` to the one at `to` wrap, or not when they are long, within `cursor`'s
+    // edit, and leaves the cursor where it was; answers whether any line changed.
+    bool fitLongLines(QTextCursor& cursor, int from, int to);
+    // The same for the lines an edit of the platform's own (typing, undo) changed, as part of that edit.
+    void fitEditedLines();
+    // Puts the next slices of a long text in place, for about sliceMs.
+    void loadSlices();
     // Colours the lines in view that wait for it and finds the names in them.
     void prepareLinesInView();
     void applyNameSelections();
@@ -159,6 +186,14 @@ private:
     qreal m_fontSize = defaultFontSize;
     // rawText() as of the last change of the text; null once the text has changed since.
     mutable QString m_rawText;
+    // The stretch of the document changed since its lines were last fitted, or from > to when none.
+    int m_editedFrom = 0;
+    int m_editedTo = -1;
+    // A long text being put in place: the whole of it, and where what is still to come begins (at a line break).
+    QString m_loadingText;
+    qsizetype m_loadAt = 0;
+    bool m_loadingSlice = false;
+    QTimer* m_loadTimer = nullptr;
     bool m_chipLayoutPending = false;
     std::optional<QString> m_suggestion;
     std::optional<NumberScrub::Range> m_scrubRange;

@@ -1,5 +1,6 @@
 #include "screen/EditorController.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -66,7 +67,12 @@ std::optional<QRectF> EditorController::anchorRects(const QString& prefix) const
 {
     if (!m_textView)
         return std::nullopt;
+    // Only a first such line in view is pointed at, so the walk ends below the view: a long notebook costs no more.
+    const QTextBlock belowView
+        = m_textView->firstBlockBelow(m_textView->verticalScrollBar()->value() + m_textView->viewport()->height());
     for (QTextBlock block = m_textView->document()->firstBlock(); block.isValid(); block = block.next()) {
+        if (block.blockNumber() > belowView.blockNumber())
+            return std::nullopt;
         if (!trimmedSpacesAndTabs(block.text()).startsWith(prefix))
             continue;
         // The empty last line has no glyph to point at, and a line whose answer has not come yet has nothing beside

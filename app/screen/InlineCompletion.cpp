@@ -8,12 +8,17 @@ namespace InlineCompletion {
 
 namespace {
 
+// Every ASCII character but CR-LF stands alone: the common case needs no finder.
+bool isPlainAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
 // Where each user-perceived character of `text` starts, followed by the text's end.
 QList<qsizetype> characterBounds(const QString& text)
 {
     QList<qsizetype> bounds {0};
-    // Every ASCII character but CR-LF stands alone, and lines hold no line breaks: the common case needs no finder.
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; })) {
+    if (isPlainAscii(text)) {
         for (qsizetype i = 1; i <= text.size(); ++i)
             bounds.append(i);
         return bounds;
@@ -28,7 +33,7 @@ QList<qsizetype> characterBounds(const QString& text)
 
 qsizetype characterCount(const QString& text)
 {
-    return characterBounds(text).size() - 1;
+    return isPlainAscii(text) ? text.size() : characterBounds(text).size() - 1;
 }
 
 // `text` without its first `count` user-perceived characters.
@@ -48,9 +53,14 @@ bool beginsWith(const QString& text, const QString& prefix)
     return finder.isAtBoundary();
 }
 
+// The code point that `text` starts with, read from its first one or two code units alone.
 char32_t firstCodePoint(QStringView text)
 {
-    return text.isEmpty() ? 0 : text.toUcs4().constFirst();
+    if (text.isEmpty())
+        return 0;
+    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text[0].unicode();
 }
 
 bool isWordCharacter(char32_t c)
@@ -64,19 +74,27 @@ bool isHeading(const QString& text)
     return first != text.end() && *first == u'#';
 }
 
-// Shorter names first, so "ren" offers "rent" before "rental"; equal lengths in code-point order.
+// Shorter names first, so "ren" offers "rent" before "rental"; equal lengths in code-point order, which is the
+// order of the code units as long as neither name holds a character beyond them.
 QStringList sortedNames(const QStringList& names)
 {
     struct Keyed {
         qsizetype length;
-        QList<uint> codePoints;
+        bool hasSurrogates;
         QString name;
     };
     QList<Keyed> keyed;
-    for (const QString& name : names)
-        keyed.append({characterCount(name), name.toUcs4(), name});
+    keyed.reserve(names.size());
+    for (const QString& name : names) {
+        keyed.append({characterCount(name),
+            std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); }), name});
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.length != b.length ? a.length < b.length : a.codePoints < b.codePoints;
+        if (a.length != b.length)
+            return a.length < b.length;
+        if (a.hasSurrogates || b.hasSurrogates)
+            return a.name.toUcs4() < b.name.toUcs4();
+        return a.name < b.name;
     });
     QStringList sorted;
     for (const Keyed& entry : keyed)
@@ -103,6 +121,15 @@ const QStringList& phrases()
         "median",
     };
     return list;
+}
+
+qsizetype longestPhrase()
+{
+    static const qsizetype longest
+        = std::max_element(phrases().begin(), phrases().end(), [](const QString& a, const QString& b) {
+              return a.size() < b.size();
+          })->size();
+    return longest;
 }
 
 std::optional<QString> completeName(const QString& name, const QString& fragment)
@@ -136,8 +163,10 @@ Names::Names(const QStringList& names)
     , m_set(names.begin(), names.end())
 {
     m_byLowerText.reserve(m_sorted.size());
-    for (qsizetype i = 0; i < m_sorted.size(); ++i)
+    for (qsizetype i = 0; i < m_sorted.size(); ++i) {
         m_byLowerText.append({m_sorted[i].toLower(), i});
+        m_longest = std::max(m_longest, m_sorted[i].size());
+    }
     std::sort(m_byLowerText.begin(), m_byLowerText.end());
 }
 
@@ -161,12 +190,18 @@ std::optional<QString> suggestion(const QString& lineBeforeCaret, const Names& n
         return std::nullopt;
     auto firstNonSpace
         = std::find_if(lineBeforeCaret.begin(), lineBeforeCaret.end(), [](QChar c) { return !c.isSpace(); });
-    const QString fragment = lineBeforeCaret.sliced(firstNonSpace - lineBeforeCaret.begin());
+    QString fragment = lineBeforeCaret.sliced(firstNonSpace - lineBeforeCaret.begin());
+    // A tail longer than a name or a phrase completes nothing, so of a long line only its end is looked at, with one
+    // code unit before it to tell whether a word starts there; the phrases, which complete a whole line, are out.
+    const qsizetype looked = std::max(names.longest(), longestPhrase()) + 1;
+    const bool cut = fragment.size() > looked;
+    if (cut)
+        fragment = fragment.last(looked);
 
     // Only a name that some tail of the fragment begins can complete it: those are tried, in the usual order.
     QList<qsizetype> candidates;
     const QList<qsizetype> bounds = characterBounds(fragment);
-    for (qsizetype i = 0; i + 2 < bounds.size(); ++i) {
+    for (qsizetype i = cut ? 1 : 0; i + 2 < bounds.size(); ++i) {
         const qsizetype start = bounds[i];
         if (i > 0 && isWordCharacter(firstCodePoint(QStringView(fragment).sliced(bounds[i - 1]))))
             continue;
@@ -183,7 +218,7 @@ std::optional<QString> suggestion(const QString& lineBeforeCaret, const Names& n
 
     // Phrases complete only from the start of the line, and not a line that is already a name.
     const qsizetype fragmentLength = characterCount(fragment);
-    if (fragmentLength <= 2 || names.contains(fragment))
+    if (cut || fragmentLength <= 2 || names.contains(fragment))
         return std::nullopt;
     const QString lowerFragment = fragment.toLower();
     for (const QString& phrase : phrases()) {

@@ -14,6 +14,8 @@ namespace InlineCompletion {
 
 // The example phrases, in the order they are tried.
 const QStringList& phrases();
+// The length of the longest phrase, in code units.
+qsizetype longestPhrase();
 
 // The notebook's names in the order completion tries them, sorted once per change of the names; it finds the few
 // names that a line can complete without trying all of them on every move of the caret.
@@ -27,12 +29,15 @@ public:
     bool contains(const QString& name) const { return m_set.contains(name); }
     // The places in sorted() of the names whose lower-case form begins with `lowerPrefix`.
     QList<qsizetype> beginningWith(const QString& lowerPrefix) const;
+    // The length of the longest name, in code units.
+    qsizetype longest() const { return m_longest; }
 
 private:
     QStringList m_sorted;
     QSet<QString> m_set;
     // Each name lower-cased, with its place in m_sorted, in code-unit order of the lower-cased text.
     QList<std::pair<QString, qsizetype>> m_byLowerText;
+    qsizetype m_longest = 0;
 };
 
 // What to show after `lineBeforeCaret` (the current line from its start to the caret), given the notebook's

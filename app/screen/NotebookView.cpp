@@ -95,6 +95,7 @@ NotebookView::NotebookView(
     if (m_session) {
         connect(m_session, &NotebookSession::outputChanged, this, &NotebookView::showOutput);
         connect(m_session, &NotebookSession::engineFailedChanged, this, &NotebookView::updateStatus);
+        connect(m_session, &NotebookSession::calculatingChanged, this, &NotebookView::updateStatus);
     }
     RateService& rates = m_services.rates;
     connect(&rates, &RateService::currentChanged, this, &NotebookView::updateStatus);
@@ -290,6 +291,7 @@ void NotebookView::updateStatus()
     StatusLine::Facts facts;
     facts.engineFailed = m_session && m_session->engineFailed();
     facts.saveError = m_saveError;
+    facts.isCalculating = m_session && m_session->isCalculating();
     if (const auto& notice = rates.notice()) {
         facts.noticeText = notice->text;
         facts.noticeOK = notice->ok;

@@ -102,6 +102,10 @@ std::optional<SectionChart> SectionChart::build(int caretLine, const std::vector
             unit = amount->unit;
         else if (*unit != amount->unit)
             continue;
+        if (chart.bars.size() == maxBars) {
+            chart.hasTotal = false;
+            break;
+        }
         chart.bars.push_back(
             {i, labelOf(row, lines[size_t(i)]), amount->value, formatter.format(*row.result.as<EngineValue>())});
     }

@@ -11,6 +11,10 @@
 // The amounts of the notebook section under the caret, as bars: the section is the run of lines around the caret
 // between blank lines and headings, and its amounts stop at its first total.
 struct SectionChart {
+    // The most bars a chart draws: a section of more amounts charts its first ones, which is all a panel can show,
+    // and a row of widgets per line of a long imported section would hold the window up.
+    static constexpr size_t maxBars = 200;
+
     struct Bar {
         // The notebook line, from 0.
         int id = 0;
@@ -26,7 +30,8 @@ struct SectionChart {
     std::optional<std::string> title;
     // In line order; at least two.
     std::vector<Bar> bars;
-    // The section has a total after its first line, and the bars stop before it.
+    // The section has a total after its first line, and the bars stop before it; false for a chart of the first
+    // maxBars amounts of a longer section, whose shares of the total are not all shown.
     bool hasTotal = false;
 
     // None unless the section under `caretLine` holds two or more amounts in one unit. `lines` are the notebook's

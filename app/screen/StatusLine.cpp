@@ -6,6 +6,8 @@ StatusLine StatusLine::compose(const Facts& facts)
         return {Kind::EngineFailed, engineFailedText, Mark::Warning, Mark::None, {}};
     if (facts.saveError)
         return {Kind::SaveFailed, saveFailedText, Mark::Warning, Mark::None, *facts.saveError};
+    if (facts.isCalculating)
+        return {Kind::Calculating, calculatingText, Mark::Busy, Mark::None, {}};
     if (facts.noticeText) {
         const Mark mark = facts.isRefreshing ? Mark::Busy : facts.noticeOK ? Mark::Done : Mark::Offline;
         return {Kind::Notice, *facts.noticeText, mark, Mark::None, {}};

@@ -5,10 +5,11 @@
 #include <optional>
 
 // What the notebook's status bar says on its left, worked out from the state of the engine, the store and the
-// rates by the first rule that applies: the engine failed to start, else the last save failed, else a rate notice
-// is up, else the notebook uses a currency and there are rates to date it; otherwise nothing.
+// rates by the first rule that applies: the engine failed to start, else the last save failed, else the notebook
+// is still being calculated after a while, else a rate notice is up, else the notebook uses a currency and there
+// are rates to date it; otherwise nothing.
 struct StatusLine {
-    enum class Kind { Empty, EngineFailed, SaveFailed, Notice, RatesDate };
+    enum class Kind { Empty, EngineFailed, SaveFailed, Calculating, Notice, RatesDate };
     // A mark before or after the text.
     enum class Mark { None, Warning, Busy, Done, Offline };
 
@@ -16,6 +17,8 @@ struct StatusLine {
         bool engineFailed = false;
         // Why the last save failed, until a save succeeds.
         std::optional<QString> saveError;
+        // The notebook's evaluation has been going on for a while (a large notebook opened or imported).
+        bool isCalculating = false;
         std::optional<QString> noticeText;
         bool noticeOK = true;
         bool isRefreshing = false;
@@ -27,6 +30,7 @@ struct StatusLine {
 
     static inline const QString engineFailedText = QStringLiteral("The math engine didn't start. Restart the app.");
     static inline const QString saveFailedText = QStringLiteral("Couldn't save changes, retrying");
+    static inline const QString calculatingText = QStringLiteral("Calculating\u2026");
     static inline const QString ratesDatePrefix = QStringLiteral("Rates as of ");
 
     Kind kind = Kind::Empty;

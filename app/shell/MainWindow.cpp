@@ -494,7 +494,7 @@ void MainWindow::importFiles(const QStringList& paths)
                 last = insertNotebook(
                     QString::fromStdString(outcome.notebook->title), QString::fromStdString(outcome.notebook->text));
             } else {
-                refusal = NotebookImporter::refusalMessage(outcome.fileName);
+                refusal = NotebookImporter::refusalMessage(outcome.fileName, outcome.refusal);
             }
         }
         if (last) {

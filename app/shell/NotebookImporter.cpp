@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <string>
+#include <variant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,17 +27,20 @@ struct Descriptor {
     }
 };
 
-std::optional<std::string> readRegularFile(const QString& path)
+// The whole file, or why it is refused.
+std::variant<std::string, Refusal> readRegularFile(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path);
     // Not blocking: opening a FIFO for reading would otherwise wait for a writer that may never come.
     Descriptor file {::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0)
-        return std::nullopt;
+        return Refusal::notAnExport;
     // Checked on what was opened, not on the name, which could have been swapped in between.
     struct stat status { };
-    if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxFileBytes)
-        return std::nullopt;
+    if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return Refusal::notAnExport;
+    if (status.st_size > maxFileBytes)
+        return Refusal::tooLarge;
 
     std::string contents;
     contents.resize(size_t(status.st_size) + 1);
@@ -47,13 +51,13 @@ std::optional<std::string> readRegularFile(const QString& path)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return Refusal::notAnExport;
         }
         if (got == 0)
             break;
         filled += size_t(got);
         if (filled > size_t(maxFileBytes))
-            return std::nullopt;
+            return Refusal::tooLarge;
         if (filled == contents.size())
             contents.resize(std::min(contents.size() * 2, size_t(maxFileBytes) + 1));
     }
@@ -63,12 +67,15 @@ std::optional<std::string> readRegularFile(const QString& path)
 
 } // namespace
 
-std::optional<NotebookImport::Result> readFile(const QString& path)
+Outcome readFile(const QString& path)
 {
-    std::optional<std::string> contents = readRegularFile(path);
-    if (!contents)
-        return std::nullopt;
-    return NotebookImport::parse(*contents);
+    Outcome outcome;
+    auto contents = readRegularFile(path);
+    if (auto* refusal = std::get_if<Refusal>(&contents))
+        outcome.refusal = *refusal;
+    else
+        outcome.notebook = NotebookImport::parse(std::get<std::string>(contents));
+    return outcome;
 }
 
 void readFiles(const QStringList& paths, QObject* context, std::function<void(QList<Outcome>)> done)
@@ -79,8 +86,10 @@ void readFiles(const QStringList& paths, QObject* context, std::function<void(QL
     QObject* receiver = QCoreApplication::instance();
     QThreadPool::globalInstance()->start([paths, guard, receiver, done = std::move(done)]() mutable {
         QList<Outcome> outcomes;
-        for (const QString& path : paths)
-            outcomes.append({QFileInfo(path).fileName(), readFile(path)});
+        for (const QString& path : paths) {
+            outcomes.append(readFile(path));
+            outcomes.back().fileName = QFileInfo(path).fileName();
+        }
         QMetaObject::invokeMethod(
             receiver,
             [guard, done = std::move(done), outcomes = std::move(outcomes)] {
@@ -91,10 +100,12 @@ void readFiles(const QStringList& paths, QObject* context, std::function<void(QL
     });
 }
 
-QString refusalMessage(const QString& fileName)
+QString refusalMessage(const QString& fileName, Refusal refusal)
 {
-    return QStringLiteral("\u201C") + fileName
-        + QStringLiteral("\u201D isn't a notebook exported from Numbrook as Markdown or plain text.");
+    const QString quoted = QStringLiteral("\u201C") + fileName + QStringLiteral("\u201D");
+    if (refusal == Refusal::tooLarge)
+        return quoted + QStringLiteral(" is larger than %1 MB, too large to import.").arg(maxFileBytes / (1024 * 1024));
+    return quoted + QStringLiteral(" isn't a notebook exported from Numbrook as Markdown or plain text.");
 }
 
 } // namespace NotebookImporter

@@ -15,22 +15,31 @@ namespace NotebookImporter {
 
 inline constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
 
+// Why a file could not be imported.
+enum class Refusal {
+    // Missing, unreadable, not a regular file, not UTF-8, or not an export.
+    notAnExport,
+    // Larger than maxFileBytes.
+    tooLarge,
+};
+
 struct Outcome {
     // The file's name with its extension, as the user knows it.
     QString fileName;
-    // None when the file could not be read or is not an export.
+    // None when the file could not be read or is not an export; then `refusal` says why.
     std::optional<NotebookImport::Result> notebook;
+    Refusal refusal = Refusal::notAnExport;
 };
 
-// The notebook in the file at `path`; none for anything but a readable regular file of at most maxFileBytes
-// holding an export. Never blocks on a pipe or a device.
-std::optional<NotebookImport::Result> readFile(const QString& path);
+// The notebook in the file at `path`, read only from a regular file of at most maxFileBytes that holds an export.
+// Never blocks on a pipe or a device. The outcome's file name is left empty.
+Outcome readFile(const QString& path);
 
 // Reads the files in order on a worker thread and hands their outcomes, in the same order, to `done` on the
 // thread of `context`, unless `context` is gone by then.
 void readFiles(const QStringList& paths, QObject* context, std::function<void(QList<Outcome>)> done);
 
 // What the window says of a file it could not import.
-QString refusalMessage(const QString& fileName);
+QString refusalMessage(const QString& fileName, Refusal refusal);
 
 } // namespace NotebookImporter

@@ -54,9 +54,14 @@ std::optional<CurrencyRates> CachedRates::read(const QString& directory, Slot sl
 
 std::optional<CurrencyRates> CachedRates::readOrSeed(const QString& directory, Slot slot, const ResourceBundle& seeds)
 {
-    if (auto cached = read(directory, slot))
-        return cached;
-    return slot == Slot::Main ? CurrencyRates::seed(seeds) : CurrencyRates::widerSeed(seeds);
+    auto seed = [&] { return slot == Slot::Main ? CurrencyRates::seed(seeds) : CurrencyRates::widerSeed(seeds); };
+    std::optional<CurrencyRates> cached = read(directory, slot);
+    if (!cached)
+        return seed();
+    // A rate of zero or below would leave its currency unpriced; the seed's rate is the better guess.
+    if (cached->hasUnusableRates())
+        return cached->replacingUnusableRates(seed());
+    return cached;
 }
 
 std::optional<CurrencyRates> CachedRates::load(const QString& directory)

@@ -22,7 +22,8 @@ public:
 
     // The slot's cached table; nothing when the file is missing, too large or not a table.
     static std::optional<CurrencyRates> read(const QString& directory, Slot slot);
-    // The slot's cached table, else its seed from `seeds`.
+    // The slot's cached table, else its seed from `seeds`. A cached rate of zero or below takes the seed's rate for
+    // its code.
     static std::optional<CurrencyRates> readOrSeed(
         const QString& directory, Slot slot, const ResourceBundle& seeds = ResourceBundle::engine());
     // What a start without network has: each slot's cache or else its seed, the main table's rates winning over

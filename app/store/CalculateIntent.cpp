@@ -40,7 +40,8 @@ CalculateIntent::CalculateIntent(ResultFormatter formatter, NotebookEvaluator::E
 
 std::string CalculateIntent::evaluate(std::string_view text, const std::optional<CurrencyRates>& rates) const
 {
-    NotebookEvaluator evaluator(m_makeEngine);
+    // Nobody types meanwhile: the notebook takes the time it needs, each line still within the engine's own limit.
+    NotebookEvaluator evaluator(m_makeEngine, {.slowTime = std::chrono::milliseconds::max()});
     if (rates)
         evaluator.setRates(*rates);
     return lastResultText(evaluator.update(text));

@@ -60,6 +60,8 @@ void EvaluatorWorker::run(const Job& job)
         output = m_evaluator->reload(job.text);
     else if (job.kind == Job::Kind::Continue)
         output = m_evaluator->continuePass();
+    else if (job.kind == Job::Kind::Resume)
+        output = m_evaluator->resume();
     QStringList names = namesOf(output);
     emit evaluated(std::make_shared<const NotebookOutput>(std::move(output)), std::move(names));
 }

@@ -29,8 +29,9 @@ public:
     };
 
     struct Job {
-        // Continue goes on with the pass that stopped after a slice.
-        enum class Kind { Update, Reload, SetRates, Series, Continue };
+        // Resume evaluates the lines that the last pass ran out of time for; Continue goes on with the pass that
+        // stopped after a slice.
+        enum class Kind { Update, Reload, SetRates, Series, Resume, Continue };
 
         Kind kind = Kind::Update;
         // The notebook's whole text, for Update and Reload.

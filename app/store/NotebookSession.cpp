@@ -28,6 +28,9 @@ NotebookSession::NotebookSession(
     m_typingTimer.setTimerType(Qt::PreciseTimer);
     m_typingTimer.setInterval(typingDelayMs);
     connect(&m_typingTimer, &QTimer::timeout, this, &NotebookSession::typingDelayEnded);
+    m_calculatingTimer.setSingleShot(true);
+    m_calculatingTimer.setInterval(calculatingAfterMs);
+    connect(&m_calculatingTimer, &QTimer::timeout, this, [this] { setCalculating(true); });
 
     m_thread->setObjectName(QStringLiteral("NotebookEvaluator"));
     m_worker->moveToThread(m_thread);
@@ -162,6 +165,8 @@ void NotebookSession::pump()
         EvaluatorWorker::Job work = head.work;
         if (work.kind == EvaluatorWorker::Job::Kind::Reload && work.rates && !ratesChanged(*work.rates))
             work.rates.reset();
+        if (!m_isCalculating && !m_calculatingTimer.isActive())
+            m_calculatingTimer.start();
         QMetaObject::invokeMethod(
             m_worker, [worker = m_worker, work = std::move(work)] { worker->run(work); }, Qt::QueuedConnection);
     }
@@ -174,32 +179,51 @@ NotebookSession::PendingJob NotebookSession::finishHead()
     m_jobs.pop_front();
     m_running = false;
     pump();
+    if (!m_running) {
+        m_calculatingTimer.stop();
+        setCalculating(false);
+    }
     return head;
 }
 
 void NotebookSession::evaluated(std::shared_ptr<const NotebookOutput> output, const QStringList& names)
 {
     using Kind = EvaluatorWorker::Job::Kind;
-    // Whether a job behind the head evaluates: a new text, another notebook, or new rates.
-    auto evaluatesBehind = [this](bool ratesToo) {
-        return std::any_of(m_jobs.begin() + 1, m_jobs.end(), [ratesToo](const PendingJob& job) {
+    // Whether a job behind the head evaluates: a new text, another notebook, or (with the rest) new rates or lines
+    // taken up again.
+    auto evaluatesBehind = [this](bool textOnly) {
+        return std::any_of(m_jobs.begin() + 1, m_jobs.end(), [textOnly](const PendingJob& job) {
             const Kind kind = job.work.kind;
             return !job.dropped && !job.settled
-                && (kind == Kind::Update || kind == Kind::Reload || (ratesToo && kind == Kind::SetRates));
+                && (kind == Kind::Update || kind == Kind::Reload
+                    || (!textOnly && (kind == Kind::SetRates || kind == Kind::Resume)));
         });
     };
-    const bool unfinished = output->unreachedCount > 0;
+    if (m_jobs.front().work.kind != Kind::Continue)
+        m_passKind = m_jobs.front().work.kind;
+    const bool unreached = output->unreachedCount > 0;
     // Part of the answers of a text that has changed since, or of another notebook: they would stand beside lines
     // they are not of.
-    const bool superseded = unfinished && evaluatesBehind(false);
+    const bool superseded = unreached && evaluatesBehind(true);
     // A pass that stopped after a slice goes on at once, ahead of the questions queued after it, which want the
     // whole answer; a job that evaluates takes up the lines left itself.
-    if (unfinished && !evaluatesBehind(true)) {
+    if (unreached && !evaluatesBehind(false)) {
         PendingJob next;
         next.work.kind = Kind::Continue;
         m_jobs.insert(m_jobs.begin() + 1, std::move(next));
     }
+    // Lines the pass ran out of time for are taken up at once, unless a job is already on its way, which takes
+    // them up itself; and only while each such pass gets through some of them. Queued before the head finishes, so
+    // that the worker goes straight on.
+    if (!unreached && output->unfinishedCount > 0 && m_jobs.size() == 1
+        && (m_passKind != Kind::Resume || output->unfinishedCount < m_unfinishedCount)) {
+        PendingJob resume;
+        resume.work.kind = Kind::Resume;
+        m_jobs.push_back(std::move(resume));
+    }
     finishHead();
+    if (!unreached)
+        m_unfinishedCount = output->unfinishedCount;
     if (superseded || (m_output && *m_output == *output))
         return;
     m_output = std::move(output);
@@ -221,6 +245,14 @@ void NotebookSession::seriesAnswered(const std::optional<LineSeries>& series)
     PendingJob head = finishHead();
     if (head.context && head.answer)
         head.answer(series);
+}
+
+void NotebookSession::setCalculating(bool isCalculating)
+{
+    if (isCalculating == m_isCalculating)
+        return;
+    m_isCalculating = isCalculating;
+    emit calculatingChanged(isCalculating);
 }
 
 void NotebookSession::settlingPointReached()

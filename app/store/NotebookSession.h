@@ -32,12 +32,16 @@ class QThread;
 class NotebookSession : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool engineFailed READ engineFailed NOTIFY engineFailedChanged)
+    Q_PROPERTY(bool isCalculating READ isCalculating NOTIFY calculatingChanged)
 
 public:
     using SeriesCallback = std::function<void(const std::optional<LineSeries>&)>;
 
     // Keystrokes closer together than this are evaluated once, with the last text.
     static constexpr int typingDelayMs = 60;
+    // Evaluation that has gone on for this long is said to be under way: a large notebook opened or imported, lines
+    // that run long.
+    static constexpr int calculatingAfterMs = 500;
 
     explicit NotebookSession(QObject* parent = nullptr);
     // `makeEngine` is called on the worker thread.
@@ -54,6 +58,8 @@ public:
     bool engineFailed() const { return m_engineFailed; }
     // The names the output's lines define, each once, in ascending order.
     const QStringList& names() const { return m_names; }
+    // Jobs have kept the worker busy for calculatingAfterMs or more, without a pause.
+    bool isCalculating() const { return m_isCalculating; }
 
     // Evaluates the text once typing pauses for the typing delay.
     void textChanged(const QString& text);
@@ -76,6 +82,7 @@ public:
 signals:
     void outputChanged();
     void engineFailedChanged(bool engineFailed);
+    void calculatingChanged(bool isCalculating);
 
 private:
     struct PendingJob {
@@ -101,8 +108,13 @@ private:
     void failedToStart();
     void seriesAnswered(const std::optional<LineSeries>& series);
     void settlingPointReached();
+    void setCalculating(bool isCalculating);
 
     std::shared_ptr<const NotebookOutput> m_output;
+    // Lines of the last output that its pass ran out of time for.
+    int m_unfinishedCount = 0;
+    // What started the pass whose slices are coming in.
+    EvaluatorWorker::Job::Kind m_passKind = EvaluatorWorker::Job::Kind::Update;
     QStringList m_names;
     bool m_engineFailed = false;
     std::optional<QString> m_ratesKey;
@@ -112,6 +124,9 @@ private:
     bool m_running = false;
     // Runs while the latest typing job is in its delay; at most one job waits at a time.
     QTimer m_typingTimer;
+    // Runs from the moment the worker gets a job after a pause until isCalculating.
+    QTimer m_calculatingTimer;
+    bool m_isCalculating = false;
 
     QThread* m_thread = nullptr;
     EvaluatorWorker* m_worker = nullptr;

@@ -4,6 +4,7 @@
 #include "CalcCore/engine/Engine.h"
 
 #include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,12 @@ public:
     std::set<std::string> variables;
     // When false, calls are not logged (benchmarks).
     bool logsCalls = true;
+    // Expressions that could run long; every other one is bounded.
+    std::set<std::string> unbounded;
+    // Called with the expression of every assign and evaluate while it "runs": tests move their clock here.
+    std::function<void(const std::string&)> whileRunning;
+    // What an expression over its budget shows.
+    inline static const std::string overBudget = "Over budget";
 
     // A factory that hands the engine it makes to `made`, for tests that look into it after the evaluator owns it.
     static auto factory(FakeEngine*& made)
@@ -53,12 +60,16 @@ public:
     EngineResult evaluate(const std::string& expression) override
     {
         log("evaluate " + expression);
+        if (whileRunning)
+            whileRunning(expression);
         return answer(expression);
     }
 
     EngineResult assign(const std::string& name, const std::string& expression) override
     {
         log("assign " + name + " = " + expression);
+        if (whileRunning)
+            whileRunning(expression);
         EngineResult result = answer(expression);
         if (result.as<EngineValue>())
             variables.insert(name);
@@ -87,6 +98,8 @@ public:
 
     void setRates(const CurrencyRates&) override { log("setRates"); }
     void setClock(std::optional<Instant>, std::optional<std::string>) override { log("setClock"); }
+    bool isBounded(const std::string& expression) override { return !unbounded.contains(expression); }
+    const std::string& overBudgetMessage() const override { return overBudget; }
 
     static std::set<std::string> identifiers(const std::string& expression)
     {

@@ -58,3 +58,28 @@ TEST(InlineCompletion, SuggestsNamesThenPhrases)
         EXPECT_EQ(got, c.expected);
     }
 }
+
+// Of a long line only its end can be completed, so only its end is looked at: a line of 400,000 characters answers
+// as quickly as a short one, and the same.
+TEST(InlineCompletion, LooksOnlyAtTheEndOfALongLine)
+{
+    QString sums;
+    while (sums.size() < 400000)
+        sums += QStringLiteral("1+");
+    const QStringList household = {QStringLiteral("rent"), QStringLiteral("monthly rent")};
+    struct Case {
+        QString line;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {sums + QStringLiteral("ren"), QStringLiteral("t")},
+        {sums + QStringLiteral("monthly re"), QStringLiteral("nt")},
+        {sums + QStringLiteral("2ren"), std::nullopt},
+        {sums + QStringLiteral("tot"), std::nullopt}, // phrases complete whole lines only
+        {sums.sliced(0, 40) + QStringLiteral(" ren"), QStringLiteral("t")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.right(12).toStdString());
+        EXPECT_EQ(InlineCompletion::suggestion(c.line, household), c.expected);
+    }
+}

@@ -164,3 +164,27 @@ TEST(SectionChart, ChartsNothingWhileTheOutputLagsBehindTheText)
     lagging.lines.resize(budget.lines.size() - 1);
     EXPECT_EQ(chartOf(lagging, 2), std::nullopt);
 }
+
+// A section of thousands of amounts (an imported list) charts its first ones, without shares of a total it cannot
+// show whole.
+TEST(SectionChart, ChartsTheFirstAmountsOfALongSection)
+{
+    std::vector<NotebookFixture::Line> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back({"Item: " + std::to_string(i + 1), number(std::to_string(i + 1))});
+    rows.push_back({"total", number("12502500")});
+    const Evaluated section = evaluated(rows);
+    for (int caretLine : {0, 4999, 5000}) {
+        SCOPED_TRACE(caretLine);
+        const auto chart = chartOf(section, caretLine);
+        ASSERT_TRUE(chart);
+        ASSERT_EQ(chart->bars.size(), SectionChart::maxBars);
+        EXPECT_EQ(chart->bars.back().id, int(SectionChart::maxBars) - 1);
+        EXPECT_FALSE(chart->hasTotal);
+    }
+    rows.erase(rows.begin() + int(SectionChart::maxBars), rows.end() - 1);
+    const auto whole = chartOf(evaluated(rows), 0);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->bars.size(), SectionChart::maxBars);
+    EXPECT_TRUE(whole->hasTotal);
+}

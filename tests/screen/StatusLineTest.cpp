@@ -45,6 +45,16 @@ std::vector<Case> cases()
     add("a failed save comes before the rates", unsaved,
         {Kind::SaveFailed, StatusLine::saveFailedText, Mark::Warning, Mark::None, "database is locked"});
 
+    StatusLine::Facts calculating = withCurrencyRates();
+    calculating.isCalculating = true;
+    calculating.noticeText = QStringLiteral("Updating currency rates…");
+    add("a long evaluation comes before the rates", calculating,
+        {Kind::Calculating, StatusLine::calculatingText, Mark::Busy, Mark::None, {}});
+    StatusLine::Facts calculatingUnsaved = calculating;
+    calculatingUnsaved.saveError = QStringLiteral("disk full");
+    add("a failed save comes before a long evaluation", calculatingUnsaved,
+        {Kind::SaveFailed, StatusLine::saveFailedText, Mark::Warning, Mark::None, "disk full"});
+
     StatusLine::Facts updating = withCurrencyRates();
     updating.noticeText = QStringLiteral("Updating currency rates…");
     updating.isRefreshing = true;

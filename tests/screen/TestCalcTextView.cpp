@@ -2,11 +2,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 
 #include "EditorWindow.h"
 #include "screen/AppColors.h"
@@ -225,6 +227,43 @@ private slots:
         for (QTextBlock block = view()->document()->firstBlock(), other = typed.view()->document()->firstBlock();
              block.isValid(); block = block.next(), other = other.next())
             QCOMPARE(block.layout()->formats(), other.layout()->formats());
+    }
+
+    // A long text opens on its first screen and comes in after it in slices, the event loop turning between them:
+    // all the while the editor holds the whole text, and an edit made meanwhile reports the whole text with it.
+    void aLongTextComesInSlices()
+    {
+        QStringList lines;
+        for (int i = 0; i < 10000; ++i)
+            lines.append(QStringLiteral("amount%1 = %1 * 3").arg(i));
+        const QString text = lines.join(u'\n');
+        QSignalSpy edited(editor(), &CalcEditor::textEdited);
+        QSignalSpy loaded(view(), &CalcTextView::loaded);
+        editor()->setText(text);
+        QVERIFY(view()->isLoading());
+        QVERIFY(view()->document()->blockCount() < lines.size());
+        QCOMPARE(view()->fullText(), text);
+        QCOMPARE(editor()->text(), text);
+        QVERIFY(loaded.wait());
+        QCOMPARE(view()->rawText(), text);
+        QCOMPARE(edited.count(), 0);
+        QVERIFY(!view()->document()->isUndoAvailable());
+
+        editor()->setText(QString());
+        editor()->setText(text);
+        QVERIFY(view()->isLoading());
+        QTest::keyClicks(view(), QStringLiteral("x"));
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(edited.last().at(0).toString(), QStringLiteral("x") + text);
+        QVERIFY(loaded.wait());
+        QCOMPARE(view()->rawText(), QStringLiteral("x") + text);
+        QCOMPARE(edited.count(), 1);
+        // Opening another text stops the one coming in.
+        editor()->setText(text);
+        editor()->setText(QStringLiteral("a = 1"));
+        QVERIFY(!view()->isLoading());
+        QTRY_VERIFY(view()->isSettled());
+        QCOMPARE(view()->rawText(), QStringLiteral("a = 1"));
     }
 
     void typingReportsTheTextAsTyped()
@@ -602,6 +641,82 @@ private slots:
         const QTextBlockFormat last = view()->document()->lastBlock().blockFormat();
         QCOMPARE(last.lineHeight(), first.lineHeight());
         QCOMPARE(last.lineHeight(), CalcTextView::lineSpacing);
+    }
+
+    // A line too long to wrap quickly is laid out on one row; it wraps again once it is short, and one undo takes back
+    // the edit that made it long, its layout with it.
+    void aLongLineIsLaidOutOnOneRow()
+    {
+        const QString longLine = QString(CalcTextView::longLineCharacters + 1, u'7');
+        editor()->setText(QStringLiteral("a = 1"));
+        auto rows = [this](int line) {
+            const QTextBlock block = view()->document()->findBlockByNumber(line);
+            view()->document()->documentLayout()->blockBoundingRect(block);
+            return block.layout()->lineCount();
+        };
+        QGuiApplication::clipboard()->setText(QStringLiteral("\n") + longLine);
+        view()->moveCursor(QTextCursor::End);
+        view()->paste();
+        QCOMPARE(rows(1), 1);
+
+        // Split in two short lines, each wraps again; the undo of the split restores the long line on one row.
+        QTextCursor middle = view()->textCursor();
+        middle.setPosition(6 + CalcTextView::longLineCharacters / 2);
+        view()->setTextCursor(middle);
+        QTest::keyClick(view(), Qt::Key_Return);
+        QVERIFY(rows(1) > 1);
+        QVERIFY(rows(2) > 1);
+        view()->undo();
+        QCOMPARE(editor()->text(), QStringLiteral("a = 1\n") + longLine);
+        QCOMPARE(rows(1), 1);
+        view()->undo();
+        QCOMPARE(editor()->text(), QStringLiteral("a = 1"));
+
+        // Typed past the length, a line goes on one row; a loaded one is on one row at once.
+        editor()->setText(QStringLiteral("a = 1\n") + longLine.chopped(1));
+        QVERIFY(rows(1) > 1);
+        view()->moveCursor(QTextCursor::End);
+        QTest::keyClick(view(), Qt::Key_7);
+        QCOMPARE(rows(1), 1);
+        QTest::keyClick(view(), Qt::Key_Backspace);
+        QVERIFY(rows(1) > 1);
+        editor()->setText(longLine + QStringLiteral("\nb = 2"));
+        QCOMPARE(rows(0), 1);
+        QVERIFY(!view()->document()->isUndoAvailable());
+    }
+
+    // Pasting a line of 400,000 characters without a space costs the event loop a moment, not the seconds that
+    // grow with the square of the line's length: a timer keeps ticking, and the line answers a keystroke.
+    void aVeryLongPasteKeepsTheWindowAnswering()
+    {
+        QString line;
+        while (line.size() < 400000)
+            line += QStringLiteral("1+");
+        editor()->setText(QStringLiteral("rent = 1200\nren"));
+        view()->setFocus();
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        int tickCount = 0;
+        QTimer ticks;
+        ticks.setInterval(10);
+        connect(&ticks, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+            ++tickCount;
+        });
+        sinceTick.start();
+        ticks.start();
+
+        QGuiApplication::clipboard()->setText(line);
+        view()->moveCursor(QTextCursor::End);
+        view()->paste();
+        QTRY_VERIFY(view()->isSettled());
+        QTest::keyClick(view(), Qt::Key_2);
+        const int ticksBefore = tickCount;
+        QTRY_VERIFY(tickCount > ticksBefore);
+        // Typed where the paste left the caret: after the pasted text.
+        QCOMPARE(editor()->text(), QStringLiteral("rent = 1200\nren") + line + QStringLiteral("2"));
+        // Far below the tens of seconds a wrapped layout of the line took; far above what it takes now.
+        QVERIFY2(longestGap < 5000, qPrintable(QString::number(longestGap)));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "screen/CalcEditor.h"
@@ -388,18 +389,25 @@ private slots:
 
     void refusedFiles_data()
     {
+        const QString notAnExport
+            = "\u201C"
+              "Budget.md\u201D isn't a notebook exported from Numbrook as Markdown or plain text.";
         QTest::addColumn<QString>("kind");
-        QTest::newRow("not an export") << "prose";
-        QTest::newRow("not UTF-8") << "latin1";
-        QTest::newRow("too big") << "big";
-        QTest::newRow("a folder") << "folder";
-        QTest::newRow("a pipe") << "fifo";
-        QTest::newRow("missing") << "missing";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not an export") << "prose" << notAnExport;
+        QTest::newRow("not UTF-8") << "latin1" << notAnExport;
+        QTest::newRow("too big") << "big"
+                                 << "\u201C"
+                                    "Budget.md\u201D is larger than 16 MB, too large to import.";
+        QTest::newRow("a folder") << "folder" << notAnExport;
+        QTest::newRow("a pipe") << "fifo" << notAnExport;
+        QTest::newRow("missing") << "missing" << notAnExport;
     }
 
     void refusedFiles()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, message);
         const QString name = "Budget.md";
         const QString path = m_fixture->home.filePath(name);
         if (kind == "prose")
@@ -419,10 +427,43 @@ private slots:
         QMessageBox* alert = window->importErrorBox();
         QVERIFY(alert && alert->isVisible());
         QCOMPARE(alert->text(), "Couldn't import that file");
-        QCOMPARE(alert->informativeText(),
-            "\u201C"
-            "Budget.md\u201D isn't a notebook exported from Numbrook as Markdown or plain text.");
+        QCOMPARE(alert->informativeText(), message);
         alert->close();
+    }
+
+    // A large export is read on a worker and put in the editor a slice at a time: the event loop keeps turning while
+    // the text comes in, and the notebook ends whole, with its answers.
+    void aLargeImportKeepsTheWindowAnswering()
+    {
+        constexpr int lineCount = 20000;
+        QByteArray contents = "Imported\n========\n\n";
+        for (int i = 0; i < lineCount; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            contents += "amount" + n + " = " + n + " * 3  = " + QByteArray::number(3 * i) + "\n";
+        }
+        const QString path = writeFile("imported.txt", contents);
+        auto window = m_fixture->openWindow();
+        CalcTextView* view = window->notebookView()->editor()->textView();
+        int ticksWhileComingIn = 0;
+        QTimer ticks;
+        ticks.setInterval(1);
+        connect(&ticks, &QTimer::timeout, this, [&] { ticksWhileComingIn += view->isLoading() ? 1 : 0; });
+        ticks.start();
+
+        window->importFiles({path});
+        QVERIFY(importSettled(*window, 2, *m_fixture->store));
+        QCOMPARE(window->selection()->title(), "Imported");
+        QCOMPARE(window->notebookView()->editor()->textView(), view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isSettled(), 30000);
+        QCOMPARE(view->document()->blockCount(), lineCount);
+        QVERIFY2(ticksWhileComingIn >= 3, qPrintable(QString::number(ticksWhileComingIn)));
+        QTRY_VERIFY_WITH_TIMEOUT(window->session()->output()
+                && window->session()->output()->lines.size() == size_t(lineCount)
+                && window->session()->output()->unreachedCount == 0,
+            30000);
+        QCOMPARE(window->session()->output()->lines.back().result,
+            LineResult(EngineValue(EngineValue::Number {QByteArray::number(3 * (lineCount - 1)).toStdString()})));
+        QCOMPARE(shownResult(*window, 0), QStringLiteral("0"));
     }
 
     void aFileNameWithMarkupShowsAsWritten()
@@ -561,6 +602,8 @@ private slots:
         CalcTextView* editor = window->notebookView()->editor()->textView();
         editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
         QTRY_COMPARE_WITH_TIMEOUT(window->chartPanel()->content(), chart, 20000);
+        // A first evaluation slow enough to say so on a busy computer has said its last.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->session()->isCalculating(), 20000);
         window->sidebar()->list()->setFocus();
         for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
             m_fixture->view.settings->setFontSize(size);

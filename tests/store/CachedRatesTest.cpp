@@ -84,6 +84,41 @@ TEST_F(CachedRatesTest, FallsBackToTheSeedOfEachSlotThatCannotBeRead)
     EXPECT_EQ(CachedRates::read(folder.path(), CachedRates::Slot::Main), std::nullopt);
 }
 
+TEST_F(CachedRatesTest, AZeroOrNegativeRateTakesTheSeedsRate)
+{
+    const auto seed = *CurrencyRates::seed();
+    const auto widerSeed = *CurrencyRates::widerSeed();
+    write(CachedRates::Slot::Main, table("2024-05-01", {{"USD", "1"}, {"INR", "0"}, {"EUR", "-0.9"}, {"GBP", "0.8"}}));
+    write(CachedRates::Slot::Wider, table("2024-04-30", {{"KES", "0"}, {"AED", "3.6"}}));
+
+    auto main = CachedRates::readOrSeed(folder.path(), CachedRates::Slot::Main);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->date, "2024-05-01");
+    EXPECT_EQ(main->perUSD,
+        (std::map<std::string, Decimal> {{"USD", *Decimal::parse("1")}, {"INR", seed.perUSD.at("INR")},
+            {"EUR", seed.perUSD.at("EUR")}, {"GBP", *Decimal::parse("0.8")}}));
+    auto wider = CachedRates::readOrSeed(folder.path(), CachedRates::Slot::Wider);
+    ASSERT_TRUE(wider);
+    EXPECT_EQ(wider->perUSD,
+        (std::map<std::string, Decimal> {{"KES", widerSeed.perUSD.at("KES")}, {"AED", *Decimal::parse("3.6")}}));
+    EXPECT_EQ(CachedRates::load(folder.path())->perUSD.at("KES"), widerSeed.perUSD.at("KES"));
+}
+
+TEST_F(CachedRatesTest, ATableOfJunkCodesGivesWayToTheSeed)
+{
+    QByteArray junk = R"({"date":"2024-05-01","fetchedAt":736000000,"perUSD":{"USD":1)";
+    for (int i = 0; i < 60000; ++i)
+        junk += ",\"J" + QByteArray::number(1000000 + i) + "\":1";
+    junk += "}}";
+    ASSERT_LT(junk.size(), qsizetype(CurrencyRates::maxFeedBytes));
+    write(CachedRates::Slot::Main, junk);
+    EXPECT_EQ(CachedRates::readOrSeed(folder.path(), CachedRates::Slot::Main), CurrencyRates::seed());
+
+    write(CachedRates::Slot::Main, R"({"date":"2024-05-01","perUSD":{"USD":1,"INR":90,"inr":1,"I N R":1,"<b>":1}})");
+    EXPECT_EQ(CachedRates::read(folder.path(), CachedRates::Slot::Main)->perUSD,
+        (table("", {{"USD", "1"}, {"INR", "90"}}).perUSD));
+}
+
 TEST_F(CachedRatesTest, WritesEachFileWholeForItsOwnerOnly)
 {
     const QString nested = QDir(folder.path()).filePath("data/Numbrook");

@@ -176,6 +176,24 @@ private slots:
         QCOMPARE(shown(*m_session), QStringList {"2"});
     }
 
+    // Jobs that keep the worker busy for a while say so, until the worker has nothing left to do; quick ones never do.
+    void aLongEvaluationIsUnderWay()
+    {
+        QSignalSpy calculating(m_session.get(), &NotebookSession::calculatingChanged);
+        m_session->reload(QStringLiteral("1"));
+        QVERIFY(settle(*m_session));
+        m_probe->holdAt("7 * 7");
+        m_session->reload(QStringLiteral("7 * 7"));
+        m_session->textChanged(QStringLiteral("8 * 8"));
+        QVERIFY(calculating.wait());
+        QVERIFY(m_session->isCalculating());
+        m_probe->open();
+        QVERIFY(settle(*m_session));
+        QVERIFY(!m_session->isCalculating());
+        QCOMPARE(calculating.count(), 2);
+        QCOMPARE(shown(*m_session), QStringList {"8 * 8"});
+    }
+
     void jobsStartInTheOrderQueued()
     {
         // The rates job waits for the typing job ahead of it, also while that one is still in its delay.
@@ -465,7 +483,8 @@ private slots:
         QCOMPARE(m_probe->events().back(), std::string("15"));
     }
 
-    // Lines past their budget end with a message; the lines after them, and the next job, are answered at once.
+    // Lines past their budget end with a message; the lines after them, and the next job, are answered at once. Lines
+    // that a pass had no time left for are taken up by the passes that follow on their own.
     void runawayLinesEndWithinTheirBudget()
     {
         const QString tooLong = QStringLiteral("! ") + QString::fromStdString(EngineResults::tooLongMessage);
@@ -495,6 +514,8 @@ private slots:
         QSignalSpy changed(&session, &NotebookSession::outputChanged);
         session.reload(lines.join('\n'));
         QVERIFY(answeredWhole(session, 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session.output()->unfinishedCount == 0 && session.output()->unreachedCount == 0, 60000);
         QStringList answers = shown(session);
         // Unending recursion runs out of time or, where calls are not in tail position, out of stack.
         for (int line : {2, 4}) {

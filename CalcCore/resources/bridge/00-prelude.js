@@ -57,6 +57,3 @@ var calc = (function () {
         }
         return math;
     }
-
-    // Variables of the notebook: user names, multi-word names joined by "_" and line symbols.
-    var scope = new Map();

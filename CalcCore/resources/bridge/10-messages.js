@@ -2,9 +2,11 @@
 
     // ---------------------------------------------------------------- messages
 
-    // A failure the user should read as it is.
-    function Failure(message) {
+    // A failure the user should read as it is. One for the notebook as a whole, rather than for anything of the
+    // line's own, may pass once other lines hold less.
+    function Failure(message, forNotebook) {
         this.message = message;
+        this.forNotebook = !!forNotebook;
     }
 
     function fail(message) {

@@ -1,13 +1,16 @@
-// Budget: what one line may build. The engine stops any call that runs too long; these limits refuse, before it is
-// built, what would take too long or too much memory to build at all ("1:1e8" holds a notebook's memory long before
-// its time is up).
+// Budget: what one line may build, and what the notebook's names may hold together. The engine stops any call that
+// runs too long; these limits refuse, before it is built, what would take too long or too much memory to build at
+// all ("1:1e8" holds a notebook's memory long before its time is up).
 
     // ---------------------------------------------------------------- budget
 
     // The engine shows this, too, for a call it had to stop.
     var overBudgetMessage = 'This line takes too long to calculate';
-    // The most values one list or matrix may hold, and the most characters of a text a line builds.
-    var maxItems = 100000;
+    // The most values one list or matrix may hold, and the most characters of a text a line builds; and the most
+    // that all names hold together, counted the same way, with what the line at hand builds. Both are set by the
+    // engine as it starts.
+    var maxItems = 0;
+    var maxHeldItems = 0;
     // The longest expression read at all: a total over 20,000 lines is some 200,000 characters.
     var maxExpressionLength = 500000;
     // Answers longer than this are cut and end in "…"; the whole value stays in its variable.
@@ -146,6 +149,14 @@
     ['add', 'subtract', 'dotMultiply', 'dotDivide', 'dotPow', 'mod', 'equal', 'unequal', 'smaller', 'larger',
         'smallerEq', 'largerEq', 'compare'].forEach(function (name) { buildCounts[name] = broadcastCount; });
 
+    // Refuses to build `built` values: more than a line may build, or more than fit beside what the names hold.
+    function checkCount(built) {
+        if (!(built <= maxItems))
+            fail(overBudgetMessage);
+        if (!(built + scope.heldItems <= maxHeldItems))
+            throw new Failure(overBudgetMessage, true);
+    }
+
     // Refuses a call that would build more than the budget allows; arguments the count cannot read are the
     // library's to refuse.
     function checkBuild(count, args) {
@@ -155,8 +166,77 @@
         } catch (error) {
             built = 0;
         }
-        if (!(built <= maxItems))
-            fail(overBudgetMessage);
+        checkCount(built);
+    }
+
+    // What a value holds, counted as itemCount() counts, through the members of plain objects too.
+    function heldCount(value) {
+        var count = 0;
+        var work = [value];
+        while (work.length && count <= maxHeldItems) {
+            var next = work.pop();
+            if (next !== null && typeof next === 'object' && Object.getPrototypeOf(next) === Object.prototype) {
+                Object.keys(next).forEach(function (key) { work.push(next[key]); });
+                count += 1;
+            } else {
+                count += itemCount(next);
+            }
+        }
+        return count;
+    }
+
+    // The notebook's variables (user names, multi-word names joined by "_" and line symbols), with a running count
+    // of what they hold. Assignments inside a line reach it through set() as well; one that would hold more than the
+    // notebook may is refused.
+    class HeldScope extends Map {
+        constructor() {
+            super();
+            this.counts = new Map();
+            this.heldItems = 0;
+        }
+        set(name, value) {
+            var count = heldCount(value);
+            var rest = this.heldItems - (this.counts.get(name) || 0);
+            if (!(rest + count <= maxHeldItems))
+                throw new Failure(overBudgetMessage, true);
+            this.counts.set(name, count);
+            this.heldItems = rest + count;
+            return super.set(name, value);
+        }
+        delete(name) {
+            this.heldItems -= this.counts.get(name) || 0;
+            this.counts.delete(name);
+            return super.delete(name);
+        }
+        clear() {
+            this.counts.clear();
+            this.heldItems = 0;
+            super.clear();
+        }
+    }
+    var scope = new HeldScope();
+
+    // A list written out ("[a, b]") counts its items as they are built, so that lists of long ranges are refused
+    // before they fill the memory: the parsed list calls beginList(), then countItem() on each item, then
+    // endList() with them all. A line that fails on the way leaves its counts behind; run() starts afresh.
+    var listCounts = [];
+
+    function beginList() {
+        listCounts.push(0);
+        return null;
+    }
+
+    function countItem(item) {
+        var count = listCounts[listCounts.length - 1] + itemCount(item);
+        checkCount(count);
+        listCounts[listCounts.length - 1] = count;
+        return item;
+    }
+
+    function endList() {
+        listCounts.pop();
+        var items = Array.prototype.slice.call(arguments, 1);
+        return math.config.matrix === 'Array' ? items : math.matrix(items);
     }
 
     // The wrapper with what the library reads off a function it is handed (its length, its typed signatures), so

@@ -270,6 +270,10 @@
             if (node.type === 'SymbolNode' && units.has(node) && isUnitName(node.name))
                 return new math.ConstantNode(math.unit(node.name));
             var copy = node.map(function (child) { return rewrite(child); });
+            if (copy.type === 'ArrayNode') {
+                var items = copy.items.map(function (item) { return callNode(countItem, [item]); });
+                return callNode(endList, [callNode(beginList, [])].concat(items));
+            }
             if (isPercentage(copy))
                 return callNode(percentOf, copy.args);
             if (copy.type === 'OperatorNode' && operatorFunctions[copy.fn])

@@ -180,6 +180,7 @@
     // The value of a line: worked out here when it is plain, through the units when it is a quantity line, else by
     // the library's parser.
     function run(written, scope) {
+        listCounts = [];
         var expression = asMeant(checkLength(written));
         var tree = plainTree(expression);
         if (tree) {

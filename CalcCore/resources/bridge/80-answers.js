@@ -101,8 +101,12 @@
         return JSON.stringify(answer === null ? {} : { ok: answer });
     }
 
+    // A failure for the notebook as a whole says so, so that the line is tried again once there is room.
     function errorReply(error) {
-        return JSON.stringify({ error: cutText(humanMessage(error)) });
+        var answer = { error: cutText(humanMessage(error)) };
+        if (error instanceof Failure && error.forNotebook)
+            answer.forNotebook = true;
+        return JSON.stringify(answer);
     }
 
     // Whether assigning a line may have left text from its quotes in a variable: in the value, or through an

@@ -10,6 +10,13 @@
         // Read once by the engine, which shows it for a call it had to stop.
         overBudgetMessage: overBudgetMessage,
 
+        // Set once by the engine as it starts: what one line may build, and what all names may hold together.
+        setLimits: function (items, heldItems) {
+            maxItems = Number(items);
+            maxHeldItems = Number(heldItems);
+            return '{}';
+        },
+
         evaluate: function (expression) {
             try {
                 // A copy, so that an assignment inside the expression stores nothing.
@@ -48,6 +55,17 @@
             scope.clear();
             textHeld = false;
             return '{}';
+        },
+
+        // Whether a line is worked out in time that grows only with its length (a plain sum, a quantity line),
+        // so that it can never run long: "true" or "false".
+        isBounded: function (expression) {
+            try {
+                expression = checkLength(String(expression));
+                return String(plainTree(expression) !== null || quantityTree(expression) !== null);
+            } catch (error) {
+                return 'false';
+            }
         },
 
         refs: function (expression) {

@@ -992,6 +992,56 @@ TEST_P(RunawayLines, AreStoppedAndTheNextLineIsAnswered)
     EXPECT_EQ(engine.evaluate("x * 2 km"), quantity("10", "km"));
 }
 
+// Plain sums and quantity lines take time in proportion to their length; anything else may run long.
+TEST_P(BridgeScript, TellsLinesThatMayRunLong)
+{
+    engine.assign("f", "f(x) = x");
+    const std::pair<const char*, bool> cases[] = {
+        {"1 + 2", true},
+        {"(_L1 + _L2 + x) * 3", true},
+        {"5 km to mi", true},
+        {"(50 USD) + (20 EUR)", true},
+        {"date(2025, 3, 1) + 1", true},
+        {"f(1)", false},
+        {"factorial(5)", false},
+        {"1:10", false},
+        {"[1, 2]", false},
+        {"x = 1", false},
+        {"", false},
+    };
+    for (const auto& [expression, bounded] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(engine.isBounded(expression), bounded);
+    }
+}
+
+// Besides what one line may build, all names together hold at most so much, counted alike; a line refused for what
+// the others hold says so, and fits once they hold less.
+TEST(BridgeScriptBudget, RefusalsForTheNotebookSaySo)
+{
+    MathJSEngine engine(MathJSEngine::MathScript::loadedFirst, {.lineItems = 1000, .heldItems = 2500});
+    const EngineResult tooLong = failure(tooLongMessage);
+    const EngineResult full = EngineResult::Failure {tooLongMessage, true};
+    auto holds = [](const EngineResult& result) { return result.as<EngineValue>() != nullptr; };
+
+    EXPECT_TRUE(holds(engine.assign("a", "1:1000")));
+    EXPECT_TRUE(holds(engine.assign("b", "1:1000")));
+    EXPECT_EQ(engine.assign("c", "1:1000"), full);
+    EXPECT_EQ(engine.evaluate("c"), failure("Unknown name 'c'"));
+    EXPECT_EQ(engine.assign("c", "1:1001"), tooLong);
+    EXPECT_EQ(engine.evaluate("sum(1:600)"), full);
+    EXPECT_EQ(engine.evaluate("sum(1:400)"), number("80200"));
+    EXPECT_EQ(engine.assign("o", "{x: 1:300, y: 1:300}"), full);
+    EXPECT_EQ(engine.assign("_L1", "x = 1:300; y = 1:300"), full);
+    EXPECT_EQ(engine.assign("s", "concat(\"" + std::string(300, 'a') + "\", \"" + std::string(300, 'b') + "\")"), full);
+
+    engine.remove("a");
+    EXPECT_TRUE(holds(engine.assign("c", "1:1000")));
+    engine.reset();
+    EXPECT_TRUE(holds(engine.assign("o", "{x: 1:1000, y: 1:1000}")));
+    EXPECT_EQ(engine.assign("p", "{x: 1:1000}"), full);
+}
+
 TEST_P(BridgeScript, HeavyLinesEndWithinTheBudget)
 {
     const std::string nested = std::string(10000, '(') + "1" + std::string(10000, ')');

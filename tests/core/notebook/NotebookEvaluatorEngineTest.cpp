@@ -6,7 +6,11 @@
 
 #include "bench/RealisticNotebook.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
 
 // Whole notebooks through the real evaluator scripts: what the user reads beside each line.
 
@@ -51,7 +55,8 @@ CurrencyRates testRates()
 
 class NotebookEvaluatorEngineTest : public ::testing::Test {
 protected:
-    NotebookEvaluator evaluator {makeEngine};
+    // Each line within its own budget only, however busy the machine: the notebook's budget has tests of its own.
+    NotebookEvaluator evaluator {makeEngine, {.slowTime = std::chrono::milliseconds::max()}};
 
     // Every case in one evaluator: reloading must leave nothing of the case before in the engine.
     void expectNotebooks(const std::vector<NotebookCase>& cases)
@@ -208,10 +213,18 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersTheSeriesOfFinanceLines)
 TEST(NotebookEvaluatorEngine, GivesEveryLineABudget)
 {
     const std::string tooLong = "! " + EngineResults::tooLongMessage;
-    NotebookEvaluator evaluator([] { return QuickStopEngine::make(); });
+    NotebookEvaluator runaway([] { return QuickStopEngine::make(); });
     const char* text
         = "x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2";
-    EXPECT_EQ(shown(evaluator.reload(text)), (Lines {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}));
+    EXPECT_EQ(shown(runaway.reload(text)), (Lines {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}));
+    // Lists written out count their items as they are built, under the real time limit: a busy computer may take
+    // longer than the short one to build the last, and longer than a pass may spend on slow lines.
+    NotebookEvaluator evaluator([] { return std::make_unique<MathJSEngine>(); });
+    NotebookOutput output
+        = evaluator.reload("[[1:99999, 1:99999], [1:99999, 1:99999]]\n[1:99999, 1:99999]\nsize([1:99999])");
+    while (output.unfinishedCount > 0)
+        output = evaluator.resume();
+    EXPECT_EQ(shown(output), (Lines {tooLong, tooLong, "[1, 99999]"}));
 }
 
 TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
@@ -221,6 +234,97 @@ TEST_F(NotebookEvaluatorEngineTest, AddsUpLongBlocks)
         text += "1\n";
     Lines shownLines = shown(evaluator.reload(text + "total\naverage\nmax"));
     EXPECT_EQ(Lines(shownLines.end() - 3, shownLines.end()), (Lines {"20000", "1", "1"}));
+}
+
+namespace {
+
+// Small limits, so that the notebook's budget shows in a few short lines: a line may build 1,000 values and all
+// names together may hold 5,000.
+std::unique_ptr<Engine> makeSmallEngine()
+{
+    return std::make_unique<MathJSEngine>(
+        MathJSEngine::MathScript::loadedFirst, MathJSEngine::Limits {.lineItems = 1000, .heldItems = 5000});
+}
+
+// Like shown(), with long lists as "[…]".
+Lines verdicts(const NotebookOutput& output)
+{
+    Lines lines = shown(output);
+    for (auto& line : lines) {
+        if (line.starts_with("[") && line.size() > 40)
+            line = "[…]";
+    }
+    return lines;
+}
+
+const std::string tooLong = "! " + EngineResults::tooLongMessage;
+
+} // namespace
+
+// Each line builds less than its own limit, but the names hold at most so much together: the lines past that say so,
+// and answer once lines above them hold less.
+TEST(NotebookEvaluatorEngineBudget, NamesHoldAtMostTheNotebooksShare)
+{
+    NotebookEvaluator evaluator(makeSmallEngine);
+    const std::string lists = "a4 = 1:999\na5 = 1:999\na6 = 1:999\na7 = 1:999\nsum(a6)\nsum(1:999)";
+    EXPECT_EQ(verdicts(evaluator.reload("a1 = 1:999\na2 = 1:999\na3 = 1:999\n" + lists)),
+        (Lines {"[…]", "[…]", "[…]", "[…]", "[…]", tooLong, tooLong, "! Uses 'a6', which has an error", tooLong}));
+    EXPECT_EQ(verdicts(evaluator.update("a1 = 1\na2 = 1:999\na3 = 1:999\n" + lists)),
+        (Lines {"1", "[…]", "[…]", "[…]", "[…]", "[…]", tooLong, "499500", tooLong}));
+    // What a line builds counts too, while it is built.
+    EXPECT_EQ(verdicts(evaluator.update("a1 = 1\na2 = 1\na3 = 1\n" + lists)),
+        (Lines {"1", "1", "1", "[…]", "[…]", "[…]", "[…]", "499500", "499500"}));
+}
+
+// A list written out counts the values of its items, however deep they nest, and stops as soon as they are too many.
+TEST(NotebookEvaluatorEngineBudget, CountsListsWrittenOut)
+{
+    NotebookEvaluator evaluator(makeSmallEngine);
+    const std::vector<NotebookCase> cases {
+        {"[1:500, 1:500]", {"[…]"}},
+        {"[1:500, 1:501]", {tooLong}},
+        {"[[1:400, 1:400], [1:400, 1:400]]", {tooLong}},
+        {"m = 1:999\nn = [m, m]\n[[m]]", {"[…]", tooLong, "[…]"}},
+        {"f(x) = [x, x, x]\nf(1:400)", {"! 'f' is a function: give it values in parentheses", tooLong}},
+        {"[[1:2, 1:2], [1:2, 1:2]]", {"[[[1, 2], [1, 2]], [[1, 2], [1, 2]]]"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(verdicts(evaluator.reload(text)), expected);
+    }
+}
+
+// However many lines run away, one pass starts them only until it has spent its time on slow lines; the lines it has
+// no time left for wait, and the passes after it take them up.
+TEST(NotebookEvaluatorEngineBudget, RunawayLinesShareOnePassTime)
+{
+    // Every reading of this clock is a second after the one before: each line handed to the engine takes a second.
+    auto ticks = std::make_shared<int>(0);
+    NotebookEvaluator evaluator([] { return QuickStopEngine::make(); },
+        {.slowTime = std::chrono::milliseconds(2500),
+            .clock = [ticks] { return std::chrono::steady_clock::time_point() + std::chrono::seconds(++*ticks); }});
+    std::string text = "x = 5\ng(n) = g(n + 1)";
+    for (int i = 0; i < 10; ++i)
+        text += "\ng(1)";
+    text += "\ny = x + 1";
+
+    NotebookOutput first = evaluator.reload(text);
+    Lines answers = shown(first);
+    EXPECT_EQ(first.unfinishedCount, 9);
+    EXPECT_EQ(answers[0], "5");
+    EXPECT_EQ(answers.back(), "6");
+    EXPECT_EQ(Lines(answers.begin() + 3, answers.end() - 1), Lines(9, tooLong));
+
+    int passes = 0;
+    for (NotebookOutput output = first; output.unfinishedCount > 0; ++passes)
+        output = evaluator.resume();
+    EXPECT_EQ(passes, 3);
+    answers = shown(evaluator.update(text));
+    for (size_t line = 2; line < 12; ++line) {
+        SCOPED_TRACE(line);
+        // Unending recursion runs out of time or, where calls are not in tail position, out of stack.
+        EXPECT_THAT(answers[line], testing::AnyOf(tooLong, "! " + EngineResults::tooDeepMessage));
+    }
 }
 
 // Lines a person checks by hand, with what is copied (the plain form: a spreadsheet gets it) and what the column

@@ -2,6 +2,7 @@
 
 #include "tests/core/FakeEngine.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -339,6 +340,85 @@ TEST(NotebookEvaluator, EvaluatesLongChainsWithoutDeepCalls)
         EXPECT_TRUE(output.lines.front().result.as<EngineValue>());
         EXPECT_TRUE(output.lines.back().result.as<EngineValue>());
     }
+}
+
+namespace {
+
+// An evaluator on a clock that only moves while the fake engine "runs" a slow line: 2 s each.
+class NotebookBudgetTest : public ::testing::Test {
+protected:
+    NotebookBudgetTest()
+    {
+        engine->unbounded = {"slow(1)", "slow(2)", "slow(3)", "slow(4)", "big"};
+        engine->whileRunning = [this](const std::string& expression) {
+            if (expression.starts_with("slow"))
+                now += std::chrono::seconds(2);
+        };
+    }
+
+    std::chrono::steady_clock::time_point now;
+    FakeEngine* engine = nullptr;
+    NotebookEvaluator evaluator {
+        FakeEngine::factory(engine), {.slowTime = std::chrono::milliseconds(3000), .clock = [this] { return now; }}};
+    const std::string overBudget = "! " + FakeEngine::overBudget;
+};
+
+} // namespace
+
+// However many lines could run long, a pass starts them only until its time is up; the rest say so and wait, and
+// lines that cannot run long are answered as ever. The next pass, or a resume, takes the waiting ones up first.
+TEST_F(NotebookBudgetTest, LinesPastThePassTimeWaitForTheNextPass)
+{
+    const std::string text = "x = 1\nslow(1)\nslow(2)\nslow(3)\nslow(4)\ny = x + 1\nslow(3) + y";
+    engine->unbounded.insert("slow(3) + y");
+    NotebookOutput first = evaluator.update(text);
+    EXPECT_EQ(shown(first), (Lines {"1", "slow(1)", "slow(2)", overBudget, overBudget, "x + 1", overBudget}));
+    EXPECT_EQ(first.unfinishedCount, 3);
+    EXPECT_EQ(engine->callsOf("assign"), (Lines {"x = 1", "_L2 = slow(1)", "_L3 = slow(2)", "y = x + 1"}));
+
+    engine->calls.clear();
+    NotebookOutput typed = evaluator.update("z = 5\n" + text);
+    EXPECT_EQ(shown(typed), (Lines {"5", "1", "slow(1)", "slow(2)", "slow(3)", "slow(4)", "x + 1", overBudget}));
+    EXPECT_EQ(typed.unfinishedCount, 1);
+    EXPECT_EQ(engine->callsOf("assign"), (Lines {"z = 5", "_L4 = slow(3)", "_L5 = slow(4)"}));
+
+    NotebookOutput resumed = evaluator.resume();
+    EXPECT_EQ(shown(resumed).back(), "slow(3) + y");
+    EXPECT_EQ(resumed.unfinishedCount, 0);
+    EXPECT_EQ(resumed.evaluatedCount, 1);
+    EXPECT_EQ(evaluator.resume().evaluatedCount, 0);
+}
+
+// Only slow lines spend a pass's time: a long notebook of quick lines never waits, however long it takes as a whole.
+TEST_F(NotebookBudgetTest, QuickLinesNeverSpendThePassTime)
+{
+    engine->unbounded.insert("quick");
+    engine->answers.insert_or_assign("quick", EngineValue(EngineValue::Number {"q"}));
+    engine->whileRunning = [this](const std::string& expression) {
+        now += expression == "quick" ? std::chrono::milliseconds(10) : std::chrono::milliseconds(2000);
+    };
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "quick\n";
+    NotebookOutput output = evaluator.update(text + "slow(1)\nslow(2)\nslow(3)\n2");
+    EXPECT_EQ(output.unfinishedCount, 1);
+    const Lines answers = shown(output);
+    EXPECT_EQ(Lines(answers.end() - 5, answers.end()), (Lines {"q", "slow(1)", "slow(2)", overBudget, "2"}));
+}
+
+// A line refused for what the other lines hold is tried again at every pass, and answers once there is room.
+TEST_F(NotebookBudgetTest, ALineThatDidNotFitIsTriedAgain)
+{
+    engine->answers.insert_or_assign("big", EngineResult::Failure {FakeEngine::overBudget, true});
+    NotebookOutput output = evaluator.update("a = 1\nlist = big\nlist");
+    EXPECT_EQ(shown(output), (Lines {"1", overBudget, "! Uses 'list', which has an error"}));
+    EXPECT_EQ(output.unfinishedCount, 0);
+
+    engine->answers.insert_or_assign("big", EngineValue(EngineValue::Number {"big"}));
+    engine->calls.clear();
+    EXPECT_EQ(shown(evaluator.update("a = 2\nlist = big\nlist")), (Lines {"2", "big", "list"}));
+    EXPECT_EQ(engine->callsOf("assign"), (Lines {"a = 2", "list = big", "_L3 = list"}));
+    EXPECT_EQ(evaluator.update("a = 2\nlist = big\nlist").evaluatedCount, 0);
 }
 
 // A pass handed out a line at a time asks the engine the same things in the same order as one pass at once, and

@@ -207,6 +207,47 @@ TEST(CurrencyRates, CacheFormLeavesOutAnAbsentFetchTime)
     }
 }
 
+// A cached table is read back by every start, also of the command line: only codes the evaluator can price, and
+// never more than a sane count of them, reach it.
+TEST(CurrencyRates, CacheFormKeepsWellFormedCodesUpToACount)
+{
+    CurrencyRates rates = CurrencyRates::fromCacheJson(R"({"date":"d","perUSD":{"USD":1,"EUR":0.9,"USDT":1,)"
+                                                       R"("A1B2C3D4":2,"inr":83,"X":1,"EU R":1,"1AB":1,)"
+                                                       R"("ABCDEFGHI":1,"ÉUR":1,"":1}})");
+    std::map<std::string, Decimal> expected {
+        {"USD", dec("1")}, {"EUR", dec("0.9")}, {"USDT", dec("1")}, {"A1B2C3D4", dec("2")}};
+    EXPECT_EQ(rates.perUSD, expected);
+
+    auto tableOf = [](size_t count) {
+        std::string json = R"({"date":"d","perUSD":{"USD":1)";
+        for (size_t i = 1; i < count; ++i)
+            json += ",\"Q" + std::to_string(100000 + i) + "\":1";
+        return json + "}}";
+    };
+    EXPECT_EQ(CurrencyRates::fromCacheJson(tableOf(CurrencyRates::maxCachedRates)).perUSD.size(),
+        CurrencyRates::maxCachedRates);
+    EXPECT_EQ(failureOf(cache, tableOf(CurrencyRates::maxCachedRates + 1)), "The table holds more than 1000 rates");
+    EXPECT_EQ(failureOf(cache, tableOf(60000)), "The table holds more than 1000 rates");
+}
+
+TEST(CurrencyRates, UnusableRatesTakeTheFallbacksRate)
+{
+    CurrencyRates cached {"2026-01-02",
+        {{"USD", dec("0")}, {"EUR", dec("0.9")}, {"INR", dec("-83")}, {"KES", dec("0")}, {"GBP", dec("0")}},
+        instantFromSecondsSince1970(1767225600)};
+    CurrencyRates seed {
+        "2025-12-01", {{"USD", dec("1")}, {"EUR", dec("0.8")}, {"INR", dec("84")}, {"GBP", dec("0")}}, std::nullopt};
+    EXPECT_TRUE(cached.hasUnusableRates());
+    CurrencyRates usable = cached.replacingUnusableRates(seed);
+    EXPECT_FALSE(usable.hasUnusableRates());
+    EXPECT_EQ(usable.date, cached.date);
+    EXPECT_EQ(usable.fetchedAt, cached.fetchedAt);
+    std::map<std::string, Decimal> expected {{"USD", dec("1")}, {"EUR", dec("0.9")}, {"INR", dec("84")}};
+    EXPECT_EQ(usable.perUSD, expected);
+    EXPECT_EQ(
+        cached.replacingUnusableRates(std::nullopt).perUSD, (std::map<std::string, Decimal> {{"EUR", dec("0.9")}}));
+}
+
 TEST(CurrencyRates, BuiltInSeedsLoadWithRealisticRates)
 {
     auto seed = CurrencyRates::seed();
