@@ -189,20 +189,14 @@ private:
     GMainContext* m_context;
 };
 
+// The time limit stops a call through a trap. By default a trap reaches running script code through a signal, which
+// at times never lands, and the call runs on; traps that the code polls for always land, at no cost that shows.
 // Options hold only when set before the process's first context exists (setting one later crashes), so this runs
 // before every engine makes its context.
-void setLibraryOptions()
+void usePollingTraps()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        // The time limit stops a call through a trap. By default a trap reaches running script code through a signal,
-        // which at times never lands, and the call runs on; traps that the code polls for always land, at no cost
-        // that shows.
-        jsc_options_set_boolean("usePollingTraps", TRUE);
-        // The optimising compilers pay off only for code that runs long, and the evaluator's calls are short: without
-        // them a long notebook is answered sooner, on less processor time, and the app holds some 8 MB less.
-        jsc_options_set_boolean("useDFGJIT", FALSE);
-    });
+    std::call_once(once, [] { jsc_options_set_boolean("usePollingTraps", TRUE); });
 }
 
 // Said once per process, at the first engine: the notebook still works, but a runaway line can hold it up.
@@ -258,7 +252,7 @@ MathJSEngine::~MathJSEngine()
 
 void MathJSEngine::load(MathScript mathScript, const Limits& limits)
 {
-    setLibraryOptions();
+    usePollingTraps();
     {
         QuietTimers quiet;
         m_group.reset(JSContextGroupCreate());
