@@ -1,7 +1,19 @@
-// Launch of the windowed application as a person sees it: from the moment the process is started (the caller
-// passes that instant, in nanoseconds since the epoch, as the first argument) to the first window on screen with
-// "Welcome" evaluated; then the resident memory with that one window 2 s later. Run by bench/launch.sh under Xvfb,
+// Launch of the windowed application as a person sees it, timed from the moment the process is started (the caller
+// passes that instant, in nanoseconds since the epoch, as the first argument). Run by bench/launch.sh under Xvfb,
 // with a fresh data folder each time, exactly as a first launch.
+//
+//   LaunchBench START_NS          to the first window on screen with "Welcome" evaluated, then the resident memory
+//                                 with that one window 2 s later
+//   LaunchBench --seed LINES      puts a realistic notebook of LINES lines in the fresh store, and nothing else
+//   LaunchBench --text LINES      prints that notebook's text, for `numbrook calculate -`
+//   LaunchBench START_NS LINES    opens that notebook: to its window on screen, to the answers of the lines in view
+//                                 painted, and to the last line's answer
+#include "RealisticNotebook.h"
+
+#include "screen/CalcEditor.h"
+#include "screen/CalcTextView.h"
+#include "screen/NotebookView.h"
+#include "screen/ResultChip.h"
 #include "screen/Tour.h"
 #include "services/NetworkHttpClient.h"
 #include "services/RateService.h"
@@ -13,11 +25,17 @@
 #include "store/AppPaths.h"
 #include "store/AppSettings.h"
 #include "store/LaunchFlags.h"
+#include "store/Notebook.h"
 #include "store/NotebookSession.h"
+#include "store/NotebookStore.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdio>
@@ -43,21 +61,67 @@ long residentMegabytes()
     return -1;
 }
 
+bool answers(const QString& line)
+{
+    return !line.isEmpty() && !line.startsWith(QLatin1Char('#'));
+}
+
+// Every line in view that has an answer in a realistic notebook shows it.
+bool linesInViewAnswered(CalcTextView* view)
+{
+    const qreal top = view->verticalScrollBar()->value();
+    const qreal bottom = top + view->viewport()->height();
+    int shown = 0;
+    for (QTextBlock block = view->firstBlockBelow(top); block.isValid(); block = block.next()) {
+        if (view->document()->documentLayout()->blockBoundingRect(block).top() >= bottom)
+            break;
+        if (!answers(block.text()))
+            continue;
+        ResultChip* chip = view->chipForLine(block.blockNumber());
+        if (!chip || chip->display().kind == LineDisplay::Kind::None)
+            return false;
+        ++shown;
+    }
+    return shown > 0;
+}
+
+int lastAnsweringLine(int count)
+{
+    const auto lines = realisticNotebookLines(count);
+    for (int i = count - 1; i >= 0; --i) {
+        if (answers(QString::fromStdString(lines[size_t(i)])))
+            return i;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: LaunchBench START_NS\n");
+        std::fprintf(stderr, "usage: LaunchBench START_NS [LINES] | LaunchBench --seed LINES | --text LINES\n");
         return 2;
     }
-    const qint64 startedNs = std::strtoll(argv[1], nullptr, 10);
+    if (std::string_view(argv[1]) == "--text" && argc > 2) {
+        std::fputs(joinedLines(realisticNotebookLines(std::atoi(argv[2]))).c_str(), stdout);
+        return 0;
+    }
+    const bool seed = std::string_view(argv[1]) == "--seed";
+    const int lineCount = argc > 2 ? std::atoi(argv[2]) : 0;
+    const qint64 startedNs = seed ? 0 : std::strtoll(argv[1], nullptr, 10);
+    auto sinceStartMs = [startedNs] { return double(nowNs() - startedNs) / 1e6; };
 
     AppPaths::applyNames();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const LaunchFlags& flags = LaunchFlags::current();
     NotebookStore& store = AppEnvironment::sharedStore();
+    if (seed) {
+        const QString text = QString::fromStdString(joinedLines(realisticNotebookLines(lineCount)));
+        store.insert(std::make_unique<Notebook>(QStringLiteral("Long"), text, QDateTime::currentDateTimeUtc()));
+        return store.save() ? 0 : 1;
+    }
     RateService::Dependencies rateDependencies;
     rateDependencies.http = &NetworkHttpClient::shared();
     rateDependencies.dataDirectory = AppPaths::dataDirectory();
@@ -69,16 +133,51 @@ int main(int argc, char* argv[])
     notebookApp.start();
 
     MainWindow* window = notebookApp.windows().first();
-    QObject::connect(window->session(), &NotebookSession::outputChanged, &app, [&] {
-        static bool told = false;
-        if (told || !window->isVisible())
-            return;
-        told = true;
-        std::printf("launch_to_evaluated_ms %.1f\n", double(nowNs() - startedNs) / 1e6);
-        QTimer::singleShot(2000, &app, [] {
-            std::printf("rss_after_2s_mb %ld\n", residentMegabytes());
-            QApplication::quit();
+    if (lineCount == 0) {
+        QObject::connect(window->session(), &NotebookSession::outputChanged, &app, [&] {
+            static bool told = false;
+            if (told || !window->isVisible())
+                return;
+            told = true;
+            std::printf("launch_to_evaluated_ms %.1f\n", sinceStartMs());
+            QTimer::singleShot(2000, &app, [] {
+                std::printf("rss_after_2s_mb %ld\n", residentMegabytes());
+                QApplication::quit();
+            });
         });
+        return QApplication::exec();
+    }
+
+    // Polled on every turn of the event loop; what is on screen has been painted once the events queued with it
+    // are done.
+    CalcTextView* view = window->notebookView()->editor()->textView();
+    const int lastLine = lastAnsweringLine(lineCount);
+    double mapped = 0, firstScreen = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (mapped == 0) {
+            if (!window->windowHandle() || !window->windowHandle()->isExposed())
+                return;
+            mapped = sinceStartMs();
+        }
+        if (firstScreen == 0) {
+            if (!linesInViewAnswered(view))
+                return;
+            QApplication::processEvents();
+            firstScreen = sinceStartMs();
+        }
+        const auto& output = window->session()->output();
+        if (!output || int(output->lines.size()) != lineCount
+            || output->lines[size_t(lastLine)].result.as<LineResult::None>())
+            return;
+        QApplication::processEvents();
+        const double last = sinceStartMs();
+        std::printf("window_mapped_ms %.1f\nfirst_screen_after_mapped_ms %.1f\nlast_answer_ms %.1f\n", mapped,
+            firstScreen - mapped, last);
+        poll.stop();
+        QApplication::quit();
     });
+    poll.start();
     return QApplication::exec();
 }

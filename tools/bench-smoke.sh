@@ -32,7 +32,8 @@ for program in "$build"/bin/*Bench; do
     fi
 done
 run "$build/bin/MathScriptLoad"
-run env BUILD="$build" RUNS=1 bench/launch.sh
+# The side-by-side memory installs another program; one short notebook stands for the lengths.
+run env BUILD="$build" RUNS=1 ROUNDS=1 SKIP_RSS=1 LINES=200 bench/launch.sh
 run env BUILD="$build" RUNS=1 bench/quick-calc.sh
 
 ((failed == 0)) || exit 1

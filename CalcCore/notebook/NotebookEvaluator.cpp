@@ -200,11 +200,18 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
 
     std::vector<LineState> inserted;
     inserted.reserve(insertedEnd - head);
+    // Asking the engine is most of the cost of a notebook opened, and amounts, totals and phrases come back again
+    // and again; within one call the engine's answer for an expression cannot change.
+    std::unordered_map<std::string, std::optional<std::set<std::string>>> refsOf;
     for (size_t i = head; i < insertedEnd; ++i) {
         ParsedLine parsed = LineParser::parse(lines[i], m_names);
         std::optional<std::set<std::string>> refs;
-        if (auto* expression = parsed.expression())
-            refs = m_engine->refs(*expression);
+        if (auto* expression = parsed.expression()) {
+            auto known = refsOf.find(*expression);
+            if (known == refsOf.end())
+                known = refsOf.emplace(*expression, m_engine->refs(*expression)).first;
+            refs = known->second;
+        }
         if (auto* name = assignedName(parsed))
             changedNames.insert(*name);
         inserted.push_back(LineState {++m_nextID, std::move(parsed), std::move(refs), LineResult {}, {}});
@@ -283,6 +290,8 @@ NotebookOutput NotebookEvaluator::recompute(
     for (size_t i = 0; i < count; ++i) {
         const auto& state = m_states[i];
         auto& lines = dependencies[i];
+        if (state.unreached)
+            dirty[i] = true;
         if (state.refs) {
             for (const auto& ref : *state.refs) {
                 if (auto definer = definers.find(ref); definer != definers.end())
@@ -304,22 +313,53 @@ NotebookOutput NotebookEvaluator::recompute(
     DependencyGraph graph(std::move(dependencies));
     dirty = graph.closeOverDependents(std::move(dirty));
     std::vector<size_t> order = graph.evaluationOrder(dirty);
-    for (size_t line : order) {
+    m_pass.emplace(Pass {std::move(definers), std::move(implicits), std::move(graph), std::move(order), 0,
+        m_firstSlice.value_or(std::chrono::steady_clock::duration::zero())});
+    return evaluatePass();
+}
+
+void NotebookEvaluator::evaluateInSlices(std::chrono::milliseconds first, std::chrono::milliseconds longest)
+{
+    m_firstSlice = first;
+    m_longestSlice = std::max<std::chrono::steady_clock::duration>(first, longest);
+}
+
+NotebookOutput NotebookEvaluator::continuePass()
+{
+    return m_pass ? evaluatePass() : recompute({}, {});
+}
+
+NotebookOutput NotebookEvaluator::evaluatePass()
+{
+    Pass& pass = *m_pass;
+    const auto start = std::chrono::steady_clock::now();
+    const size_t first = pass.next;
+    while (pass.next < pass.order.size()) {
+        const size_t line = pass.order[pass.next++];
         std::optional<std::vector<std::string>> chain;
-        if (graph.isCircular(line)) {
+        if (pass.graph.isCircular(line)) {
             chain.emplace();
-            for (size_t member : graph.chain(line, maxChainLabels + 1)) {
+            for (size_t member : pass.graph.chain(line, maxChainLabels + 1)) {
                 auto* name = assignedName(m_states[member].parsed);
                 chain->push_back(name ? displayName(*name) : "line " + std::to_string(member + 1));
             }
             if (chain->size() > maxChainLabels)
                 chain->back() = "\xE2\x80\xA6"; // "…"
         }
-        LineResult result = evaluateLine(line, definers, chain, graph.dependencies(line), implicits[line]);
-        m_states[line].result = std::move(result);
-        m_states[line].implicitIDs = implicitIDs(implicits[line]);
+        LineState& state = m_states[line];
+        state.result = evaluateLine(line, pass.definers, chain, pass.graph.dependencies(line), pass.implicits[line]);
+        state.implicitIDs = implicitIDs(pass.implicits[line]);
+        state.unreached = false;
+        if (m_firstSlice && std::chrono::steady_clock::now() - start >= pass.slice)
+            break;
+    }
+    // Lines left for later show no answer rather than one from before the change that made them dirty.
+    for (size_t i = pass.next; i < pass.order.size(); ++i) {
+        m_states[pass.order[i]].unreached = true;
+        m_states[pass.order[i]].result = LineResult::None {};
     }
 
+    const size_t count = m_states.size();
     NotebookOutput output;
     output.lines.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -327,11 +367,16 @@ NotebookOutput NotebookEvaluator::recompute(
         std::optional<std::string> name;
         if (auto* assigned = assignedName(state.parsed))
             name = displayName(*assigned);
-        output.lines.push_back(LineOutput {std::move(name), state.parsed, state.result, implicits[i].usesTotal});
+        output.lines.push_back(LineOutput {std::move(name), state.parsed, state.result, pass.implicits[i].usesTotal});
     }
-    output.evaluatedCount = int(order.size());
+    output.evaluatedCount = int(pass.next - first);
+    output.unreachedCount = int(pass.order.size() - pass.next);
     output.unfinishedCount = int(std::count_if(
         m_states.begin(), m_states.end(), [](const LineState& state) { return state.waiting == Waiting::forTime; }));
+    if (output.unreachedCount == 0)
+        m_pass.reset();
+    else
+        pass.slice = std::min<std::chrono::steady_clock::duration>(pass.slice * 2, m_longestSlice);
     return output;
 }
 

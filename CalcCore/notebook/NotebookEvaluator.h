@@ -1,8 +1,9 @@
 #pragma once
 
-#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/Engine.h"
+#include "CalcCore/notebook/DependencyGraph.h"
 #include "CalcCore/notebook/NotebookOutput.h"
+#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/text/ParsedLine.h"
 #include "CalcCore/text/SpacedNames.h"
 
@@ -56,6 +57,14 @@ public:
     NotebookOutput setRates(const CurrencyRates& rates);
     // Evaluates the lines that the last pass ran out of time for, and what depends on them.
     NotebookOutput resume();
+    // Lets a pass stop once it has spent `first` evaluating lines, and answer what it has: the lines it has not reached
+    // answer nothing yet (the output counts them), and continuePass() takes them up, each call allowed twice the time
+    // of the one before, up to `longest`. Every pass still evaluates at least one line. Without this, as one request
+    // needs, a pass evaluates all its lines at once.
+    void evaluateInSlices(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+    // Goes on with the pass that stopped after a slice, in the same order, for one more slice. Any other call, a resume
+    // included, takes up the lines it had not reached in its own pass instead; with nothing left it evaluates nothing.
+    NotebookOutput continuePass();
     // The period-by-period values of a loan, growth or saving line; nothing for any other line.
     std::optional<LineSeries> series(size_t line);
     // Hands the engine's unused memory back; for idle moments.
@@ -83,6 +92,8 @@ private:
         std::vector<int64_t> implicitIDs;
         // Turned away by the notebook's budget rather than its own: every pass tries it again.
         Waiting waiting = Waiting::no;
+        // A pass that stopped early has yet to evaluate it: it answers nothing meanwhile, and every pass takes it up.
+        bool unreached = false;
     };
 
     // What one line reads without naming it.
@@ -95,11 +106,24 @@ private:
         std::optional<size_t> previous;
     };
 
+    // A pass worked out in full, evaluated a slice at a time.
+    struct Pass {
+        Definers definers;
+        std::vector<Implicit> implicits;
+        DependencyGraph graph;
+        std::vector<size_t> order;
+        // The first line of `order` not evaluated yet.
+        size_t next = 0;
+        std::chrono::steady_clock::duration slice;
+    };
+
     NotebookOutput reevaluateAll();
     // Every public operation that evaluates lines is one pass.
     void startPass();
     // Hands a line to the engine, timing it against the pass's time for slow lines.
     EngineResult assignTimed(const std::string& symbol, const std::string& expression);
+    // Evaluates the stored pass's lines, one slice of them when slices are on, and answers the output.
+    NotebookOutput evaluatePass();
     // One pass: evaluates the dirty lines (indices, in any order), the lines whose inputs changed with them and
     // the lines that read a changed name.
     NotebookOutput recompute(const std::vector<size_t>& dirty, const std::set<std::string>& changedNames);
@@ -135,4 +159,8 @@ private:
     std::optional<CurrencyRates> m_rates;
     int64_t m_nextID = 0;
     SpacedNames m_names;
+    // The pass under way; kept between calls only while it has lines left.
+    std::optional<Pass> m_pass;
+    std::optional<std::chrono::steady_clock::duration> m_firstSlice;
+    std::chrono::steady_clock::duration m_longestSlice {};
 };

@@ -54,6 +54,9 @@ struct NotebookOutput {
     int evaluatedCount = 0;
     // Lines that the pass ran out of time for: they show the over-budget message until a later pass gets to them.
     int unfinishedCount = 0;
+    // Lines that the pass has not reached yet, when it stopped after a slice of its time: they answer nothing until
+    // it goes on.
+    int unreachedCount = 0;
 
     // Whether some line's answer is a currency amount.
     bool usesCurrency() const

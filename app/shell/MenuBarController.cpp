@@ -9,7 +9,9 @@
 #include "shell/SystemTrayIcon.h"
 #include "shell/XcbHotKey.h"
 #include "store/AppSettings.h"
+#include "store/EvaluationDefaults.h"
 #include "store/NotebookSession.h"
+#include "store/RateService.h"
 
 MenuBarController::MenuBarController(Dependencies dependencies, QObject* parent)
     : TrayController(parent)
@@ -25,7 +27,8 @@ MenuBarController::MenuBarController(Dependencies dependencies, QObject* parent)
     , m_menu(std::make_unique<QMenu>())
 {
     if (!m_makeSession)
-        m_makeSession = [] { return std::make_unique<NotebookSession>(); };
+        m_makeSession
+            = [] { return std::make_unique<NotebookSession>(&EvaluationDefaults::makeEngineLoadingMathWhenNeeded); };
 
     m_keepAction = m_menu->addAction(QStringLiteral("Keep as Notebook"), this, &MenuBarController::keepFromMenu);
     m_menu->addAction(QStringLiteral("Open Main Window"), this, [this] {
@@ -147,7 +150,8 @@ void MenuBarController::prepareSession()
     if (m_nextSession)
         return;
     m_nextSession = m_makeSession();
-    m_nextSession->reload(QString());
+    // The kept text, so that its engine has loaded math.js ahead exactly when those lines need it.
+    m_nextSession->reload(m_view->text(), m_rates.current());
 }
 
 void MenuBarController::keepFromMenu()

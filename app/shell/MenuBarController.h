@@ -45,7 +45,8 @@ public:
         std::function<void()> quit;
         std::unique_ptr<TrayIcon> icon;
         std::unique_ptr<HotKeyGrab> hotKey;
-        // A fresh session for each opening; by default one over the real engine.
+        // A fresh session for each opening; by default one over the real engine, which loads math.js only once a
+        // line needs it: the window's engine already holds a copy, and most kept texts are plain sums.
         SessionFactory makeSession = {};
     };
 
@@ -88,7 +89,7 @@ private:
     std::unique_ptr<HotKeyGrab> m_hotKey;
     HotKeyStatus m_hotKeyStatus = HotKeyStatus::Off;
     std::unique_ptr<QuickCalcView> m_view;
-    // Fresh: it has evaluated nothing but an empty text.
+    // Fresh: it has evaluated nothing but the kept text, with the rates of that moment.
     std::unique_ptr<NotebookSession> m_nextSession;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_keepAction = nullptr;

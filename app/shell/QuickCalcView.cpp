@@ -99,6 +99,8 @@ void QuickCalcView::open(std::unique_ptr<NotebookSession> session)
     if (!m_session)
         return;
     connect(m_session.get(), &NotebookSession::outputChanged, this, &QuickCalcView::showOutput);
+    // A session made ahead has most often answered the kept text already: reloading it changes nothing.
+    showOutput();
     reloadWith(m_text);
 }
 

@@ -46,7 +46,7 @@ public:
 
     // Dates come out in `formatter`'s time zone; the grouping and decimals of the plain form never change.
     explicit CalculateIntent(ResultFormatter formatter = EvaluationDefaults::localFormatter(),
-        NotebookEvaluator::EngineFactory makeEngine = &EvaluationDefaults::makeEngineForOneRequest);
+        NotebookEvaluator::EngineFactory makeEngine = &EvaluationDefaults::makeEngineLoadingMathWhenNeeded);
 
     // The answer of the whole text. Throws Failure, or the engine's own error when it cannot start.
     std::string evaluate(std::string_view text, const std::optional<CurrencyRates>& rates) const;

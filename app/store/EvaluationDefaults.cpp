@@ -15,7 +15,7 @@ std::unique_ptr<Engine> makeEngine()
     return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedFirst);
 }
 
-std::unique_ptr<Engine> makeEngineForOneRequest()
+std::unique_ptr<Engine> makeEngineLoadingMathWhenNeeded()
 {
     return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedWhenNeeded);
 }

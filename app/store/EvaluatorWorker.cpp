@@ -23,8 +23,9 @@ QStringList namesOf(const NotebookOutput& output)
 
 } // namespace
 
-EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine)
+EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine, Slices slices)
     : m_makeEngine(std::move(makeEngine))
+    , m_slices(slices)
 {
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &EvaluatorWorker::collectGarbage);
@@ -57,6 +58,8 @@ void EvaluatorWorker::run(const Job& job)
         output = m_evaluator->update(job.text);
     else if (job.kind == Job::Kind::Reload)
         output = m_evaluator->reload(job.text);
+    else if (job.kind == Job::Kind::Continue)
+        output = m_evaluator->continuePass();
     else if (job.kind == Job::Kind::Resume)
         output = m_evaluator->resume();
     QStringList names = namesOf(output);
@@ -75,6 +78,7 @@ bool EvaluatorWorker::ensureEvaluator()
         return true;
     try {
         m_evaluator = std::make_unique<NotebookEvaluator>(m_makeEngine);
+        m_evaluator->evaluateInSlices(m_slices.first, m_slices.longest);
         m_hasRates = false;
         m_idleTimer.start(m_evaluator->idleCollectionDelayMs());
         return true;

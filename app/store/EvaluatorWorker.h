@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,9 +20,18 @@ class EvaluatorWorker : public QObject {
     Q_OBJECT
 
 public:
+    // A pass hands out its first answers after `first` of evaluation, so that a long notebook's lines in view show
+    // theirs at once; each further slice may take twice as long, up to `longest`, so that handing out a long output
+    // now and then costs little of the whole.
+    struct Slices {
+        std::chrono::milliseconds first {16};
+        std::chrono::milliseconds longest {256};
+    };
+
     struct Job {
-        // Resume evaluates the lines that the last pass ran out of time for.
-        enum class Kind { Update, Reload, SetRates, Series, Resume };
+        // Resume evaluates the lines that the last pass ran out of time for; Continue goes on with the pass that
+        // stopped after a slice.
+        enum class Kind { Update, Reload, SetRates, Series, Resume, Continue };
 
         Kind kind = Kind::Update;
         // The notebook's whole text, for Update and Reload.
@@ -32,7 +42,7 @@ public:
         size_t line = 0;
     };
 
-    explicit EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine);
+    EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine, Slices slices);
     ~EvaluatorWorker() override;
 
     void run(const Job& job);
@@ -52,6 +62,7 @@ private:
     void collectGarbage();
 
     NotebookEvaluator::EngineFactory m_makeEngine;
+    Slices m_slices;
     std::unique_ptr<NotebookEvaluator> m_evaluator;
     // The last rates handed over, kept so that an evaluator created after a failed start still gets them.
     std::optional<CurrencyRates> m_rates;

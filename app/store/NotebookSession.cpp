@@ -14,9 +14,15 @@ NotebookSession::NotebookSession(QObject* parent)
 }
 
 NotebookSession::NotebookSession(NotebookEvaluator::EngineFactory makeEngine, QObject* parent)
+    : NotebookSession(std::move(makeEngine), EvaluatorWorker::Slices {}, parent)
+{
+}
+
+NotebookSession::NotebookSession(
+    NotebookEvaluator::EngineFactory makeEngine, EvaluatorWorker::Slices slices, QObject* parent)
     : QObject(parent)
     , m_thread(new QThread)
-    , m_worker(new EvaluatorWorker(std::move(makeEngine)))
+    , m_worker(new EvaluatorWorker(std::move(makeEngine), slices))
 {
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setTimerType(Qt::PreciseTimer);
@@ -182,19 +188,43 @@ NotebookSession::PendingJob NotebookSession::finishHead()
 
 void NotebookSession::evaluated(std::shared_ptr<const NotebookOutput> output, const QStringList& names)
 {
-    const bool resumed = m_jobs.front().work.kind == EvaluatorWorker::Job::Kind::Resume;
+    using Kind = EvaluatorWorker::Job::Kind;
+    // Whether a job behind the head evaluates: a new text, another notebook, or (with the rest) new rates or lines
+    // taken up again.
+    auto evaluatesBehind = [this](bool textOnly) {
+        return std::any_of(m_jobs.begin() + 1, m_jobs.end(), [textOnly](const PendingJob& job) {
+            const Kind kind = job.work.kind;
+            return !job.dropped && !job.settled
+                && (kind == Kind::Update || kind == Kind::Reload
+                    || (!textOnly && (kind == Kind::SetRates || kind == Kind::Resume)));
+        });
+    };
+    if (m_jobs.front().work.kind != Kind::Continue)
+        m_passKind = m_jobs.front().work.kind;
+    const bool unreached = output->unreachedCount > 0;
+    // Part of the answers of a text that has changed since, or of another notebook: they would stand beside lines
+    // they are not of.
+    const bool superseded = unreached && evaluatesBehind(true);
+    // A pass that stopped after a slice goes on at once, ahead of the questions queued after it, which want the
+    // whole answer; a job that evaluates takes up the lines left itself.
+    if (unreached && !evaluatesBehind(false)) {
+        PendingJob next;
+        next.work.kind = Kind::Continue;
+        m_jobs.insert(m_jobs.begin() + 1, std::move(next));
+    }
     // Lines the pass ran out of time for are taken up at once, unless a job is already on its way, which takes
     // them up itself; and only while each such pass gets through some of them. Queued before the head finishes, so
     // that the worker goes straight on.
-    if (output->unfinishedCount > 0 && m_jobs.size() == 1
-        && (!resumed || output->unfinishedCount < m_unfinishedCount)) {
+    if (!unreached && output->unfinishedCount > 0 && m_jobs.size() == 1
+        && (m_passKind != Kind::Resume || output->unfinishedCount < m_unfinishedCount)) {
         PendingJob resume;
-        resume.work.kind = EvaluatorWorker::Job::Kind::Resume;
+        resume.work.kind = Kind::Resume;
         m_jobs.push_back(std::move(resume));
     }
     finishHead();
-    m_unfinishedCount = output->unfinishedCount;
-    if (m_output && *m_output == *output)
+    if (!unreached)
+        m_unfinishedCount = output->unfinishedCount;
+    if (superseded || (m_output && *m_output == *output))
         return;
     m_output = std::move(output);
     m_names = names;

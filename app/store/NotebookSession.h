@@ -25,6 +25,10 @@ class QThread;
 // job that needs it, so loading the scripts never blocks the GUI. Jobs form one chain kept here: each is handed to
 // the worker only once the job before it has finished and its own typing delay is over, so evaluator calls start
 // in the order they were queued and outputs arrive in that order.
+//
+// A long pass hands out its answers a slice at a time, from the top, and goes on with the next slice as a job of its
+// own, straight after; a new text or notebook queued meanwhile takes up the lines left instead, and the slices of
+// the text it replaces are not shown.
 class NotebookSession : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool engineFailed READ engineFailed NOTIFY engineFailedChanged)
@@ -42,6 +46,8 @@ public:
     explicit NotebookSession(QObject* parent = nullptr);
     // `makeEngine` is called on the worker thread.
     explicit NotebookSession(NotebookEvaluator::EngineFactory makeEngine, QObject* parent = nullptr);
+    NotebookSession(
+        NotebookEvaluator::EngineFactory makeEngine, EvaluatorWorker::Slices slices, QObject* parent = nullptr);
     // Returns at once: jobs still waiting are dropped, one already running finishes on the worker, which then ends
     // its thread and releases the engine there.
     ~NotebookSession() override;
@@ -107,6 +113,8 @@ private:
     std::shared_ptr<const NotebookOutput> m_output;
     // Lines of the last output that its pass ran out of time for.
     int m_unfinishedCount = 0;
+    // What started the pass whose slices are coming in.
+    EvaluatorWorker::Job::Kind m_passKind = EvaluatorWorker::Job::Kind::Update;
     QStringList m_names;
     bool m_engineFailed = false;
     std::optional<QString> m_ratesKey;

@@ -457,8 +457,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->isSettled(), 30000);
         QCOMPARE(view->document()->blockCount(), lineCount);
         QVERIFY2(ticksWhileComingIn >= 3, qPrintable(QString::number(ticksWhileComingIn)));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            window->session()->output() && window->session()->output()->lines.size() == size_t(lineCount), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->session()->output()
+                && window->session()->output()->lines.size() == size_t(lineCount)
+                && window->session()->output()->unreachedCount == 0,
+            30000);
         QCOMPARE(window->session()->output()->lines.back().result,
             LineResult(EngineValue(EngineValue::Number {QByteArray::number(3 * (lineCount - 1)).toStdString()})));
         QCOMPARE(shownResult(*window, 0), QStringLiteral("0"));

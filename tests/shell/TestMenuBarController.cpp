@@ -28,6 +28,8 @@ private:
     bool m_trayAvailable = true;
     HotKeyStatus m_grabAnswer = HotKeyStatus::Grabbed;
     int m_sessionsMade = 0;
+    // The session made last: the one the next opening gets.
+    NotebookSession* m_lastSession = nullptr;
 
     std::unique_ptr<MenuBarController> makeController()
     {
@@ -48,7 +50,9 @@ private:
                 {}, {}, {}, std::move(icon), std::move(hotKey),
                 [this] {
                     ++m_sessionsMade;
-                    return std::make_unique<NotebookSession>();
+                    auto session = std::make_unique<NotebookSession>();
+                    m_lastSession = session.get();
+                    return session;
                 }});
     }
 
@@ -88,6 +92,7 @@ private slots:
         m_trayAvailable = true;
         m_grabAnswer = HotKeyStatus::Grabbed;
         m_sessionsMade = 0;
+        m_lastSession = nullptr;
     }
 
     void cleanup() { m_services.reset(); }
@@ -151,6 +156,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
         m_icon->click();
         QVERIFY(!view->isVisible());
+    }
+
+    // Evaluating ahead is what lets a kept text of unit lines open with its answers at once: its engine has loaded
+    // math.js before the key is pressed.
+    void theNextOpeningsSessionHasEvaluatedTheKeptText()
+    {
+        auto answeredLines = [this] {
+            const auto& output = m_lastSession->output();
+            return output && output->lines.back().result.as<EngineValue>() ? int(output->lines.size()) : 0;
+        };
+        m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "a = 2\na * 3");
+        auto controller = makeController();
+        QTRY_COMPARE_WITH_TIMEOUT(answeredLines(), 2, 20000);
+
+        m_hotKey->press();
+        QCOMPARE(shownResult(*controller, 1), QStringLiteral("6"));
+        QTest::keyClick(controller->view()->editor()->textView(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(controller->view()->editor()->textView(), Qt::Key_Return);
+        type(*controller, "5 km to m");
+        m_hotKey->press();
+        QCOMPARE(m_sessionsMade, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(answeredLines(), 3, 20000);
     }
 
     void withoutATrayTheKeyAndTheCommandStillOpenIt()

@@ -53,6 +53,34 @@ bool settle(NotebookSession& session)
     return QTest::qWaitFor([&] { return answered; }, 5000);
 }
 
+// Waits until the output holds the answer of every line, however many slices it took.
+bool answeredWhole(const NotebookSession& session, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return session.output() && session.output()->unreachedCount == 0; }, timeoutMs);
+}
+
+// Lines "v0 = 0" up to "v<count - 1> = <count - 1>".
+QStringList numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("v%1 = %1").arg(i));
+    return lines;
+}
+
+// What a fresh evaluation of the text shows with the fake engine.
+QStringList freshAnswers(const QString& text)
+{
+    NotebookEvaluator evaluator([] { return std::make_unique<FakeEngine>(); });
+    QStringList lines;
+    for (const auto& line : evaluator.reload(text.toStdString()).lines) {
+        auto* value = line.result.as<EngineValue>();
+        auto* number = value ? value->as<EngineValue::Number>() : nullptr;
+        lines.append(number ? QString::fromStdString(number->text) : QString());
+    }
+    return lines;
+}
+
 qsizetype liveThreads()
 {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
@@ -65,6 +93,29 @@ class TestNotebookSession : public QObject {
 
     std::shared_ptr<EngineProbe> m_probe;
     std::unique_ptr<NotebookSession> m_session;
+    QList<QStringList> m_outputs;
+
+    // Each line its own slice, so that a test sees a long pass under way without timing it.
+    void useOneLineSlices()
+    {
+        m_session = std::make_unique<NotebookSession>(
+            EngineProbe::factory(m_probe), EvaluatorWorker::Slices {std::chrono::milliseconds(0), {}});
+    }
+
+    // Gathers the answers shown from now on in m_outputs.
+    void gatherOutputs()
+    {
+        connect(
+            m_session.get(), &NotebookSession::outputChanged, this, [this] { m_outputs.append(shown(*m_session)); });
+    }
+
+    // A pass over 30 lines held at line 15.
+    bool holdAPassAtLine15()
+    {
+        m_probe->holdAt("15");
+        m_session->reload(numberedLines(30).join('\n'));
+        return QTest::qWaitFor([&] { return m_probe->isHolding(); });
+    }
 
     long count(const std::string& event)
     {
@@ -77,6 +128,7 @@ private slots:
     {
         m_probe = std::make_shared<EngineProbe>();
         m_session = std::make_unique<NotebookSession>(EngineProbe::factory(m_probe));
+        m_outputs.clear();
     }
 
     void cleanup()
@@ -355,6 +407,82 @@ private slots:
         QCOMPARE(rows[0].copyText, std::optional(QStringLiteral("5")));
     }
 
+    // Every line its own slice: a long pass shows each slice as it comes, from the top, until the whole answer,
+    // before the questions queued after it are answered.
+    void aLongPassShowsItsAnswersSliceBySlice()
+    {
+        useOneLineSlices();
+        gatherOutputs();
+        m_session->reload(numberedLines(30).join('\n'));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(m_outputs.size(), 30);
+        for (int slice = 0; slice < m_outputs.size(); ++slice) {
+            const QStringList expected = freshAnswers(numberedLines(slice + 1).join('\n'));
+            QCOMPARE(m_outputs[slice].mid(0, slice + 1), expected);
+            QCOMPARE(m_outputs[slice].mid(slice + 1), QStringList(29 - slice, QString()));
+        }
+    }
+
+    void anEditDuringAPassEndsAsAFreshEvaluation_data()
+    {
+        QTest::addColumn<QStringList>("edited");
+        const QStringList lines = numberedLines(30);
+        auto with = [&lines](int line, const QString& text) {
+            QStringList edited = lines;
+            edited[line] = text;
+            return edited;
+        };
+        QStringList inserted = lines;
+        inserted.insert(5, QStringLiteral("v0 + 100"));
+        QStringList removed = lines;
+        removed.removeAt(20);
+        QTest::newRow("top") << with(0, QStringLiteral("v0 = 50"));
+        QTest::newRow("the line reached") << with(15, QStringLiteral("v15 = 51"));
+        QTest::newRow("below the line reached") << with(25, QStringLiteral("v25 = 52"));
+        QTest::newRow("a line inserted above") << inserted;
+        QTest::newRow("a line removed below") << removed;
+    }
+
+    // The pass is held at line 15 while the text changes: the slices of the old text still to come are not shown,
+    // and every answer shown from then on is the edited text's.
+    void anEditDuringAPassEndsAsAFreshEvaluation()
+    {
+        QFETCH(QStringList, edited);
+        useOneLineSlices();
+        QVERIFY(holdAPassAtLine15());
+        gatherOutputs();
+        m_session->textChanged(edited.join('\n'));
+        m_probe->open();
+        QVERIFY(settle(*m_session));
+        const QStringList expected = freshAnswers(edited.join('\n'));
+        QVERIFY(!m_outputs.isEmpty());
+        QCOMPARE(m_outputs.last(), expected);
+        for (const QStringList& output : m_outputs) {
+            QCOMPARE(output.size(), expected.size());
+            for (qsizetype line = 0; line < output.size(); ++line)
+                QVERIFY2(output[line].isEmpty() || output[line] == expected[line], qPrintable(output[line]));
+        }
+    }
+
+    // Another notebook, or the window closed, while a pass is under way.
+    void switchingOrClosingDuringAPassShowsNothingOfTheOldText()
+    {
+        useOneLineSlices();
+        QVERIFY(holdAPassAtLine15());
+        gatherOutputs();
+        m_session->reload(QStringLiteral("7\n8"));
+        m_probe->open();
+        QVERIFY(settle(*m_session));
+        QCOMPARE(m_outputs, (QList<QStringList> {{"7", ""}, {"7", "8"}}));
+
+        QVERIFY(holdAPassAtLine15());
+        m_session.reset();
+        m_probe->open();
+        QTRY_COMPARE(m_probe->alive(), 0);
+        // Nothing was left to go on with: the evaluation stopped after the line it held.
+        QCOMPARE(m_probe->events().back(), std::string("15"));
+    }
+
     // Lines past their budget end with a message; the lines after them, and the next job, are answered at once. Lines
     // that a pass had no time left for are taken up by the passes that follow on their own.
     void runawayLinesEndWithinTheirBudget()
@@ -385,8 +513,9 @@ private slots:
         NotebookSession session([] { return QuickStopEngine::make(); });
         QSignalSpy changed(&session, &NotebookSession::outputChanged);
         session.reload(lines.join('\n'));
-        QVERIFY(changed.wait(60000));
-        QTRY_VERIFY_WITH_TIMEOUT(session.output()->unfinishedCount == 0, 60000);
+        QVERIFY(answeredWhole(session, 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session.output()->unfinishedCount == 0 && session.output()->unreachedCount == 0, 60000);
         QStringList answers = shown(session);
         // Unending recursion runs out of time or, where calls are not in tail position, out of stack.
         for (int line : {2, 4}) {
@@ -420,9 +549,8 @@ private slots:
             lines.append(QStringLiteral("1"));
         lines.append(QStringLiteral("total"));
         NotebookSession session;
-        QSignalSpy changed(&session, &NotebookSession::outputChanged);
         session.reload(lines.join('\n'));
-        QVERIFY(changed.wait(60000));
+        QVERIFY(answeredWhole(session, 60000));
         const QStringList answers = shown(session);
         QVERIFY2(answers[0].endsWith(QStringLiteral("a11 \u2192 \u2026")), qPrintable(answers[0]));
         QCOMPARE(answers.last(), QStringLiteral("20000"));

@@ -4,6 +4,8 @@
 #include "tests/core/EngineResults.h"
 #include "tests/core/QuickStopEngine.h"
 
+#include "bench/RealisticNotebook.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -444,5 +446,115 @@ TEST(NotebookEvaluatorEngineZones, SeasonWordsKeepTheirOffsetAllYear)
             SCOPED_TRACE(std::string(c.line) + (december ? " in December" : " in July"));
             EXPECT_EQ(shown(evaluator.reload(c.line)), Lines {december ? c.december : c.july});
         }
+    }
+}
+
+namespace {
+
+// Notebooks of every kind of line the evaluator orders: names read before and after their definition, totals,
+// previous answers, cycles, redefinitions, errors, units, currencies, dates and finance.
+std::vector<std::string> notebookCorpora()
+{
+    return {
+        joinedLines(realisticNotebookLines(120)),
+        "x * 2\nx = 3\ny = x + z\nz = 4\nx = 5\nx",
+        "a = b + 1\nb = a + 1\nc = a\nd = 7\nd * 2",
+        "# Costs\n10\n20\n// a note\n30\nsubtotal\n\n5 kg to lb\n40 EUR in USD\ntotal\nprev * 2\nans + 1",
+        "loan 200000 at 5% for 20 years\n1 / 0\nfoo bar baz\nsqrt(-4)\n3 days after 1 Jan 2025\nnot a thing + 1",
+    };
+}
+
+std::unique_ptr<Engine> makeEngineAtNoon()
+{
+    auto engine = std::make_unique<MathJSEngine>();
+    engine->setClock(instantFromSecondsSince1970(1765800000.0), "UTC");
+    return engine;
+}
+
+// Every output of a pass handed out a line at a time; each line of each one is either not reached yet (no answer)
+// or its answer at the end.
+class StreamedNotebookTest : public ::testing::Test {
+protected:
+    NotebookEvaluator whole {makeEngineAtNoon};
+    NotebookEvaluator sliced {makeEngineAtNoon};
+
+    void SetUp() override
+    {
+        whole.setRates(testRates());
+        sliced.setRates(testRates());
+        sliced.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    }
+
+    // Goes on with the stopped pass to its end; the outputs on the way, `first` included.
+    std::vector<NotebookOutput> toTheEnd(NotebookOutput first)
+    {
+        std::vector<NotebookOutput> outputs {std::move(first)};
+        while (outputs.back().unreachedCount > 0 && outputs.size() < 100000)
+            outputs.push_back(sliced.continuePass());
+        return outputs;
+    }
+
+    static void expectNothingStale(const std::vector<NotebookOutput>& outputs, const NotebookOutput& expected)
+    {
+        for (const auto& output : outputs) {
+            ASSERT_EQ(output.lines.size(), expected.lines.size());
+            for (size_t line = 0; line < output.lines.size(); ++line) {
+                const LineResult& result = output.lines[line].result;
+                if (!result.as<LineResult::None>()) {
+                    EXPECT_EQ(result, expected.lines[line].result) << "line " << line;
+                }
+            }
+        }
+        EXPECT_EQ(outputs.back().lines, expected.lines);
+        EXPECT_EQ(outputs.back().unreachedCount, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(StreamedNotebookTest, AnswersLineByLineAsTheWholePassDoes)
+{
+    for (const auto& text : notebookCorpora()) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const NotebookOutput expected = whole.reload(text);
+        const auto outputs = toTheEnd(sliced.reload(text));
+        EXPECT_EQ(outputs.size(), size_t(expected.evaluatedCount));
+        expectNothingStale(outputs, expected);
+    }
+}
+
+// An edit made while a pass is under way, above, at and below the line it has reached, ends with the answers of a
+// fresh evaluation of the edited text, and never shows an answer from before the edit on the way.
+TEST_F(StreamedNotebookTest, AnEditOnTheWayEndsAsAFreshEvaluation)
+{
+    const auto lines = realisticNotebookLines(120);
+    const size_t reached = 40;
+    struct Edit {
+        const char* where;
+        size_t line;
+        const char* text;
+        bool inserted;
+    };
+    const Edit edits[] = {
+        {"top", 1, "rent0 = 30000", false},
+        {"reached line", reached, "Monthly Bills 2 * 11", false},
+        {"middle, inserted", 33, "rent2 = 9", true},
+        {"below the reached line", 85, "rent6 = 100 USD to INR", false},
+        {"below, a name the top reads", 100, "monthly bills 0 = 1", true},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.where);
+        auto editedLines = lines;
+        if (edit.inserted)
+            editedLines.insert(editedLines.begin() + std::ptrdiff_t(edit.line), edit.text);
+        else
+            editedLines[edit.line] = edit.text;
+        const std::string edited = joinedLines(editedLines);
+
+        NotebookOutput output = sliced.reload(joinedLines(lines));
+        while (output.unreachedCount > 0 && output.lines.size() - size_t(output.unreachedCount) < reached)
+            output = sliced.continuePass();
+        ASSERT_GT(output.unreachedCount, 0);
+        expectNothingStale(toTheEnd(sliced.update(edited)), whole.reload(edited));
     }
 }

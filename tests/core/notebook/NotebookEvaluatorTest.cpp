@@ -420,3 +420,56 @@ TEST_F(NotebookBudgetTest, ALineThatDidNotFitIsTriedAgain)
     EXPECT_EQ(engine->callsOf("assign"), (Lines {"a = 2", "list = big", "_L3 = list"}));
     EXPECT_EQ(evaluator.update("a = 2\nlist = big\nlist").evaluatedCount, 0);
 }
+
+// A pass handed out a line at a time asks the engine the same things in the same order as one pass at once, and
+// each call gives the lines reached so far.
+TEST_F(NotebookEvaluatorTest, SlicesEvaluateInTheOrderOfTheWholePass)
+{
+    // Read before it is defined, a total, prev, a cycle, and a line that reads the cycle.
+    const std::string text = "x * 2\nx = 3\n1\n2\ntotal\nprev + 1\na = b\nb = a\nc = a + x";
+    FakeEngine* wholeEngine = nullptr;
+    NotebookEvaluator whole(FakeEngine::factory(wholeEngine));
+    const NotebookOutput expected = whole.reload(text);
+
+    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    NotebookOutput output = evaluator.reload(text);
+    int calls = 1;
+    while (output.unreachedCount > 0) {
+        EXPECT_EQ(output.evaluatedCount, 1);
+        const int unreached = output.unreachedCount;
+        output = evaluator.continuePass();
+        EXPECT_EQ(output.unreachedCount, unreached - 1);
+        ++calls;
+    }
+    EXPECT_EQ(calls, expected.evaluatedCount);
+    EXPECT_EQ(output.lines, expected.lines);
+    EXPECT_EQ(engine->callsOf("assign"), wholeEngine->callsOf("assign"));
+    // Nothing is left to go on with.
+    EXPECT_EQ(evaluator.continuePass().evaluatedCount, 0);
+}
+
+// An edit before a stopped pass has ended takes up the lines it had not reached, and shows no answer from before
+// the edit for a line it has yet to evaluate again.
+TEST_F(NotebookEvaluatorTest, AnEditTakesUpTheLinesAStoppedPassLeft)
+{
+    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    evaluator.reload("a = 1\nb = a + 1\nc = b + 1\nd = 4");
+    evaluator.continuePass();
+    const NotebookOutput edited = evaluator.update("a = 2\nb = a + 1\nc = b + 1\nd = 4");
+    EXPECT_EQ(shown(edited), (Lines {"2", "", "", ""}));
+    EXPECT_EQ(edited.unreachedCount, 3);
+    NotebookOutput output = edited;
+    while (output.unreachedCount > 0)
+        output = evaluator.continuePass();
+    EXPECT_EQ(shown(output), (Lines {"2", "a + 1", "b + 1", "4"}));
+}
+
+TEST_F(NotebookEvaluatorTest, AsksForTheNamesOfEachExpressionOncePerText)
+{
+    const auto output = evaluator.update("2 + 2\n2 + 2\nx = 2 + 2\ny + 1\n2 + 2");
+    EXPECT_EQ(takeCalls("refs"), (Lines {"2 + 2", "y + 1"}));
+    EXPECT_EQ(shown(output), (Lines {"2 + 2", "2 + 2", "2 + 2", "! Undefined symbol y", "2 + 2"}));
+    // A later text asks again: rates given meanwhile may have made a word a currency.
+    evaluator.update("2 + 2\n2 + 2\nx = 2 + 2\ny + 1\n2 + 2\n2 + 2");
+    EXPECT_EQ(takeCalls("refs"), (Lines {"2 + 2"}));
+}
