@@ -11,7 +11,7 @@
 #include "store/AppSettings.h"
 #include "store/EvaluationDefaults.h"
 #include "store/NotebookSession.h"
-#include "store/RateService.h"
+#include "store/RateSource.h"
 
 MenuBarController::MenuBarController(Dependencies dependencies, QObject* parent)
     : TrayController(parent)

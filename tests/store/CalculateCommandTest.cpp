@@ -148,7 +148,7 @@ protected:
         return {status, output.str(), errors.str()};
     }
 
-    const std::unique_ptr<Engine> engine = EvaluationDefaults::makeEngineForOneRequest();
+    const std::unique_ptr<Engine> engine = EvaluationDefaults::makeEngineLoadingMathWhenNeeded();
     const CalculateIntent command {ResultFormatter("en_US", "UTC", ResultFormatter::Grouping::System, std::nullopt),
         [this] { return std::make_unique<LentEngine>(*engine); }};
 };

@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Engine> m_engine = EvaluationDefaults::makeEngineForOneRequest();
+    std::unique_ptr<Engine> m_engine = EvaluationDefaults::makeEngineLoadingMathWhenNeeded();
 };
 
 } // namespace
