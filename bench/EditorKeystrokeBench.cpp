@@ -9,8 +9,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-#include "CalcCore/notebook/NotebookOutput.h"
 #include "CalcCore/format/ResultFormatter.h"
+#include "CalcCore/notebook/NotebookOutput.h"
 #include "RealisticNotebook.h"
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"

@@ -1,6 +1,6 @@
-#include "CalcCore/rates/CurrencyRates.h"
-#include "CalcCore/engine/MathJSEngine.h"
 #include "CalcCore/base/ResourceBundle.h"
+#include "CalcCore/engine/MathJSEngine.h"
+#include "CalcCore/rates/CurrencyRates.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>

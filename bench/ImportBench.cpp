@@ -23,8 +23,8 @@ QByteArray plainExport(int lineCount)
 {
     QByteArray text = "Imported\n========\n\n";
     for (int i = 0; i < lineCount; ++i)
-        text += "amount" + QByteArray::number(i) + " = " + QByteArray::number(i) + " * 3  = " + QByteArray::number(3 * i)
-            + "\n";
+        text += "amount" + QByteArray::number(i) + " = " + QByteArray::number(i)
+            + " * 3  = " + QByteArray::number(3 * i) + "\n";
     return text;
 }
 
@@ -34,9 +34,7 @@ public:
     StallWatch()
     {
         m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_sinceLast.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
         m_sinceLast.start();
         m_timer.start();
     }

@@ -1,6 +1,6 @@
-#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/MathJSEngine.h"
 #include "CalcCore/notebook/NotebookEvaluator.h"
+#include "CalcCore/rates/CurrencyRates.h"
 
 #include "bench/RealisticNotebook.h"
 

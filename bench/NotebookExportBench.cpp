@@ -19,17 +19,17 @@ Sample sampleNotebook()
     Sample sample;
     auto add = [&](std::string line, ParsedLine parsed, LineResult result) {
         sample.lines.push_back(std::move(line));
-        sample.output.lines.push_back({ std::nullopt, std::move(parsed), std::move(result), false });
+        sample.output.lines.push_back({std::nullopt, std::move(parsed), std::move(result), false});
     };
     for (int section = 0; sample.lines.size() < 1000; ++section) {
-        add("# Section " + std::to_string(section), ParsedLine::Heading { "Section " + std::to_string(section) },
+        add("# Section " + std::to_string(section), ParsedLine::Heading {"Section " + std::to_string(section)},
             LineResult());
         add("// notes for this part", ParsedLine::Comment {}, LineResult());
         for (int i = 0; i < 8; ++i) {
             std::string name = "item" + std::to_string(section) + "_" + std::to_string(i);
             std::string amount = std::to_string(section * 1000 + i * 37) + ".50";
-            add(name + " = " + amount + " INR", ParsedLine::Assignment { name, amount + " INR" },
-                EngineValue(EngineValue::Quantity { amount, "INR", std::string("INR") }));
+            add(name + " = " + amount + " INR", ParsedLine::Assignment {name, amount + " INR"},
+                EngineValue(EngineValue::Quantity {amount, "INR", std::string("INR")}));
         }
         add("", ParsedLine::Blank {}, LineResult());
     }
@@ -44,8 +44,11 @@ void renderNotebook(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(NotebookExport::render("Sample", sample.lines, sample.output, format, formatter));
 }
-BENCHMARK(renderNotebook)->Arg(int(NotebookExport::Format::PlainText))->Arg(int(NotebookExport::Format::Markdown))
-    ->Arg(int(NotebookExport::Format::Csv))->Unit(benchmark::kMillisecond);
+BENCHMARK(renderNotebook)
+    ->Arg(int(NotebookExport::Format::PlainText))
+    ->Arg(int(NotebookExport::Format::Markdown))
+    ->Arg(int(NotebookExport::Format::Csv))
+    ->Unit(benchmark::kMillisecond);
 
 void importNotebook(benchmark::State& state)
 {
@@ -56,7 +59,9 @@ void importNotebook(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(NotebookImport::parse(text));
 }
-BENCHMARK(importNotebook)->Arg(int(NotebookExport::Format::PlainText))->Arg(int(NotebookExport::Format::Markdown))
+BENCHMARK(importNotebook)
+    ->Arg(int(NotebookExport::Format::PlainText))
+    ->Arg(int(NotebookExport::Format::Markdown))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

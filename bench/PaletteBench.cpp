@@ -18,8 +18,8 @@ const QString typed = QStringLiteral("trip lis");
 // Titles as people write them: words, years, places, now and then an accent or another script.
 QString titleFor(int i)
 {
-    static const QStringList words {"Budget", "Trip to Lisbon", "Rent", "Invoice", "Groceries", "Café tab",
-        "Salary", "Loan", "Zürich move", "Savings plan", "Car", "Taxes", "東京 trip", "Wedding", "Kids' school",
+    static const QStringList words {"Budget", "Trip to Lisbon", "Rent", "Invoice", "Groceries", "Café tab", "Salary",
+        "Loan", "Zürich move", "Savings plan", "Car", "Taxes", "東京 trip", "Wedding", "Kids' school",
         "Freelance quote"};
     return QStringLiteral("%1 %2 #%3").arg(words[i % words.size()]).arg(2015 + i % 11).arg(i);
 }
@@ -38,7 +38,8 @@ struct Fixture {
             order.append(store->insert(std::make_unique<Notebook>(titleFor(i), QString(), now.addSecs(-i))));
         NotebookActions actions;
         actions.hasNotebook = true;
-        commands = paletteCommands(actions, order, order.first()->id(), [](qint64) {}, [] {});
+        commands = paletteCommands(
+            actions, order, order.first()->id(), [](qint64) {}, [] {});
     }
 };
 
@@ -73,7 +74,8 @@ static void PaletteCommandList(benchmark::State& state)
     NotebookActions actions;
     actions.hasNotebook = true;
     for (auto _ : state)
-        benchmark::DoNotOptimize(paletteCommands(actions, f.order, f.order.first()->id(), [](qint64) {}, [] {}));
+        benchmark::DoNotOptimize(paletteCommands(
+            actions, f.order, f.order.first()->id(), [](qint64) {}, [] {}));
 }
 BENCHMARK(PaletteCommandList)->Unit(benchmark::kMillisecond);
 

@@ -15,16 +15,16 @@ std::vector<EngineValue> sampleColumn()
         std::string digits = std::to_string(i * 7919) + "." + std::to_string(i % 97);
         switch (i % 4) {
         case 0:
-            values.push_back(EngineValue::Number { digits });
+            values.push_back(EngineValue::Number {digits});
             break;
         case 1:
-            values.push_back(EngineValue::Quantity { digits, "INR", std::string("INR") });
+            values.push_back(EngineValue::Quantity {digits, "INR", std::string("INR")});
             break;
         case 2:
-            values.push_back(EngineValue::Quantity { digits, "km", std::nullopt });
+            values.push_back(EngineValue::Quantity {digits, "km", std::nullopt});
             break;
         default:
-            values.push_back(EngineValue::Date { instantFromSecondsSince1970(1.7e9 + i * 3600.0), "Asia/Tokyo", true });
+            values.push_back(EngineValue::Date {instantFromSecondsSince1970(1.7e9 + i * 3600.0), "Asia/Tokyo", true});
             break;
         }
     }
@@ -45,7 +45,7 @@ BENCHMARK(formatColumn)->Unit(benchmark::kMillisecond);
 
 void formatWithFreshFormatter(benchmark::State& state)
 {
-    const EngineValue value = EngineValue::Number { "1234567.891" };
+    const EngineValue value = EngineValue::Number {"1234567.891"};
     for (auto _ : state) {
         ResultFormatter formatter("en_US", "Europe/Berlin", ResultFormatter::Grouping::Lakh, std::nullopt);
         benchmark::DoNotOptimize(formatter.format(value));

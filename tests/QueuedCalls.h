@@ -10,6 +10,7 @@
 inline bool queuedCallsRan()
 {
     auto reached = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([reached] { return *reached; });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalcCore/engine/EngineValue.h"
 #include "CalcCore/base/Instant.h"
+#include "CalcCore/engine/EngineValue.h"
 
 #include <optional>
 #include <set>

@@ -35,13 +35,24 @@ struct EngineValue {
 
     using Case = std::variant<Number, Quantity, Date, Text>;
 
-    EngineValue(Number value) : value(std::move(value)) { }
-    EngineValue(Quantity value) : value(std::move(value)) { }
-    EngineValue(Date value) : value(std::move(value)) { }
-    EngineValue(Text value) : value(std::move(value)) { }
+    EngineValue(Number value)
+        : value(std::move(value))
+    {
+    }
+    EngineValue(Quantity value)
+        : value(std::move(value))
+    {
+    }
+    EngineValue(Date value)
+        : value(std::move(value))
+    {
+    }
+    EngineValue(Text value)
+        : value(std::move(value))
+    {
+    }
 
-    template<typename T>
-    const T* as() const { return std::get_if<T>(&value); }
+    template <typename T> const T* as() const { return std::get_if<T>(&value); }
 
     bool operator==(const EngineValue&) const = default;
 
@@ -63,15 +74,23 @@ struct EngineResult {
 
     using Case = std::variant<EngineValue, Failure, Empty>;
 
-    EngineResult(EngineValue value) : value(std::move(value)) { }
-    EngineResult(Failure failure) : value(std::move(failure)) { }
-    EngineResult(Empty empty) : value(empty) { }
+    EngineResult(EngineValue value)
+        : value(std::move(value))
+    {
+    }
+    EngineResult(Failure failure)
+        : value(std::move(failure))
+    {
+    }
+    EngineResult(Empty empty)
+        : value(empty)
+    {
+    }
 
-    static EngineResult failure(std::string message) { return Failure { std::move(message) }; }
+    static EngineResult failure(std::string message) { return Failure {std::move(message)}; }
     static EngineResult empty() { return Empty {}; }
 
-    template<typename T>
-    const T* as() const { return std::get_if<T>(&value); }
+    template <typename T> const T* as() const { return std::get_if<T>(&value); }
 
     bool operator==(const EngineResult&) const = default;
 

@@ -1,9 +1,9 @@
 #include "CalcCore/engine/MathJSEngine.h"
 
-#include "CalcCore/rates/CurrencyRates.h"
-#include "CalcCore/engine/JavaScriptCorePrivate.h"
 #include "CalcCore/base/Json.h"
 #include "CalcCore/base/ResourceBundle.h"
+#include "CalcCore/engine/JavaScriptCorePrivate.h"
+#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/text/TextUtil.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -53,8 +53,8 @@ public:
         auto utf16 = toUtf16(text, invalid);
         if (!utf16)
             return std::nullopt;
-        return ScriptString(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(utf16->data()),
-            utf16->size()));
+        return ScriptString(
+            JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(utf16->data()), utf16->size()));
     }
     ScriptString(ScriptString&& other) noexcept
         : m_string(std::exchange(other.m_string, nullptr))
@@ -504,8 +504,8 @@ EngineResult MathJSEngine::decodeReply(const std::optional<std::string>& reply)
         return EngineValue(EngineValue::Number {text("value", "0")});
     if (kind == "quantity") {
         const JsonValue* currency = ok->findPresent("currency");
-        return EngineValue(EngineValue::Quantity {text("value", "0"), text("unit", ""),
-            currency ? std::optional(currency->text()) : std::nullopt});
+        return EngineValue(EngineValue::Quantity {
+            text("value", "0"), text("unit", ""), currency ? std::optional(currency->text()) : std::nullopt});
     }
     if (kind == "text")
         return EngineValue(EngineValue::Text {text("value", "")});

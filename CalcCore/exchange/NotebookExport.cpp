@@ -25,16 +25,16 @@ std::string joinLines(const std::vector<std::string>& lines, std::string_view se
     return out;
 }
 
-std::vector<Row> makeRows(const std::vector<std::string>& lines, const NotebookOutput& output,
-    const ResultFormatter& formatter)
+std::vector<Row> makeRows(
+    const std::vector<std::string>& lines, const NotebookOutput& output, const ResultFormatter& formatter)
 {
     std::vector<Row> rows;
     size_t count = std::min(lines.size(), output.lines.size());
     rows.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const LineOutput& line = output.lines[i];
-        rows.push_back({ std::string(TextUtil::trim(lines[i])), &line, formatter.formatResult(line.result),
-            line.result.as<LineResult::Error>() != nullptr });
+        rows.push_back({std::string(TextUtil::trim(lines[i])), &line, formatter.formatResult(line.result),
+            line.result.as<LineResult::Error>() != nullptr});
     }
     return rows;
 }
@@ -64,15 +64,15 @@ std::string plainText(std::string_view title, const std::vector<Row>& rows)
             continue;
         }
         size_t gap = widths[i] >= column ? 2 : column - widths[i] + 2;
-        out.push_back(row.text + std::string(gap, ' ')
-            + std::string(row.isError ? errorMarker : valueMarker) + row.result);
+        out.push_back(
+            row.text + std::string(gap, ' ') + std::string(row.isError ? errorMarker : valueMarker) + row.result);
     }
     return joinLines(out, "\n");
 }
 
 std::string markdown(std::string_view title, const std::vector<Row>& rows)
 {
-    std::vector<std::string> out { "# " + std::string(title), "" };
+    std::vector<std::string> out {"# " + std::string(title), ""};
     std::vector<std::string> pending;
     auto closeTable = [&] {
         if (pending.empty())
@@ -126,7 +126,10 @@ std::string markdown(std::string_view title, const std::vector<Row>& rows)
     return joinLines(out, "\n");
 }
 
-std::string csvField(std::string_view text) { return "\"" + TextUtil::replaceAll(text, "\"", "\"\"") + "\""; }
+std::string csvField(std::string_view text)
+{
+    return "\"" + TextUtil::replaceAll(text, "\"", "\"\"") + "\"";
+}
 
 // Spreadsheets run a cell that starts with one of these as a formula.
 bool startsLikeFormula(std::string_view text)
@@ -136,7 +139,7 @@ bool startsLikeFormula(std::string_view text)
 
 std::string csv(const std::vector<std::string>& lines, const NotebookOutput& output, const ResultFormatter& formatter)
 {
-    std::vector<std::string> out { std::string(csvHead) };
+    std::vector<std::string> out {std::string(csvHead)};
     size_t count = std::min(lines.size(), output.lines.size());
     for (size_t i = 0; i < count; ++i) {
         std::string_view text = TextUtil::trim(lines[i]);

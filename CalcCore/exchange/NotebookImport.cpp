@@ -77,7 +77,7 @@ NotebookImport::Result readPlainText(const std::vector<std::string_view>& lines)
     ResultStripper stripper;
     for (auto line = first; line < last; ++line)
         kept.push_back(stripper.calculation(*line));
-    return { std::string(lines[0]), join(kept) };
+    return {std::string(lines[0]), join(kept)};
 }
 
 std::optional<NotebookImport::Result> readMarkdown(const std::vector<std::string_view>& lines)
@@ -134,7 +134,7 @@ std::optional<NotebookImport::Result> readMarkdown(const std::vector<std::string
     }
     if (!tableSeen)
         return std::nullopt;
-    return NotebookImport::Result { std::string(lines[0].substr(2)), join(emitted) };
+    return NotebookImport::Result {std::string(lines[0].substr(2)), join(emitted)};
 }
 
 } // namespace

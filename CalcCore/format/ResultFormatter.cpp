@@ -48,7 +48,7 @@ struct ResultFormatter::Cache {
         bool cacheable = maximumFractionDigits <= maxCachedFractionDigits;
         auto& kept = notation == Notation::Exponent ? exponentNumbers : numbers;
         if (cacheable) {
-            auto found = kept.find({ maximumFractionDigits, minimumFractionDigits });
+            auto found = kept.find({maximumFractionDigits, minimumFractionDigits});
             if (found != kept.end())
                 return found->second.get();
         }
@@ -98,7 +98,7 @@ struct ResultFormatter::Cache {
             return uncached.get();
         }
         auto* result = format.get();
-        kept.emplace(std::pair { maximumFractionDigits, minimumFractionDigits }, std::move(format));
+        kept.emplace(std::pair {maximumFractionDigits, minimumFractionDigits}, std::move(format));
         return result;
     }
 
@@ -207,8 +207,8 @@ std::optional<ResultFormatter::Grouping> ResultFormatter::groupingFromRawValue(s
     return std::nullopt;
 }
 
-ResultFormatter::ResultFormatter(std::string locale, std::string timeZone, Grouping grouping,
-    std::optional<int> decimals)
+ResultFormatter::ResultFormatter(
+    std::string locale, std::string timeZone, Grouping grouping, std::optional<int> decimals)
     : m_locale(std::move(locale))
     , m_timeZone(std::move(timeZone))
     , m_grouping(grouping)
@@ -269,8 +269,8 @@ std::string ResultFormatter::plainNumber(std::string_view text)
     return DecimalText::withSignificantDigits(text, plainSignificantDigits);
 }
 
-std::string ResultFormatter::formatNumber(std::string_view text, int maximumFractionDigits,
-    int minimumFractionDigits) const
+std::string ResultFormatter::formatNumber(
+    std::string_view text, int maximumFractionDigits, int minimumFractionDigits) const
 {
     Notation notation = Notation::Plain;
     if (DecimalText::isExponentForm(text))

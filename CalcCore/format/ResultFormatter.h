@@ -20,7 +20,7 @@ class ResultFormatter {
 public:
     // Digit grouping of the display form; the settings store the raw values.
     enum class Grouping { System, Thousands, Lakh, None };
-    static constexpr std::array allGroupings { Grouping::System, Grouping::Thousands, Grouping::Lakh, Grouping::None };
+    static constexpr std::array allGroupings {Grouping::System, Grouping::Thousands, Grouping::Lakh, Grouping::None};
     static std::string_view rawValue(Grouping grouping);
     static std::optional<Grouping> groupingFromRawValue(std::string_view raw);
 

@@ -1,7 +1,7 @@
 #include "CalcCore/notebook/NotebookEvaluator.h"
 
-#include "CalcCore/notebook/DependencyGraph.h"
 #include "CalcCore/base/Json.h"
+#include "CalcCore/notebook/DependencyGraph.h"
 #include "CalcCore/text/LineParser.h"
 #include "CalcCore/text/RegexUtil.h"
 #include "CalcCore/text/TextUtil.h"

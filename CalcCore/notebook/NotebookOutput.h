@@ -21,15 +21,26 @@ struct LineResult {
 
     using Case = std::variant<EngineValue, Error, None>;
 
-    LineResult() : value(None {}) { }
-    LineResult(EngineValue value) : value(std::move(value)) { }
-    LineResult(Error error) : value(std::move(error)) { }
-    LineResult(None none) : value(none) { }
+    LineResult()
+        : value(None {})
+    {
+    }
+    LineResult(EngineValue value)
+        : value(std::move(value))
+    {
+    }
+    LineResult(Error error)
+        : value(std::move(error))
+    {
+    }
+    LineResult(None none)
+        : value(none)
+    {
+    }
 
-    static LineResult error(std::string message) { return Error { std::move(message) }; }
+    static LineResult error(std::string message) { return Error {std::move(message)}; }
 
-    template<typename T>
-    const T* as() const { return std::get_if<T>(&value); }
+    template <typename T> const T* as() const { return std::get_if<T>(&value); }
 
     bool operator==(const LineResult&) const = default;
 

@@ -30,8 +30,8 @@ struct CurrencyRates {
     std::optional<Instant> fetchedAt;
 
     // The crypto-currencies priced like currencies, in the order the evaluator is told about them.
-    static constexpr std::array<std::string_view, 18> cryptoCodes = {"BTC", "ETH", "USDT", "USDC", "BNB", "SOL",
-        "XRP", "ADA", "DOGE", "TRX", "TON", "DOT", "LTC", "LINK", "AVAX", "XLM", "BCH", "SHIB"};
+    static constexpr std::array<std::string_view, 18> cryptoCodes = {"BTC", "ETH", "USDT", "USDC", "BNB", "SOL", "XRP",
+        "ADA", "DOGE", "TRX", "TON", "DOT", "LTC", "LINK", "AVAX", "XLM", "BCH", "SHIB"};
 
     // Feeds larger than this are refused unread; real ones are a few kilobytes.
     static constexpr size_t maxFeedBytes = 1 << 20;

@@ -30,14 +30,28 @@ struct ParsedLine {
 
     using Case = std::variant<Heading, Assignment, Expression, Blank, Comment>;
 
-    ParsedLine(Heading line) : value(std::move(line)) { }
-    ParsedLine(Assignment line) : value(std::move(line)) { }
-    ParsedLine(Expression line) : value(std::move(line)) { }
-    ParsedLine(Blank line) : value(line) { }
-    ParsedLine(Comment line) : value(line) { }
+    ParsedLine(Heading line)
+        : value(std::move(line))
+    {
+    }
+    ParsedLine(Assignment line)
+        : value(std::move(line))
+    {
+    }
+    ParsedLine(Expression line)
+        : value(std::move(line))
+    {
+    }
+    ParsedLine(Blank line)
+        : value(line)
+    {
+    }
+    ParsedLine(Comment line)
+        : value(line)
+    {
+    }
 
-    template<typename T>
-    const T* as() const { return std::get_if<T>(&value); }
+    template <typename T> const T* as() const { return std::get_if<T>(&value); }
 
     // The expression of an assignment or the text of an expression line; null for the other kinds.
     const std::string* expression() const

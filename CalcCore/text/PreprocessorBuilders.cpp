@@ -329,9 +329,8 @@ std::optional<std::string> PreprocessorRules::conversionCall(const Captures& cap
     // The word as written goes along: a few zone words are units too ("pt", the pint), and after a quantity the
     // evaluator reads them as the unit.
     const std::string word(TextUtil::trim(text(captures, 2)));
-    const bool plainWord = std::all_of(word.begin(), word.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ';
-    });
+    const bool plainWord = std::all_of(
+        word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' '; });
     if (!plainWord)
         return "inZone((" + expression + "), \"" + *zone + "\")";
     return "inZone((" + expression + "), \"" + *zone + "\", \"" + word + "\")";

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CalcCore/exchange/NotebookExport.h"
-#include "CalcCore/notebook/NotebookOutput.h"
 #include "CalcCore/format/ResultFormatter.h"
+#include "CalcCore/notebook/NotebookOutput.h"
 
 #include <QByteArray>
 #include <QMimeType>

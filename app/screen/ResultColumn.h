@@ -21,8 +21,8 @@ class ResultColumn : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qreal chipGap = 16;       // between the text column and the chips
-    static constexpr qreal bandGap = 8;        // between the text column and the band
+    static constexpr qreal chipGap = 16; // between the text column and the chips
+    static constexpr qreal bandGap = 8; // between the text column and the band
     static constexpr qreal rightMargin = 24;
     static constexpr qreal minimumRightMargin = 4;
     static constexpr qreal minimumChipWidth = 60;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalcCore/notebook/NotebookOutput.h"
 #include "CalcCore/format/ResultFormatter.h"
+#include "CalcCore/notebook/NotebookOutput.h"
 
 #include <optional>
 #include <string>

@@ -75,8 +75,7 @@ protected:
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QRect(area.left(), area.top(), area.width(), lineMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            WordElide::elided(m_example.line, QFontMetricsF(font()), area.width()));
+            Qt::AlignLeft | Qt::AlignVCenter, WordElide::elided(m_example.line, QFontMetricsF(font()), area.width()));
         painter.setFont(TextStyle::caption());
         painter.setPen(ChartStyle::secondary(palette()));
         painter.drawText(

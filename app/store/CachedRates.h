@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CalcCore/base/ResourceBundle.h"
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/rates/RatesConfig.h"
-#include "CalcCore/base/ResourceBundle.h"
 
 #include <QByteArray>
 #include <QString>

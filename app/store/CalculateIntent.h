@@ -2,10 +2,10 @@
 
 #include "store/EvaluationDefaults.h"
 
-#include "CalcCore/rates/CurrencyRates.h"
+#include "CalcCore/format/ResultFormatter.h"
 #include "CalcCore/notebook/NotebookEvaluator.h"
 #include "CalcCore/notebook/NotebookOutput.h"
-#include "CalcCore/format/ResultFormatter.h"
+#include "CalcCore/rates/CurrencyRates.h"
 
 #include <QString>
 

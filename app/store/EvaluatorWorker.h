@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/notebook/NotebookEvaluator.h"
 #include "CalcCore/notebook/NotebookOutput.h"
+#include "CalcCore/rates/CurrencyRates.h"
 
 #include <QObject>
 #include <QStringList>

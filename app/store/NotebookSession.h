@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/Engine.h"
 #include "CalcCore/notebook/NotebookEvaluator.h"
 #include "CalcCore/notebook/NotebookOutput.h"
+#include "CalcCore/rates/CurrencyRates.h"
 #include "store/EvaluatorWorker.h"
 
 #include <QObject>

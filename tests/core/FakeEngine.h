@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/Engine.h"
+#include "CalcCore/rates/CurrencyRates.h"
 
 #include <cctype>
 #include <functional>

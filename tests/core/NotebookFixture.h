@@ -36,13 +36,13 @@ inline ParsedLine classify(const std::string& line)
         return ParsedLine::Blank {};
     if (text.starts_with("#")) {
         size_t hashes = std::min(text.find_first_not_of('#'), text.size());
-        return ParsedLine::Heading { std::string(TextUtil::trim(text.substr(hashes))) };
+        return ParsedLine::Heading {std::string(TextUtil::trim(text.substr(hashes)))};
     }
     if (text.starts_with("//"))
         return ParsedLine::Comment {};
     if (size_t equals = text.find(" = "); equals != std::string_view::npos && equals > 0)
-        return ParsedLine::Assignment { std::string(text.substr(0, equals)), std::string(text.substr(equals + 3)) };
-    return ParsedLine::Expression { std::string(text) };
+        return ParsedLine::Assignment {std::string(text.substr(0, equals)), std::string(text.substr(equals + 3))};
+    return ParsedLine::Expression {std::string(text)};
 }
 
 inline Notebook notebook(const std::vector<Line>& lines)
@@ -50,11 +50,14 @@ inline Notebook notebook(const std::vector<Line>& lines)
     Notebook made;
     for (const auto& line : lines) {
         made.lines.push_back(line.text);
-        made.output.lines.push_back({ std::nullopt, classify(line.text), line.result, false });
+        made.output.lines.push_back({std::nullopt, classify(line.text), line.result, false});
     }
     return made;
 }
 
-inline LineResult number(std::string text) { return EngineValue(EngineValue::Number { std::move(text) }); }
+inline LineResult number(std::string text)
+{
+    return EngineValue(EngineValue::Number {std::move(text)});
+}
 
 } // namespace NotebookFixture

@@ -138,7 +138,7 @@ TEST_F(CachedRatesTest, WritesEachFileWholeForItsOwnerOnly)
     EXPECT_EQ(QDir(nested).entryList(QDir::Files, QDir::Name), names);
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        struct stat status {};
+        struct stat status { };
         ASSERT_EQ(::stat(QFile::encodeName(QDir(nested).filePath(name)).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u);
     }
@@ -148,7 +148,7 @@ TEST_F(CachedRatesTest, WritesEachFileWholeForItsOwnerOnly)
     const QString fresh = QDir(folder.path()).filePath("fresh/Numbrook");
     EXPECT_TRUE(CachedRates::write(fresh, CachedRates::Slot::Wider, cached));
     EXPECT_EQ(CachedRates::read(fresh, CachedRates::Slot::Wider), cached);
-    struct stat folderStatus {};
+    struct stat folderStatus { };
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &folderStatus), 0);
     EXPECT_EQ(folderStatus.st_mode & 0777, 0700u);
     const QString blocked = QDir(nested).filePath("rates.json/inside");

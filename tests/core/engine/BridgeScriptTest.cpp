@@ -1,5 +1,5 @@
-#include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/engine/MathJSEngine.h"
+#include "CalcCore/rates/CurrencyRates.h"
 #include "tests/core/EngineResults.h"
 #include "tests/core/QuickStopEngine.h"
 
@@ -835,8 +835,7 @@ TEST_P(BridgeScript, DaylightSavingComesFromTheZoneDatabase)
     EXPECT_EQ(engine.evaluate("clock(2, 30, \"Europe/Berlin\")"), moment(1743298200000, "Europe/Berlin"));
     // A week stepped across the autumn change keeps the time of day in New York.
     setClock(engine, 1761919200000, "UTC");
-    EXPECT_EQ(engine.evaluate("clock(9, 0, \"America/New_York\") + 1 week"),
-        moment(1762524000000, "America/New_York"));
+    EXPECT_EQ(engine.evaluate("clock(9, 0, \"America/New_York\") + 1 week"), moment(1762524000000, "America/New_York"));
 }
 
 TEST_P(BridgeScript, WorksOutLoansSavingsAndGrowth)
@@ -924,10 +923,11 @@ TEST_P(BridgeScript, SeriesGiveTheStartThenAValuePerMonthOrPerYear)
                  R"(162541.29,174221.35,186740.73,200159.73]})")},
         // Over 2 years the step is a year, and a term that ends mid-year closes on its last month.
         {"saveSeries(1000, 0, 30 months)", text(R"({"step":"year","values":[0.00,12000.00,24000.00,30000.00]})")},
-        {"saveSeries(1000, 0, 2 years)", text(R"({"step":"month","values":[0.00,1000.00,2000.00,3000.00,4000.00,)"
-                                              R"(5000.00,6000.00,7000.00,8000.00,9000.00,10000.00,11000.00,)"
-                                              R"(12000.00,13000.00,14000.00,15000.00,16000.00,17000.00,18000.00,)"
-                                              R"(19000.00,20000.00,21000.00,22000.00,23000.00,24000.00]})")},
+        {"saveSeries(1000, 0, 2 years)",
+            text(R"({"step":"month","values":[0.00,1000.00,2000.00,3000.00,4000.00,)"
+                 R"(5000.00,6000.00,7000.00,8000.00,9000.00,10000.00,11000.00,)"
+                 R"(12000.00,13000.00,14000.00,15000.00,16000.00,17000.00,18000.00,)"
+                 R"(19000.00,20000.00,21000.00,22000.00,23000.00,24000.00]})")},
     });
 }
 

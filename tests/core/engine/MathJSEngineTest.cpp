@@ -22,7 +22,6 @@ using namespace EngineResults;
 
 const EngineResult unreadable = EngineResult::failure("Couldn't calculate this line");
 
-
 // A bridge that hands every call back to the test: "evaluate" answers its argument as the reply (or misbehaves on
 // request), "refs" answers its argument, and "assign('last', '')" tells what the last other call received.
 const char* const echoBridge = R"JS(
@@ -172,8 +171,8 @@ TEST(MathJSEngine, RatesPayloadKeepsExactDigitsAndOrdersCrypto)
 
 TEST(MathJSEngine, ClockRoundsHalvesAwayFromZero)
 {
-    const std::pair<double, double> cases[] = {
-        {0.0015, 2}, {-0.0015, -2}, {0.0024, 2}, {-0.0004, 0}, {1700000000.25, 1700000000250}};
+    const std::pair<double, double> cases[]
+        = {{0.0015, 2}, {-0.0015, -2}, {0.0024, 2}, {-0.0004, 0}, {1700000000.25, 1700000000250}};
     for (auto [seconds, milliseconds] : cases) {
         SCOPED_TRACE(seconds);
         EXPECT_EQ(MathJSEngine::clockMilliseconds(instantFromSecondsSince1970(seconds)), milliseconds);

@@ -21,11 +21,11 @@ namespace {
 
 const ResultFormatter formatter("en_US", "UTC", ResultFormatter::Grouping::Thousands, std::nullopt);
 
-constexpr NotebookExport::Format readableFormats[] = { NotebookExport::Format::Markdown,
-    NotebookExport::Format::PlainText };
+constexpr NotebookExport::Format readableFormats[]
+    = {NotebookExport::Format::Markdown, NotebookExport::Format::PlainText};
 
-std::optional<Result> roundTrip(const NotebookFixture::Notebook& book, NotebookExport::Format format,
-    std::string_view title = "Budget")
+std::optional<Result> roundTrip(
+    const NotebookFixture::Notebook& book, NotebookExport::Format format, std::string_view title = "Budget")
 {
     return NotebookImport::parse(NotebookExport::render(title, book.lines, book.output, format, formatter));
 }
@@ -40,35 +40,35 @@ std::string formatName(NotebookExport::Format format)
 TEST(NotebookImport, ReadsBothExportForms)
 {
     const std::pair<const char*, std::optional<Result>> cases[] = {
-        { "T\n===\n\nx  = 5\ny\n\n\n", Result { "T", "x\ny" } },
-        { "T\n===\nx  = 5", Result { "T", "x" } },
-        { "T\n=\n\n\nx  \u26A0 Unknown name: x\n", Result { "T", "\nx" } },
-        { "T\n==\n\na  =b\na = 5\n  = 5\ny   = 1  = 2\n", Result { "T", "a  =b\na = 5\n  = 5\ny   = 1" } },
-        { "T\r\n=\r\n\r\nx  = 5\r\n", Result { "T", "x" } },
+        {"T\n===\n\nx  = 5\ny\n\n\n", Result {"T", "x\ny"}},
+        {"T\n===\nx  = 5", Result {"T", "x"}},
+        {"T\n=\n\n\nx  \u26A0 Unknown name: x\n", Result {"T", "\nx"}},
+        {"T\n==\n\na  =b\na = 5\n  = 5\ny   = 1  = 2\n", Result {"T", "a  =b\na = 5\n  = 5\ny   = 1"}},
+        {"T\r\n=\r\n\r\nx  = 5\r\n", Result {"T", "x"}},
         // Every kind of line break reads as one, so the notebook holds the lines that the file shows.
-        { "T\r=\r\ra = 1  = 1\rb\u2028c\u0085d\u2029e", Result { "T", "a = 1\nb\nc\nd\ne" } },
-        { "# T\r\r| Calculation | Result |\r| `a = 1` | 1 |\r\r_note_\u2028", Result { "T", "a = 1\n// note" } },
-        { "\xEF\xBB\xBFT\n=\n\nx  = 5\n", Result { "T", "x" } },
-        { "# Plan\n\n## Rent\n\n_monthly_\n\nsplit \\| share\n\n| Calculation | Result |\n| --- | ---: |\n"
-          "| `rent = 1200` | 1,200 |\n| `a ` | b` | x |\n| `5 \\| 3` | 7 |\n| `a \\\\| b` | 1 |\n",
-            Result { "Plan", "# Rent\n// monthly\nsplit | share\nrent = 1200\na ` | b\n5 | 3\na \\| b" } },
-        { "\xEF\xBB\xBF# T\n\n| Calculation | Result |\n| `a = 1` | 1 |", Result { "T", "a = 1" } },
+        {"T\r=\r\ra = 1  = 1\rb\u2028c\u0085d\u2029e", Result {"T", "a = 1\nb\nc\nd\ne"}},
+        {"# T\r\r| Calculation | Result |\r| `a = 1` | 1 |\r\r_note_\u2028", Result {"T", "a = 1\n// note"}},
+        {"\xEF\xBB\xBFT\n=\n\nx  = 5\n", Result {"T", "x"}},
+        {"# Plan\n\n## Rent\n\n_monthly_\n\nsplit \\| share\n\n| Calculation | Result |\n| --- | ---: |\n"
+         "| `rent = 1200` | 1,200 |\n| `a ` | b` | x |\n| `5 \\| 3` | 7 |\n| `a \\\\| b` | 1 |\n",
+            Result {"Plan", "# Rent\n// monthly\nsplit | share\nrent = 1200\na ` | b\n5 | 3\na \\| b"}},
+        {"\xEF\xBB\xBF# T\n\n| Calculation | Result |\n| `a = 1` | 1 |", Result {"T", "a = 1"}},
         // A table right after a table stays apart; the alignment row leaves the count of empty lines alone.
-        { "# T\n\n| Calculation | Result |\n| `a` | 1 |\n\n| Calculation | Result |\n| `b` | 2 |\n\n"
-          "| --- | ---: |\n\n\nprose",
-            Result { "T", "a\n\nb\n\n\nprose" } },
-        { "Title\n\nx\n", std::nullopt },
-        { "T\n=-=\n", std::nullopt },
-        { "# Notes\n\nprose\n", std::nullopt },
-        { "# Notes", std::nullopt },
-        { "", std::nullopt },
+        {"# T\n\n| Calculation | Result |\n| `a` | 1 |\n\n| Calculation | Result |\n| `b` | 2 |\n\n"
+         "| --- | ---: |\n\n\nprose",
+            Result {"T", "a\n\nb\n\n\nprose"}},
+        {"Title\n\nx\n", std::nullopt},
+        {"T\n=-=\n", std::nullopt},
+        {"# Notes\n\nprose\n", std::nullopt},
+        {"# Notes", std::nullopt},
+        {"", std::nullopt},
         // Rows that are not calculation rows refuse the whole import.
-        { "# T\n\n| Calculation | Result |\n| --- | ---: |\n| foo |\n", std::nullopt },
-        { "# T\n\n| Calculation | Result |\n| ` | x\n", std::nullopt },
-        { "# T\n\n| Calculation | Result |\n|\n", std::nullopt },
+        {"# T\n\n| Calculation | Result |\n| --- | ---: |\n| foo |\n", std::nullopt},
+        {"# T\n\n| Calculation | Result |\n| ` | x\n", std::nullopt},
+        {"# T\n\n| Calculation | Result |\n|\n", std::nullopt},
         // Not UTF-8.
-        { "# T\n\n| Calculation | Result |\n| `\xFF` | 1 |\n", std::nullopt },
-        { "T\n=\n\n\xC3\x28\n", std::nullopt },
+        {"# T\n\n| Calculation | Result |\n| `\xFF` | 1 |\n", std::nullopt},
+        {"T\n=\n\n\xC3\x28\n", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -79,49 +79,48 @@ TEST(NotebookImport, ReadsBothExportForms)
 TEST(NotebookImport, ExportedNotebooksReadBackUnchanged)
 {
     const std::vector<Line> notebooks[] = {
-        { { "a = 1", number("1") }, { "" }, { "b = 2", number("2") } },
-        { { "# Food" }, { "// weekly" }, { "bread = 3", number("3") }, { "milk = 2", number("2") }, { "" }, { "" },
-            { "total", number("5") }, { "" }, { "prose | with a pipe" }, { "" }, { "# Rent" },
-            { "rent = 1200", number("1200") }, { "x = 1/0", LineResult::error("Division by zero") } },
-        { { "" }, { "x = 5", number("5") }, { "" }, { "" }, { "" }, { "y = x * 2", number("10") } },
-        { { "a = 1", number("1") }, { "words between" }, { "b = 2", number("2") }, { "// done" } },
-        { { "# Heading" }, { "tab | le = 4", number("4") }, { "pipe result", EngineValue(EngineValue::Text { "a|b" }) },
-            { std::string(70, 'w') + " = 1", number("1") } },
+        {{"a = 1", number("1")}, {""}, {"b = 2", number("2")}},
+        {{"# Food"}, {"// weekly"}, {"bread = 3", number("3")}, {"milk = 2", number("2")}, {""}, {""},
+            {"total", number("5")}, {""}, {"prose | with a pipe"}, {""}, {"# Rent"}, {"rent = 1200", number("1200")},
+            {"x = 1/0", LineResult::error("Division by zero")}},
+        {{""}, {"x = 5", number("5")}, {""}, {""}, {""}, {"y = x * 2", number("10")}},
+        {{"a = 1", number("1")}, {"words between"}, {"b = 2", number("2")}, {"// done"}},
+        {{"# Heading"}, {"tab | le = 4", number("4")}, {"pipe result", EngineValue(EngineValue::Text {"a|b"})},
+            {std::string(70, 'w') + " = 1", number("1")}},
         // Pipes, and a backslash before a pipe, in every kind of line.
-        { { "# a | b" }, { "flags = 5 | 3", number("7") }, { "odd \\| name = 1", number("1") }, { "a \\| b" },
-            { "// x \\| y | z" }, { "|edge|" } },
+        {{"# a | b"}, {"flags = 5 | 3", number("7")}, {"odd \\| name = 1", number("1")}, {"a \\| b"},
+            {"// x \\| y | z"}, {"|edge|"}},
     };
     for (const auto& lines : notebooks) {
         auto book = notebook(lines);
         for (auto format : readableFormats) {
             SCOPED_TRACE(formatName(format) + ":\n" + book.text());
-            EXPECT_EQ(roundTrip(book, format), (Result { "Budget", book.text() }));
+            EXPECT_EQ(roundTrip(book, format), (Result {"Budget", book.text()}));
         }
     }
 }
 
 TEST(NotebookImport, LosesOnlyWhatTheFormsCannotHold)
 {
-    auto markdownLosses = notebook({ { "see `x` = 1", number("1") }, { "  padded = 2\t", number("2") },
-        { "// a // b" }, { "### Deep" }, { "_underlined_" } });
+    auto markdownLosses = notebook(
+        {{"see `x` = 1", number("1")}, {"  padded = 2\t", number("2")}, {"// a // b"}, {"### Deep"}, {"_underlined_"}});
     EXPECT_EQ(roundTrip(markdownLosses, NotebookExport::Format::Markdown),
-        (Result { "Budget", "see 'x' = 1\npadded = 2\n// a  b\n# Deep\n// underlined" }));
+        (Result {"Budget", "see 'x' = 1\npadded = 2\n// a  b\n# Deep\n// underlined"}));
 
-    auto plainLosses = notebook({ { "  padded = 2\t", number("2") }, { "x  = 5 apples" } });
-    EXPECT_EQ(roundTrip(plainLosses, NotebookExport::Format::PlainText),
-        (Result { "Budget", "padded = 2\nx" }));
+    auto plainLosses = notebook({{"  padded = 2\t", number("2")}, {"x  = 5 apples"}});
+    EXPECT_EQ(roundTrip(plainLosses, NotebookExport::Format::PlainText), (Result {"Budget", "padded = 2\nx"}));
 
     // Without a calculation a Markdown export has no table; without a title the plain form has no underline.
-    auto prose = notebook({ { "# Notes" }, { "just words" } });
+    auto prose = notebook({{"# Notes"}, {"just words"}});
     EXPECT_EQ(roundTrip(prose, NotebookExport::Format::Markdown), std::nullopt);
-    EXPECT_EQ(roundTrip(notebook({ { "x = 1", number("1") } }), NotebookExport::Format::PlainText, ""), std::nullopt);
+    EXPECT_EQ(roundTrip(notebook({{"x = 1", number("1")}}), NotebookExport::Format::PlainText, ""), std::nullopt);
 }
 
 TEST(NotebookImport, SurvivesArbitraryBytes)
 {
     // Pieces of both forms shuffled together reach every branch of the readers; raw bytes add invalid UTF-8.
-    const std::string pieces[] = { "# ", "## ", "|", "| `", "` | ", "\\|", "\n", "\r\n", "=", "= ", "  ",
-        "\u26A0 ", "_", "a", "| Calculation | Result |", "| --- | ---: |", "\xEF\xBB\xBF", "\xFF", "\xE2\x9A" };
+    const std::string pieces[] = {"# ", "## ", "|", "| `", "` | ", "\\|", "\n", "\r\n", "=", "= ", "  ", "\u26A0 ", "_",
+        "a", "| Calculation | Result |", "| --- | ---: |", "\xEF\xBB\xBF", "\xFF", "\xE2\x9A"};
     std::mt19937 random(20240305);
     for (int round = 0; round < 2000; ++round) {
         std::string text;

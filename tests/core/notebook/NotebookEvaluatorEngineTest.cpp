@@ -1,6 +1,6 @@
 #include "CalcCore/engine/MathJSEngine.h"
-#include "CalcCore/notebook/NotebookEvaluator.h"
 #include "CalcCore/format/ResultFormatter.h"
+#include "CalcCore/notebook/NotebookEvaluator.h"
 #include "tests/core/EngineResults.h"
 #include "tests/core/QuickStopEngine.h"
 
