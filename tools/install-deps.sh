@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # Cantarell draws digits of different widths: the tests that answers line up run with it.
     xvfb xauth xdotool xclip sqlite3 fonts-dejavu-core fonts-cantarell poppler-utils
-    hyperfine time
+    hyperfine time clang-format
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
