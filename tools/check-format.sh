@@ -5,10 +5,10 @@ cd "$(dirname "$0")/.."
 
 command -v clang-format >/dev/null 2>&1 || { echo "format: clang-format is not installed (tools/install-deps.sh installs it)" >&2; exit 1; }
 
-unformatted=()
-while IFS= read -r -d '' file; do
-    clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
-done < <(find CalcCore app bench tests tools -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+# clang-format names each file it would change with "file:line:col: error: code should be clang-formatted".
+mapfile -t unformatted < <(find CalcCore app bench tests tools -type f \( -name '*.cpp' -o -name '*.h' \) -print0 \
+    | xargs -0 -P"$(nproc)" -n 16 clang-format --dry-run --Werror 2>&1 \
+    | sed -nE 's/^(.+\.(cpp|h)):[0-9]+:[0-9]+: error: .*/\1/p' | sort -u)
 
 if ((${#unformatted[@]})); then
     printf 'format: not as clang-format writes it: %s\n' "${unformatted[@]}" >&2
