@@ -70,7 +70,9 @@ static void ImportALargeExport(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto window = fixture.openWindow();
-        QTest::qWait(200);
+        // The window is on screen before the clock starts: its first layout is not the import's.
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            state.SkipWithError("the window did not show");
         state.ResumeTiming();
         StallWatch watch;
         window->importFiles({path});
