@@ -2,6 +2,8 @@
 # require_tools TOOL...: exits 77 (skipped, for CTest) when one of them is not installed.
 # fresh_home: a new empty home with its own data, settings and runtime folders (sets $home).
 # start_xvfb [SCREEN]: an Xvfb on a free display (sets $xvfb and exports DISPLAY).
+# fail MESSAGE: says the step failed, with the app's log when the script kept one, and exits 1.
+# eventually COMMAND...: runs COMMAND until it succeeds, for at most 15 s; returns 1 when it never did.
 # stop_session: ends the app the script started ($app, when set), the server, and removes the home; call it from
 # the script's exit trap.
 
@@ -40,4 +42,18 @@ stop_session() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     [ -n "$home" ] && rm -rf "$home" || true
+}
+
+fail() {
+    echo "FAILED: $*"
+    [ -n "$home" ] && [ -f "$home/app.log" ] && cat "$home/app.log"
+    exit 1
+}
+
+eventually() {
+    local deadline=$((SECONDS + 15))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
 }

@@ -14,20 +14,6 @@ trap stop_session EXIT
 fresh_home
 start_xvfb
 
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
-
-# Runs "$@" every tenth of a second until it succeeds, for at most ten seconds.
-eventually() {
-    for _ in $(seq 100); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # A query on the app's notebook store, which SQLite lets another process read while the app writes.
 stored() {
     sqlite3 -batch -noheader -readonly "$XDG_DATA_HOME/Numbrook/notebooks.sqlite" "$1" 2>/dev/null

@@ -14,21 +14,11 @@ trap stop_session EXIT
 fresh_home
 start_xvfb
 
-fail() {
-    echo "FAILED: $*"
-    [ -f "$home/app.log" ] && cat "$home/app.log"
-    exit 1
-}
-
-# Runs COMMAND... until it succeeds, for at most 15 s; fails with WHAT otherwise.
+# Runs COMMAND... until it succeeds; fails with WHAT otherwise.
 wait_until() {
     local what=$1
     shift
-    local deadline=$((SECONDS + 15))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "$what"
-        sleep 0.05
-    done
+    eventually "$@" || fail "$what"
 }
 
 step=0
