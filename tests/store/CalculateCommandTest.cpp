@@ -27,6 +27,13 @@ struct Finished {
     int status = -1;
     std::string output;
     std::string errors;
+
+    bool operator==(const Finished&) const = default;
+    friend void PrintTo(const Finished& finished, std::ostream* out)
+    {
+        *out << "status " << finished.status << ", output \"" << finished.output << "\", errors \"" << finished.errors
+             << '"';
+    }
 };
 
 class CommandHome : public ::testing::Test {
@@ -177,11 +184,8 @@ TEST_F(CalculateCommandTest, PrintsTheAnswerOrTheFailure)
     const auto results = runEach(cases, [&](const Case& run) { return startCalculate(run.arguments, run.input); });
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& [arguments, input, status, output, errors] = cases[i];
-        const Finished& result = results[i];
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        EXPECT_EQ(result.status, status);
-        EXPECT_EQ(result.output, output);
-        EXPECT_EQ(result.errors, errors);
+        EXPECT_EQ(results[i], (Finished {status, output, errors}));
     }
 }
 
@@ -199,11 +203,8 @@ TEST_F(CalculateCommandTest, PrintsTheUsageWhenAskedAndOnWrongArguments)
     const auto results = runEach(cases, [&](const Case& run) { return startCalculate(std::get<0>(run)); });
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& [arguments, status, output, errors] = cases[i];
-        const Finished& result = results[i];
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        EXPECT_EQ(result.status, status);
-        EXPECT_EQ(result.output, output);
-        EXPECT_EQ(result.errors, errors);
+        EXPECT_EQ(results[i], (Finished {status, output, errors}));
     }
 }
 
@@ -226,11 +227,8 @@ TEST_F(CalculateCommandTest, AnswersHelpVersionAndWrongArgumentsWithoutADisplay)
     });
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& [arguments, status, output, errors] = cases[i];
-        const Finished& result = results[i];
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        EXPECT_EQ(result.status, status);
-        EXPECT_EQ(result.output, output);
-        EXPECT_EQ(result.errors, errors);
+        EXPECT_EQ(results[i], (Finished {status, output, errors}));
     }
 }
 
@@ -350,11 +348,8 @@ TEST_F(CalculateCommandTest, EndsEveryLineWithinItsBudget)
         cases, [&](const Case& run) { return startCalculate({"-"}, QByteArray::fromStdString(std::get<0>(run))); });
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& [text, status, output, errors] = cases[i];
-        const Finished& result = results[i];
         SCOPED_TRACE(text.substr(0, 40));
-        EXPECT_EQ(result.status, status);
-        EXPECT_EQ(result.output, output);
-        EXPECT_EQ(result.errors, errors);
+        EXPECT_EQ(results[i], (Finished {status, output, errors}));
     }
 }
 
