@@ -27,6 +27,17 @@ done
 expect_same "$source/node_modules/mathjs/LICENSE" share/numbrook/licences/math.js/LICENSE
 expect_same "$source/node_modules/mathjs/NOTICE" share/numbrook/licences/math.js/NOTICE
 expect_same "$source/node_modules/decimal.js/LICENCE.md" share/numbrook/licences/decimal.js/LICENCE.md
+# The packages inside math.js's browser build, all MIT; two keep the text inside another file.
+for package in complex.js fraction.js typed-function tiny-emitter @babel/runtime; do
+    expect_same "$source/node_modules/$package/LICENSE" "share/numbrook/licences/$package/LICENSE"
+done
+expect_same "$source/node_modules/escape-latex/LICENSE.md" share/numbrook/licences/escape-latex/LICENSE.md
+for package in seedrandom javascript-natural-sort; do
+    if ! grep -q "MIT" "$prefix/share/numbrook/licences/$package/LICENSE" 2>/dev/null; then
+        echo "install layout: the licence of $package is missing or does not name its terms"
+        failed=1
+    fi
+done
 
 # The installed command finds its scripts beside itself, away from the build tree.
 answer=$(XDG_DATA_HOME="$prefix/data" XDG_CONFIG_HOME="$prefix/config" "$prefix/bin/numbrook" calculate "2 + 2") || true
