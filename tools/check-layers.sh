@@ -4,12 +4,13 @@
 # includes its own folder and those beneath it. Each folder of app/ (one library each) includes CalcCore, its own
 # folder and the folders `rooms` names after its colon: the store and the drawn answers (text) at the bottom, the
 # network services on the store, the exports and the screen on the store and text (so the screen never reaches the
-# network), the shell on all of them. The files directly in app/ (the two programs' main files) include anything.
+# network), the shell on all of them but the network, which the app's main file hands it. The files directly in app/
+# (the two programs' main files) include anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stages="base text rates engine notebook format exchange"
-rooms="store: text: services:store export:store,text screen:store,text shell:screen,services,export,store,text"
+rooms="store: text: services:store export:store,text screen:store,text shell:screen,export,store,text"
 
 find CalcCore app -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 grep -Hn '' \
     | awk -v stages="$stages" -v rooms="$rooms" '
