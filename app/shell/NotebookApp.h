@@ -24,7 +24,7 @@ class TrayController;
 // window, the tray controller once the first window has started, and what comes from outside a window (a second
 // launch, the tray's Keep, New Notebook with no notebook window in front). It quits when the last window closes
 // unless the tray icon or the hot key can bring it back. It never ends with changes the store could not save
-// unless the user has said what becomes of them.
+// unless the user has said what becomes of them, or, when the system will not wait, with them kept as text files.
 class NotebookApp : public QObject {
     Q_OBJECT
 

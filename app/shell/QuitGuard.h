@@ -13,7 +13,8 @@ class QWidget;
 
 // Stands between a quit and notebooks the store could not save: the application ends only once every change is
 // on disk, or once the user has said what becomes of those that are not: saved as text files in a folder they
-// pick, or lost on purpose. Losing them is never the default, and nothing waits in a nested loop.
+// pick, or lost on purpose. Losing them is never the default, and nothing waits in a nested loop. When the system
+// ends the application without waiting for an answer, they are kept as text files in a private folder of its own.
 class QuitGuard : public QObject {
     Q_OBJECT
 
