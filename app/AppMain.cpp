@@ -52,7 +52,10 @@ int main(int argc, char* argv[])
             rates = std::make_unique<RateService>(RateService::modeFor(flags), std::move(rateDependencies));
             notebookApp = std::make_unique<NotebookApp>(NotebookApp::Dependencies {
                 {*store, AppSettings::shared(), *rates, UpdateCheck::shared(), Tour::shared()}, flags, files,
-                MenuBarController::forApplication, [] { QApplication::quit(); }});
+                MenuBarController::forApplication, [] { QApplication::quit(); },
+                NotebookApp::rescueFolderIn(AppPaths::dataDirectory())});
+            // From here on a signal or the end of the session saves first; before, there is nothing to lose.
+            notebookApp->followSystemRequests();
             QObject::connect(
                 &instance, &SingleInstance::messageReceived, notebookApp.get(), &NotebookApp::handleMessage);
             notebookApp->start();

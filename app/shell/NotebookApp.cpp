@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 
 #include "shell/MainWindow.h"
 #include "shell/QuitGuard.h"
+#include "shell/QuitSignals.h"
 #include "shell/SettingsWindow.h"
 #include "shell/ShellSymbols.h"
 #include "shell/TrayController.h"
@@ -27,7 +31,7 @@ NotebookApp::NotebookApp(Dependencies dependencies, QObject* parent)
     , m_files(dependencies.files)
     , m_makeTray(std::move(dependencies.makeTray))
     , m_quit(std::move(dependencies.quit))
-    , m_quitGuard(std::make_unique<QuitGuard>(m_view.store, m_files))
+    , m_quitGuard(std::make_unique<QuitGuard>(m_view.store, m_files, std::move(dependencies.rescueFolder)))
 {
 }
 
@@ -221,6 +225,55 @@ void NotebookApp::quit()
         return;
     if (m_quitGuard->check(frontWindow(), [this] { end(); }))
         end();
+}
+
+void NotebookApp::quitOnRequest()
+{
+    if (m_quitting)
+        return;
+    if (!m_quitGuard->isAsking()) {
+        quit();
+        return;
+    }
+    // Asked twice: whoever sends it will not wait for the user (a shutdown kills what is left soon after).
+    m_quitGuard->rescue();
+    end();
+}
+
+bool NotebookApp::saveBeforeSessionEnds(const std::function<bool()>& mayAsk)
+{
+    if (m_quitting || m_view.store.save())
+        return true;
+    if (!mayAsk()) {
+        m_quitGuard->rescue();
+        return true;
+    }
+    // The session manager wants the answer before this returns: the one loop of its own the application runs. A
+    // question already up, from a quit, is the one answered.
+    QEventLoop loop;
+    bool goesOn = true;
+    connect(m_quitGuard.get(), &QuitGuard::answered, &loop, [&](bool answer) {
+        goesOn = answer;
+        loop.quit();
+    });
+    if (m_quitGuard->isAsking() || !m_quitGuard->check(frontWindow(), [] {}))
+        loop.exec();
+    return goesOn;
+}
+
+void NotebookApp::followSystemRequests()
+{
+    auto* requests = new QuitSignals(this);
+    connect(requests, &QuitSignals::received, this, &NotebookApp::quitOnRequest);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!saveBeforeSessionEnds([&manager] { return manager.allowsInteraction(); }))
+            manager.cancel();
+    });
+}
+
+QString NotebookApp::rescueFolderIn(const QString& dataDirectory)
+{
+    return QDir(dataDirectory).filePath(QStringLiteral("Unsaved Notebooks"));
 }
 
 void NotebookApp::end()

@@ -24,7 +24,7 @@ class TrayController;
 // window, the tray controller once the first window has started, and what comes from outside a window (a second
 // launch, the tray's Keep, New Notebook with no notebook window in front). It quits when the last window closes
 // unless the tray icon or the hot key can bring it back. It never ends with changes the store could not save
-// unless the user has said what becomes of them.
+// unless the user has said what becomes of them, or, when the system will not wait, with them kept as text files.
 class NotebookApp : public QObject {
     Q_OBJECT
 
@@ -46,7 +46,12 @@ public:
         TrayFactory makeTray;
         // Ends the event loop.
         std::function<void()> quit;
+        // Where the unsaved notebooks go as text files when the system ends the application and nobody can answer.
+        QString rescueFolder = {};
     };
+
+    // The folder for those text files, inside the application's data folder.
+    static QString rescueFolderIn(const QString& dataDirectory);
 
     // Names the application to the desktop: its desktop entry and its icon. No display name is set: Qt would add
     // it to every window's title ("Numbrook: Calculation Notebook — Numbrook").
@@ -88,6 +93,17 @@ public:
     void quit();
     // The question asked before ending with unsaved changes.
     QuitGuard& quitGuard() const { return *m_quitGuard; }
+
+    // The system's request to end (a signal such as SIGTERM): quit() as from the menu. A request while the question
+    // waits for its answer ends at once, as "Quit Without Saving" would, but the unsaved notebooks are kept as text
+    // files in the rescue folder first.
+    void quitOnRequest();
+    // The desktop session is ending: saves what is pending. When something can't be saved, asks as quit() does if
+    // `mayAsk` grants it, and waits for the answer; else keeps those notebooks as text files. False when the user
+    // cancelled, which should cancel the end of the session. The quit that follows asks nothing again.
+    bool saveBeforeSessionEnds(const std::function<bool()>& mayAsk);
+    // Has the two above answer the signals and the session manager of this process.
+    void followSystemRequests();
 
 signals:
     // The check made once after start-up, that some notebook window shows, has run.

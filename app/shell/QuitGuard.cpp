@@ -8,8 +8,12 @@
 #include "shell/PlainMessageBox.h"
 #include "store/Notebook.h"
 #include "store/NotebookStore.h"
+#include "store/PrivateFiles.h"
+
+#include <QDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -29,10 +33,11 @@ QString names(const QList<Notebook*>& notebooks)
 
 } // namespace
 
-QuitGuard::QuitGuard(NotebookStore& store, FileChooser& files, QObject* parent)
+QuitGuard::QuitGuard(NotebookStore& store, FileChooser& files, QString rescueFolder, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_files(files)
+    , m_rescueFolder(std::move(rescueFolder))
 {
 }
 
@@ -46,6 +51,11 @@ QMessageBox* QuitGuard::dialog() const
     return m_dialog;
 }
 
+bool QuitGuard::isAsking() const
+{
+    return m_asking;
+}
+
 bool QuitGuard::check(QWidget* window, std::function<void()> proceed)
 {
     QString error;
@@ -54,6 +64,7 @@ bool QuitGuard::check(QWidget* window, std::function<void()> proceed)
     m_window = window;
     m_proceed = std::move(proceed);
     m_problem = error;
+    m_asking = true;
     ask();
     return false;
 }
@@ -89,6 +100,8 @@ void QuitGuard::ask()
             release();
         } else {
             m_proceed = nullptr;
+            m_asking = false;
+            emit answered(false);
         }
     });
     m_dialog->open();
@@ -111,9 +124,28 @@ void QuitGuard::chooseFolder()
     });
 }
 
+void QuitGuard::rescue()
+{
+    if (const QList<Notebook*> unsaved = m_store.unsavedNotebooks(); !unsaved.isEmpty()) {
+        const QString folder = QDir::toNativeSeparators(m_rescueFolder);
+        QString error = QStringLiteral("couldn't make a private folder");
+        if (PrivateFiles::makeFolder(m_rescueFolder) && RescueFiles::write(unsaved, m_rescueFolder, &error))
+            std::fprintf(stderr, "Unsaved notebooks written as text files to %s\n", folder.toUtf8().constData());
+        else
+            std::fprintf(stderr, "Couldn't write the unsaved notebooks to %s: %s\n", folder.toUtf8().constData(),
+                error.toUtf8().constData());
+    }
+    // Gone without an answer: deleting a question, unlike closing it, says nothing to whoever waits on it.
+    delete m_dialog.data();
+    release();
+}
+
 void QuitGuard::release()
 {
     m_released = m_released || m_store.hasUnsavedChanges();
+    const bool wasAsking = std::exchange(m_asking, false);
     if (auto proceed = std::exchange(m_proceed, nullptr))
         proceed();
+    if (wasAsking)
+        emit answered(true);
 }

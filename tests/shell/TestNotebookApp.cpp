@@ -24,6 +24,8 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+
 namespace {
 
 class FakeTray : public TrayController {
@@ -84,7 +86,34 @@ private:
                     m_tray = tray.get();
                     return std::unique_ptr<TrayController>(std::move(tray));
                 },
-                [this] { ++m_quits; }});
+                [this] { ++m_quits; }, rescueFolder()});
+    }
+
+    QString rescueFolder() const { return NotebookApp::rescueFolderIn(m_fixture->home.filePath("data")); }
+
+    // A store on disk holding "Trip", saved, and another program holding its lock: no change can be saved.
+    std::unique_ptr<WriteLock> lockedStoreOnDisk()
+    {
+        auto other = std::make_unique<WriteLock>(useStoreOnDisk("Trip", "fuel = 120"));
+        if (!other->isHeld())
+            qWarning() << "could not lock the store";
+        return other;
+    }
+
+    Notebook* changeTrip()
+    {
+        Notebook* trip = m_fixture->store->notebooks().first();
+        trip->setText("fuel = 120\nfuel * 3");
+        return trip;
+    }
+
+    // Checks that the notebook was written as a private text file into a private rescue folder.
+    void verifyRescued(const Notebook& notebook)
+    {
+        const QString file = QDir(rescueFolder()).filePath(notebook.displayTitle() + ".txt");
+        QCOMPARE(WrittenFiles::contents(file), "Trip\n====\n\nfuel = 120\nfuel * 3\n");
+        QCOMPARE(WrittenFiles::modeOf(file), 0600);
+        QCOMPARE(WrittenFiles::modeOf(rescueFolder()), 0700);
     }
 
     // Moves the fixture onto a store on disk holding one notebook, saved; gives the store's path.
@@ -310,6 +339,129 @@ private slots:
             QString error;
             QCOMPARE(NotebookStore::open(path, &error)->notebooks().first()->text(), trip->text());
         }
+    }
+
+    void theSystemsSignalsSaveAndQuitWithoutAsking_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void theSystemsSignalsSaveAndQuitWithoutAsking()
+    {
+        QFETCH(int, signal);
+        const QString path = useStoreOnDisk("Trip", "fuel = 120");
+        auto app = makeApp();
+        app->start();
+        app->followSystemRequests();
+        changeTrip();
+
+        QCOMPARE(::raise(signal), 0);
+        QTRY_COMPARE(m_quits, 1);
+        QVERIFY(!app->quitGuard().dialog());
+        QString error;
+        QCOMPARE(NotebookStore::open(path, &error)->notebooks().first()->text(), "fuel = 120\nfuel * 3");
+        QCOMPARE(WrittenFiles::modeOf(rescueFolder()), -1);
+    }
+
+    void aSignalWhileTheQuestionWaitsEndsAndKeepsTheNotebooksAsText_data()
+    {
+        // What put the question up: a first signal, Quit, or closing the last window.
+        QTest::addColumn<QString>("first");
+        QTest::newRow("second signal") << "signal";
+        QTest::newRow("signal after quit") << "quit";
+        QTest::newRow("signal after closing the last window") << "close";
+    }
+
+    void aSignalWhileTheQuestionWaitsEndsAndKeepsTheNotebooksAsText()
+    {
+        QFETCH(QString, first);
+        auto other = lockedStoreOnDisk();
+        auto app = makeApp();
+        app->start();
+        app->followSystemRequests();
+        Notebook* trip = changeTrip();
+
+        if (first == "signal")
+            QCOMPARE(::raise(SIGTERM), 0);
+        else if (first == "quit")
+            app->quit();
+        else
+            QVERIFY(!app->windows().first()->close());
+        QTRY_VERIFY(app->quitGuard().dialog() && app->quitGuard().dialog()->isVisible());
+        QCOMPARE(m_quits, 0);
+        QCOMPARE(WrittenFiles::modeOf(rescueFolder()), -1);
+
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_COMPARE(m_quits, 1);
+        QVERIFY(!app->quitGuard().dialog());
+        verifyRescued(*trip);
+        // Nothing asks again on the way out.
+        app->quit();
+        QCOMPARE(m_quits, 1);
+    }
+
+    void theEndOfTheSessionSavesOrAsks_data()
+    {
+        QTest::addColumn<bool>("canSave");
+        QTest::addColumn<bool>("mayAsk");
+        // The button clicked in the question; "" when none should show.
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("rescued");
+        QTest::newRow("saved") << true << true << "" << true << false;
+        QTest::newRow("unsaved, no one to ask") << false << false << "" << true << true;
+        QTest::newRow("unsaved, cancel") << false << true << QuitGuard::cancelText << false << false;
+        QTest::newRow("unsaved, lose the changes") << false << true << QuitGuard::quitAnywayText << true << false;
+    }
+
+    void theEndOfTheSessionSavesOrAsks()
+    {
+        QFETCH(bool, canSave);
+        QFETCH(bool, mayAsk);
+        QFETCH(QString, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, rescued);
+        auto other = lockedStoreOnDisk();
+        auto app = makeApp();
+        app->start();
+        Notebook* trip = changeTrip();
+        if (canSave)
+            other->release();
+
+        // The session manager waits for the answer: it is given from within the wait.
+        int asked = 0;
+        QString shown;
+        QTimer::singleShot(0, app.get(), [&] {
+            QMessageBox* box = app->quitGuard().dialog();
+            if (!box)
+                return;
+            shown = box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == answer)
+                    button->click();
+            }
+        });
+        QCOMPARE(app->saveBeforeSessionEnds([&] {
+            ++asked;
+            return mayAsk;
+        }),
+            goesOn);
+        QCOMPARE(asked, canSave ? 0 : 1);
+        QCOMPARE(shown, answer.isEmpty() ? QString() : QuitGuard::title);
+        QCOMPARE(m_quits, 0);
+        if (rescued)
+            verifyRescued(*trip);
+        else
+            QCOMPARE(WrittenFiles::modeOf(rescueFolder()), -1);
+
+        // What the session manager does next: ends the application, which asks nothing again, or, cancelled,
+        // leaves it running with the question still to come.
+        app->quit();
+        QCOMPARE(m_quits, goesOn ? 1 : 0);
+        QCOMPARE(app->quitGuard().isAsking(), !goesOn);
     }
 
     void newNotebookFromOutside()

@@ -2,8 +2,8 @@
 # The real application under Xvfb, driven by real X key events: first launch shows "Welcome", Ctrl+N and typing
 # make a notebook, Ctrl+Q quits, the next launch finds it; the palette makes a notebook, Copy Notebook as Markdown,
 # Copy Line Result and the find bar reach the clipboard; a second copy hands over to the first, one from another
-# session says it can't and ends, `numbrook --quick-calc` toggles the first copy's quick calculator, and every file
-# the app wrote is private.
+# session says it can't and ends, `numbrook --quick-calc` toggles the first copy's quick calculator, SIGTERM ends it
+# with what was typed saved, and every file the app wrote is private.
 # Usage: end-to-end.sh BIN_DIR. Exits 77 (skipped) where Xvfb, xdotool, xclip or sqlite3 is missing. Each step waits
 # for the state it needs (the window, the stored notebook, the app done with the keys before), never a fixed time.
 set -euo pipefail
@@ -140,7 +140,21 @@ eventually quick_calc_shown || fail "--quick-calc did not open the quick calcula
 timeout 10 "$bin/numbrook" --quick-calc >>"$home/app.log" 2>&1 || fail "--quick-calc did not hand over"
 eventually quick_calc_hidden || fail "--quick-calc did not close the quick calculator"
 xdotool windowfocus --sync "$window"
-quit_app
+
+# SIGTERM, as the system sends it at shutdown, ends the app as Ctrl+Q does: what was typed is saved, the exit clean.
+xdotool key ctrl+n
+eventually notebook_count_is 4 || fail "Ctrl+N made no notebook"
+settled
+xdotool type --delay 20 "Term"
+xdotool key Return
+xdotool type --delay 20 "6 * 7"
+settled
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
+[ "$status" = 0 ] || fail "SIGTERM ended the app with $status"
+app=
+stored_text_is Term "6 * 7" || fail "what was typed before SIGTERM was not stored: '$(stored "SELECT title, text FROM notebooks")'"
 
 # Everything the app wrote is the user's alone: folders 0700, files 0600, sockets open to nobody else.
 while IFS= read -r entry; do
