@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layers, the format and the bridge script, builds, runs every test headless
-# and every benchmark once. Exits non-zero on any failure; says how long each part took.
+# Installs what is missing, checks the layers, that visible texts go through tr(), the format and the bridge script,
+# builds, runs every test headless and every benchmark once. Exits non-zero on any failure; says how long each part
+# took.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,6 +15,7 @@ part() {
 
 part "installing" tools/install-deps.sh
 part "the layer check" tools/check-layers.sh
+part "the visible text check" tools/check-visible-text.sh
 part "the format check" tools/check-format.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 part "the build" cmake --build build -j"$(nproc)"

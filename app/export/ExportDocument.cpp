@@ -2,6 +2,7 @@
 
 #include "store/Notebook.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
 
@@ -27,7 +28,7 @@ QString capped(const QString& name, qsizetype maxBytes)
 QString ExportDocument::suggestedFileName(const Notebook* notebook)
 {
     if (!notebook)
-        return QStringLiteral("Notebook");
+        return QCoreApplication::translate("ExportDocument", "Notebook");
     // Titles can come from the first line of an imported file.
     QString name = notebook->displayTitle();
     for (QChar& c : name) {
@@ -38,7 +39,7 @@ QString ExportDocument::suggestedFileName(const Notebook* notebook)
     while (dots < name.size() && name[dots] == u'.')
         ++dots;
     name = capped(Notebook::trimSpacesAndTabs(name.mid(dots)), maxFileNameBytes);
-    return name.isEmpty() ? QStringLiteral("Untitled") : name;
+    return name.isEmpty() ? QCoreApplication::translate("ExportDocument", "Untitled") : name;
 }
 
 std::optional<QString> ExportDocument::write(const QString& path) const

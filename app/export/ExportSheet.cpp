@@ -5,6 +5,7 @@
 #include "store/Notebook.h"
 #include "store/NotebookSession.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -42,8 +43,8 @@ void present(
 
 void showFailure(QWidget* window, const QString& reason)
 {
-    auto* box
-        = new QMessageBox(QMessageBox::Warning, QString(), QStringLiteral("Couldn't export"), QMessageBox::Ok, window);
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(),
+        QCoreApplication::translate("ExportSheet", "Couldn't export"), QMessageBox::Ok, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     // The informative line takes markup whenever it looks like some; escaped and marked, the reason shows as written.

@@ -6,6 +6,7 @@
 #include "store/Notebook.h"
 #include "store/PrivateFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,7 +16,7 @@ bool write(const QList<Notebook*>& notebooks, const QString& folder, QString* er
 {
     const QDir directory(folder);
     if (!directory.exists()) {
-        *error = QStringLiteral("%1 isn't a folder").arg(QDir::toNativeSeparators(folder));
+        *error = QCoreApplication::translate("RescueFiles", "%1 isn't a folder").arg(QDir::toNativeSeparators(folder));
         return false;
     }
     for (const Notebook* notebook : notebooks) {
@@ -26,7 +27,8 @@ bool write(const QList<Notebook*>& notebooks, const QString& folder, QString* er
         const std::string text
             = NotebookExport::renderPlainText(notebook->displayTitle().toStdString(), ExportFormat::lines(*notebook));
         if (!PrivateFiles::write(path, QByteArray::fromStdString(text))) {
-            *error = QStringLiteral("couldn't write %1").arg(QDir::toNativeSeparators(path));
+            *error
+                = QCoreApplication::translate("RescueFiles", "couldn't write %1").arg(QDir::toNativeSeparators(path));
             return false;
         }
     }

@@ -210,8 +210,11 @@ void ChartPanel::updateCaption()
     const int last = int(series.values.size()) - 1;
     const std::optional<int> hovered = m_timeChart->hovered();
     const int selected = hovered && *hovered >= 0 && *hovered <= last ? *hovered : last;
-    const QString step = QString::fromStdString(series.step);
-    m_caption->setText(ChartNumbers::current().whole(series.values[size_t(selected)]) + QStringLiteral(" after ")
-        + QString::number(selected) + QLatin1Char(' ') + step + (selected == 1 ? QString() : QStringLiteral("s")));
+    // One whole sentence per period and count, so a translation can order and inflect it.
+    const bool yearly = series.step == "year";
+    const QString caption = selected == 1 ? (yearly ? tr("%1 after 1 year") : tr("%1 after 1 month"))
+        : yearly                          ? tr("%1 after %n years", nullptr, selected)
+                                          : tr("%1 after %n months", nullptr, selected);
+    m_caption->setText(caption.arg(ChartNumbers::current().whole(series.values[size_t(selected)])));
     m_timeChart->setAccessibleDescription(m_caption->text());
 }

@@ -39,10 +39,10 @@ FindBar::FindBar(CalcTextView* editor, QWidget* parent)
     , m_editor(editor)
     , m_field(new QLineEdit(this))
     , m_count(new QLabel(this))
-    , m_previous(barButton(QStringLiteral("▲"), QStringLiteral("Previous Match"), this))
-    , m_next(barButton(QStringLiteral("▼"), QStringLiteral("Next Match"), this))
-    , m_matchCase(barButton(QStringLiteral("Aa"), QStringLiteral("Match Case"), this))
-    , m_done(barButton(QStringLiteral("Done"), QStringLiteral("Close the find bar"), this))
+    , m_previous(barButton(QStringLiteral("▲"), tr("Previous Match"), this))
+    , m_next(barButton(QStringLiteral("▼"), tr("Next Match"), this))
+    , m_matchCase(barButton(tr("Aa"), tr("Match Case"), this))
+    , m_done(barButton(tr("Done"), tr("Close the find bar"), this))
 {
     setObjectName(QStringLiteral("find-bar"));
     setAutoFillBackground(true);
@@ -50,7 +50,7 @@ FindBar::FindBar(CalcTextView* editor, QWidget* parent)
     hide();
 
     m_field->setObjectName(QStringLiteral("find-field"));
-    m_field->setPlaceholderText(promptText);
+    m_field->setPlaceholderText(tr(qUtf8Printable(promptText)));
     m_field->setClearButtonEnabled(true);
     m_field->setFixedWidth(fieldWidth);
     new FieldKeys(m_field, {Qt::Key_Escape}, [this](const QKeyEvent& key) { return fieldKey(key); });
@@ -190,9 +190,9 @@ void FindBar::showCount(qsizetype index)
     if (m_field->text().isEmpty())
         m_count->clear();
     else if (index < 0)
-        m_count->setText(notFoundText);
+        m_count->setText(tr(qUtf8Printable(notFoundText)));
     else
-        m_count->setText(QStringLiteral("%1 of %2").arg(index + 1).arg(m_matches.size()));
+        m_count->setText(tr("%1 of %2").arg(index + 1).arg(m_matches.size()));
 }
 
 bool FindBar::fieldKey(const QKeyEvent& key)

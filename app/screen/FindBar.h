@@ -17,8 +17,8 @@ class FindBar : public QWidget {
     Q_OBJECT
 
 public:
-    inline static const QString promptText = QStringLiteral("Find");
-    inline static const QString notFoundText = QStringLiteral("Not found");
+    inline static const QString promptText = QStringLiteral(QT_TRANSLATE_NOOP("FindBar", "Find"));
+    inline static const QString notFoundText = QStringLiteral(QT_TRANSLATE_NOOP("FindBar", "Not found"));
 
     explicit FindBar(CalcTextView* editor, QWidget* parent = nullptr);
 

@@ -36,36 +36,36 @@ QList<NotebookTemplate> NotebookTemplate::builtIn(const QString& currency)
     const QString& tax = local.taxWord;
 
     return {
-        {QStringLiteral("Monthly Budget"), QStringLiteral("chart.pie.fill"), QStringLiteral("What's left each month?"),
-            lines({"income = " + a(4000), "", "# Spending", "rent = " + a(1400), "groceries = " + a(450),
+        {tr("Monthly Budget"), QStringLiteral("chart.pie.fill"), tr("What's left each month?"),
+            lines({"income = " + a(4000), "", tr("# Spending"), "rent = " + a(1400), "groceries = " + a(450),
                 "transport = " + a(150), "phone and internet = " + a(80), "eating out = " + a(200), "spending = total",
-                "", "# What's left", "left over = income - spending", "left over * 12 // in a year"})},
-        {QStringLiteral("Loan"), QStringLiteral("building.columns.fill"), QStringLiteral("What will it cost me?"),
-            lines({"// Change these three lines", "amount = " + a(20000), "rate = 8%", "term = 5 years", "",
-                "# Each month", "monthly payment = loan amount at rate for term", "", "# Over the whole loan",
+                "", tr("# What's left"), "left over = income - spending", "left over * 12 // in a year"})},
+        {tr("Loan"), QStringLiteral("building.columns.fill"), tr("What will it cost me?"),
+            lines({tr("// Change these three lines"), "amount = " + a(20000), "rate = 8%", "term = 5 years", "",
+                tr("# Each month"), "monthly payment = loan amount at rate for term", "", tr("# Over the whole loan"),
                 "loan interest on amount at rate for term", "loan total on amount at rate for term"})},
-        {QStringLiteral("Trip Cost"), QStringLiteral("airplane"), QStringLiteral("How much per person?"),
-            lines({"people = 4", "nights = 5", "", "# Costs", "flights = " + a(250) + " * people",
+        {tr("Trip Cost"), QStringLiteral("airplane"), tr("How much per person?"),
+            lines({"people = 4", "nights = 5", "", tr("# Costs"), "flights = " + a(250) + " * people",
                 "hotel = 120 " + local.other + " * nights to " + currency, "food = " + a(40) + " * people * nights",
-                "trip = total", "", "# Each", "per person = trip / people", "days until 25 Dec"})},
-        {QStringLiteral("Split a Bill"), QStringLiteral("person.2.fill"), QStringLiteral("Who owes what?"),
-            lines({"people = 4", "", "# The bill", "food = " + a(86), "drinks = " + a(34), "bill = total", "",
-                "# With tip", "with tip = bill + 10%", "with tip / people"})},
-        {QStringLiteral("Freelance Quote"), QStringLiteral("briefcase.fill"), QStringLiteral("What should I charge?"),
-            lines({"hourly = " + a(60), "", "# Work", "design = 12 * hourly", "build = 30 * hourly",
-                "meetings = 4 * hourly", "subtotal before tax = total", "", "# Quote",
+                "trip = total", "", tr("# Each"), "per person = trip / people", "days until 25 Dec"})},
+        {tr("Split a Bill"), QStringLiteral("person.2.fill"), tr("Who owes what?"),
+            lines({"people = 4", "", tr("# The bill"), "food = " + a(86), "drinks = " + a(34), "bill = total", "",
+                tr("# With tip"), "with tip = bill + 10%", "with tip / people"})},
+        {tr("Freelance Quote"), QStringLiteral("briefcase.fill"), tr("What should I charge?"),
+            lines({"hourly = " + a(60), "", tr("# Work"), "design = 12 * hourly", "build = 30 * hourly",
+                "meetings = 4 * hourly", "subtotal before tax = total", "", tr("# Quote"),
                 tax + " = " + local.taxRate + " of subtotal before tax", "quote = subtotal before tax + " + tax})},
-        {QStringLiteral("Price and Profit"), QStringLiteral("tag.fill"), QStringLiteral("What do I make on each?"),
-            lines({"price = " + a(40), "", "# Cost of each one", "materials = " + a(12), "packing = " + a(2),
-                "card fee = 3% of price", "cost = total", "", "# Profit", "profit = price - cost",
+        {tr("Price and Profit"), QStringLiteral("tag.fill"), tr("What do I make on each?"),
+            lines({"price = " + a(40), "", tr("# Cost of each one"), "materials = " + a(12), "packing = " + a(2),
+                "card fee = 3% of price", "cost = total", "", tr("# Profit"), "profit = price - cost",
                 "margin percent = profit / price * 100", "profit * 200 // selling 200 a month"})},
-        {QStringLiteral("Savings Goal"), QStringLiteral("banknote.fill"), QStringLiteral("How much each month?"),
-            lines({"goal = " + a(10000), "", "# Each month, to get there", "save goal in 3 years",
-                "save goal in 3 years at 5%", "", "# Or start from what you can save", "each month = " + a(200),
+        {tr("Savings Goal"), QStringLiteral("banknote.fill"), tr("How much each month?"),
+            lines({"goal = " + a(10000), "", tr("# Each month, to get there"), "save goal in 3 years",
+                "save goal in 3 years at 5%", "", tr("# Or start from what you can save"), "each month = " + a(200),
                 "save each month monthly at 5% for 10 years"})},
-        {QStringLiteral("Meeting Times"), QStringLiteral("clock.fill"), QStringLiteral("What time is it for them?"),
+        {tr("Meeting Times"), QStringLiteral("clock.fill"), tr("What time is it for them?"),
             lines({"meeting = 3pm UTC", "", "meeting in New York", "meeting in London", "meeting in Mumbai",
-                "meeting in Tokyo", "", "// Now", "time in Sydney"})},
+                "meeting in Tokyo", "", tr("// Now"), "time in Sydney"})},
     };
 }
 
@@ -77,5 +77,5 @@ NotebookTemplate NotebookTemplate::fromNotebook(const Notebook& notebook)
             ++lines;
     }
     return {notebook.displayTitle(), QStringLiteral("doc.text.fill"),
-        lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines), notebook.text()};
+        lines == 1 ? tr("1 line") : tr("%n lines", nullptr, int(lines)), notebook.text()};
 }

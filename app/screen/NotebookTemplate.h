@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -25,4 +26,6 @@ struct NotebookTemplate {
     static NotebookTemplate fromNotebook(const Notebook& notebook);
 
     bool operator==(const NotebookTemplate&) const = default;
+
+    Q_DECLARE_TR_FUNCTIONS(NotebookTemplate)
 };

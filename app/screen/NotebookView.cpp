@@ -44,7 +44,7 @@ NotebookView::NotebookView(
     , m_banner(new UpdateBanner(m_services.updates, UpdateNotice::productPageURL(), m_services.openUrl, this))
     , m_title(new TitleField(this))
     , m_editor(new CalcEditor(this))
-    , m_placeholder(new EditorHint(placeholderText, m_editor))
+    , m_placeholder(new EditorHint(tr(qUtf8Printable(placeholderText)), m_editor))
     , m_gallery(new TemplateGallery(m_services.store, m_services.settings, this))
     , m_statusBar(new StatusBar(this))
     , m_tourOverlay(nullptr)

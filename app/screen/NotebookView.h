@@ -46,7 +46,8 @@ public:
     static constexpr qreal tourCardRoom = 124;
     static constexpr qreal tourFooter = 30;
 
-    inline static const QString placeholderText = QStringLiteral("Type a sum, like 1200 * 12");
+    inline static const QString placeholderText
+        = QStringLiteral(QT_TRANSLATE_NOOP("NotebookView", "Type a sum, like 1200 * 12"));
 
     // Has screen readers say `text`, coming from `source`.
     using Announce = std::function<void(QWidget* source, const QString& text)>;

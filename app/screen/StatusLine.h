@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -28,10 +29,12 @@ struct StatusLine {
         std::optional<QString> lastError;
     };
 
-    static inline const QString engineFailedText = QStringLiteral("The math engine didn't start. Restart the app.");
-    static inline const QString saveFailedText = QStringLiteral("Couldn't save changes, retrying");
-    static inline const QString calculatingText = QStringLiteral("Calculating\u2026");
-    static inline const QString ratesDatePrefix = QStringLiteral("Rates as of ");
+    static inline const QString engineFailedText
+        = QStringLiteral(QT_TRANSLATE_NOOP("StatusLine", "The math engine didn't start. Restart the app."));
+    static inline const QString saveFailedText
+        = QStringLiteral(QT_TRANSLATE_NOOP("StatusLine", "Couldn't save changes, retrying"));
+    static inline const QString calculatingText = QStringLiteral(QT_TRANSLATE_NOOP("StatusLine", "Calculating\u2026"));
+    static inline const QString ratesDateText = QStringLiteral(QT_TRANSLATE_NOOP("StatusLine", "Rates as of %1"));
 
     Kind kind = Kind::Empty;
     QString text;
@@ -45,4 +48,6 @@ struct StatusLine {
     static QString hint(bool hasSuggestion);
 
     bool operator==(const StatusLine&) const = default;
+
+    Q_DECLARE_TR_FUNCTIONS(StatusLine)
 };

@@ -15,18 +15,18 @@ const QString testingSuite = QStringLiteral("uitesting-tour");
 const QList<Tour::Step>& Tour::steps()
 {
     static const QList<Step> steps {
-        {QStringLiteral("equal.square"), QStringLiteral("Every line is a sum"),
-            QStringLiteral("Its answer appears beside it. Click an answer to copy it."),
+        {QStringLiteral("equal.square"), tr("Every line is a sum"),
+            tr("Its answer appears beside it. Click an answer to copy it."),
             Anchor {Anchor::Kind::Line, QStringLiteral("rent")}},
-        {QStringLiteral("link"), QStringLiteral("Name a line, use it below"),
-            QStringLiteral("Try it: point at 25000, drag the handle under it, and watch every line that uses rent "
-                           "change."),
+        {QStringLiteral("link"), tr("Name a line, use it below"),
+            tr("Try it: point at 25000, drag the handle under it, and watch every line that uses rent "
+               "change."),
             Anchor {Anchor::Kind::Line, QStringLiteral("yearly")}},
-        {QStringLiteral("text.bubble"), QStringLiteral("Write it the way you'd say it"),
-            QStringLiteral("20% of rent, 5 km to mi, 100 USD to INR and days until 25 Dec all work."),
+        {QStringLiteral("text.bubble"), tr("Write it the way you'd say it"),
+            tr("20% of rent, 5 km to mi, 100 USD to INR and days until 25 Dec all work."),
             Anchor {Anchor::Kind::Line, QStringLiteral("loan")}},
-        {QStringLiteral("questionmark.circle"), QStringLiteral("See what else it can do"),
-            QStringLiteral("The ? button lists every kind of line. %1 offers templates, and %2 runs any command.")
+        {QStringLiteral("questionmark.circle"), tr("See what else it can do"),
+            tr("The ? button lists every kind of line. %1 offers templates, and %2 runs any command.")
                 .arg(KeyTable::shortcutText(KeyTable::Command::NewNotebook),
                     KeyTable::shortcutText(KeyTable::Command::CommandPalette)),
             Anchor {Anchor::Kind::ExamplesButton, {}}},

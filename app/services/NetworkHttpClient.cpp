@@ -32,7 +32,7 @@ public:
         connect(context, &QObject::destroyed, reply, &QNetworkReply::abort);
         m_deadline.setSingleShot(true);
         m_deadline.setTimerType(Qt::PreciseTimer);
-        connect(&m_deadline, &QTimer::timeout, this, [this] { fail(QStringLiteral("The request timed out")); });
+        connect(&m_deadline, &QTimer::timeout, this, [this] { fail(NetworkHttpClient::tr("The request timed out")); });
         m_deadline.start(request.timeout);
     }
 
@@ -44,7 +44,7 @@ private:
         // One byte past the cap is enough to know the body is too large, whatever the server announced.
         m_body += m_reply->read(m_maxBodyBytes - m_body.size() + 1);
         if (m_body.size() > m_maxBodyBytes)
-            fail(QStringLiteral("The response is larger than %1 bytes").arg(m_maxBodyBytes));
+            fail(NetworkHttpClient::tr("The response is larger than %1 bytes").arg(m_maxBodyBytes));
     }
 
     void fail(const QString& reason)
@@ -120,7 +120,7 @@ void NetworkHttpClient::get(const HttpRequest& request, QObject* context, Comple
         url.setPort(*m_loopbackPort);
     } else if (url.scheme() != u"https") {
         QTimer::singleShot(0, context, [done = std::move(done)] {
-            done(HttpResponse {QStringLiteral("Only https requests are made"), 0, {}});
+            done(HttpResponse {tr("Only https requests are made"), 0, {}});
         });
         return;
     }

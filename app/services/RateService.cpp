@@ -10,10 +10,11 @@
 
 namespace {
 
-const QString updatingText = QStringLiteral("Updating currency rates…");
-const QString successPrefix = QStringLiteral("Currency rates updated: rates as of ");
-const QString failurePrefix = QStringLiteral("Couldn't update rates. Using rates as of ");
-const QString noDateText = QStringLiteral("an earlier day");
+// Translated where shown: these are made before any translation is loaded.
+constexpr const char* updatingText = QT_TRANSLATE_NOOP("RateService", "Updating currency rates…");
+constexpr const char* successText = QT_TRANSLATE_NOOP("RateService", "Currency rates updated: rates as of %1.");
+constexpr const char* failureText = QT_TRANSLATE_NOOP("RateService", "Couldn't update rates. Using rates as of %1.");
+constexpr const char* noDateText = QT_TRANSLATE_NOOP("RateService", "an earlier day");
 
 std::string_view bytesOf(const QByteArray& body)
 {
@@ -105,7 +106,7 @@ void RateService::apply(const Round& round)
         m_wider = round.wider;
     bool missed = (round.mainDue && !round.main) || (round.widerDue && !round.wider);
     // Names the main table as it now stands, which is the new one when only the wider feed failed.
-    setLastError(missed ? std::optional<QString>(failurePrefix + dateText(m_primary) + u'.') : std::nullopt);
+    setLastError(missed ? std::optional<QString>(tr(failureText).arg(dateText(m_primary))) : std::nullopt);
     if (round.main || round.wider)
         setCurrent(m_primary ? std::optional<CurrencyRates>(m_primary->merging(m_wider)) : std::nullopt);
     setRefreshing(false);
@@ -180,13 +181,13 @@ void RateService::refreshNow(std::function<void()> done)
         return;
     }
     cancelNoticeTimer();
-    setNotice(Notice {updatingText, true});
+    setNotice(Notice {tr(updatingText), true});
     refresh(Force::Yes, [this, done = std::move(done)] {
         QString date = dateText(current());
         if (m_mode == Mode::Online && !lastError())
-            postNotice(successPrefix + date + u'.', true, successNoticeDuration);
+            postNotice(tr(successText).arg(date), true, successNoticeDuration);
         else
-            postNotice(failurePrefix + date + u'.', false, failureNoticeDuration);
+            postNotice(tr(failureText).arg(date), false, failureNoticeDuration);
         if (done)
             done();
     });
@@ -194,7 +195,7 @@ void RateService::refreshNow(std::function<void()> done)
 
 QString RateService::dateText(const std::optional<CurrencyRates>& rates) const
 {
-    return rates ? QString::fromStdString(rates->displayDate(m_dependencies.locale)) : noDateText;
+    return rates ? QString::fromStdString(rates->displayDate(m_dependencies.locale)) : tr(noDateText);
 }
 
 void RateService::postNotice(const QString& text, bool ok, std::chrono::milliseconds duration)

@@ -39,12 +39,12 @@ CommandPalette::CommandPalette(QList<PaletteCommand> commands, QWidget* host)
     , m_panel(new QWidget(this))
     , m_field(new QLineEdit(m_panel))
     , m_list(new QListView(m_panel))
-    , m_noMatches(new QLabel(noMatchesText, m_panel))
+    , m_noMatches(new QLabel(tr(qUtf8Printable(noMatchesText)), m_panel))
     , m_model(new PaletteListModel(m_commands, this))
 {
     setObjectName(QStringLiteral("command-palette-overlay"));
     m_panel->setObjectName(QStringLiteral("command-palette"));
-    m_panel->setAccessibleName(QStringLiteral("Command palette"));
+    m_panel->setAccessibleName(tr("Command palette"));
     hide();
 
     auto* divider = new QFrame(m_panel);
@@ -83,7 +83,7 @@ QLayout* CommandPalette::makeSearchRow()
     searchRow->setSpacing(fieldSpacing);
     searchRow->addWidget(new SymbolIcon(QStringLiteral("magnifyingglass"), searchSymbolSize, ChartStyle::secondary));
     m_field->setObjectName(QStringLiteral("palette-field"));
-    m_field->setPlaceholderText(promptText);
+    m_field->setPlaceholderText(tr(qUtf8Printable(promptText)));
     m_field->setFrame(false);
     m_field->setFont(EditorFonts::proportional(fieldFontSize));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);

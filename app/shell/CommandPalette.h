@@ -30,8 +30,9 @@ public:
     // Room around the panel for its shadow.
     static constexpr int shadowMargin = 28;
     static constexpr int shadowOffsetY = 8;
-    inline static const QString promptText = QStringLiteral("Type a command or a notebook name");
-    inline static const QString noMatchesText = QStringLiteral("No matches");
+    inline static const QString promptText
+        = QStringLiteral(QT_TRANSLATE_NOOP("CommandPalette", "Type a command or a notebook name"));
+    inline static const QString noMatchesText = QStringLiteral(QT_TRANSLATE_NOOP("CommandPalette", "No matches"));
 
     // Lies over `host` until it closes.
     CommandPalette(QList<PaletteCommand> commands, QWidget* host);

@@ -31,13 +31,13 @@ protected:
 
 DeletedBanner::DeletedBanner(QWidget* parent)
     : QWidget(parent)
-    , m_putBack(new QPushButton(QStringLiteral("Put Back"), this))
+    , m_putBack(new QPushButton(tr("Put Back"), this))
 {
     QFont callout = font();
     callout.setPointSizeF(callout.pointSizeF() * 0.92);
     setFont(callout);
 
-    auto* label = new QLabel(message, this);
+    auto* label = new QLabel(tr(qUtf8Printable(message)), this);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     const int symbolSize = QFontMetrics(callout).height();

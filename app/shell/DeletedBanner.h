@@ -13,8 +13,8 @@ public:
     static constexpr int verticalInset = 8;
     static constexpr qreal backgroundOpacity = 0.08;
 
-    inline static const QString message
-        = QStringLiteral("In Recently Deleted. It's removed for good 30 days after deleting.");
+    inline static const QString message = QStringLiteral(
+        QT_TRANSLATE_NOOP("DeletedBanner", "In Recently Deleted. It's removed for good 30 days after deleting."));
 
     explicit DeletedBanner(QWidget* parent = nullptr);
 

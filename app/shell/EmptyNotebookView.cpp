@@ -34,15 +34,15 @@ protected:
 EmptyNotebookView::EmptyNotebookView(std::function<void()> onCreate, const QString& paletteKeys, QWidget* parent)
     : QWidget(parent)
     , m_onCreate(std::move(onCreate))
-    , m_button(new QPushButton(QStringLiteral("New Notebook"), this))
+    , m_button(new QPushButton(tr("New Notebook"), this))
 {
-    auto* title = new QLabel(QStringLiteral("No notebook open"), this);
+    auto* title = new QLabel(tr("No notebook open"), this);
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
     title->setFont(titleFont);
 
-    auto* hint = new QLabel(paletteKeys + QStringLiteral(" for every command"), this);
+    auto* hint = new QLabel(tr("%1 for every command").arg(paletteKeys), this);
     hint->setTextFormat(Qt::PlainText);
     hint->setForegroundRole(ChartStyle::secondaryRole);
     QFont hintFont = hint->font();

@@ -40,9 +40,9 @@ public:
         , m_example(example)
     {
         setText(example.line);
-        setToolTip(QStringLiteral("Add this line to the notebook"));
-        setAccessibleName(example.line + QStringLiteral(". ") + example.says);
-        setAccessibleDescription(QStringLiteral("Adds this line to the notebook"));
+        setToolTip(ExamplesPanel::tr("Add this line to the notebook"));
+        setAccessibleName(ExamplesPanel::tr("%1. %2").arg(example.line, example.says));
+        setAccessibleDescription(ExamplesPanel::tr("Adds this line to the notebook"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_Hover);
@@ -93,52 +93,51 @@ private:
 const QList<ExamplesPanel::Section>& ExamplesPanel::sections()
 {
     static const QList<Section> table {
-        {QStringLiteral("Percentages"),
+        {tr("Percentages"),
             {
-                {QStringLiteral("20% of 5000"), QStringLiteral("Part of an amount")},
-                {QStringLiteral("5000 + 18%"), QStringLiteral("Add tax or a tip")},
-                {QStringLiteral("15% off 2000"), QStringLiteral("A discount")},
+                {QStringLiteral("20% of 5000"), tr("Part of an amount")},
+                {QStringLiteral("5000 + 18%"), tr("Add tax or a tip")},
+                {QStringLiteral("15% off 2000"), tr("A discount")},
             }},
-        {QStringLiteral("Names and totals"),
+        {tr("Names and totals"),
             {
-                {QStringLiteral("monthly rent = 1200"), QStringLiteral("Name a line, then use the name anywhere")},
-                {QStringLiteral("total"), QStringLiteral("Add up the lines above, to a blank line")},
-                {QStringLiteral("average"), QStringLiteral("Also median, min, max and count")},
-                {QStringLiteral("prev * 2"), QStringLiteral("Use the answer above")},
+                {QStringLiteral("monthly rent = 1200"), tr("Name a line, then use the name anywhere")},
+                {QStringLiteral("total"), tr("Add up the lines above, to a blank line")},
+                {QStringLiteral("average"), tr("Also median, min, max and count")},
+                {QStringLiteral("prev * 2"), tr("Use the answer above")},
             }},
-        {QStringLiteral("Loans and savings"),
+        {tr("Loans and savings"),
             {
-                {QStringLiteral("loan 500000 at 8% for 5 years"), QStringLiteral("The monthly payment (EMI)")},
-                {QStringLiteral("loan interest on 500000 at 8% for 5 years"),
-                    QStringLiteral("All the interest you'd pay")},
-                {QStringLiteral("save 5000 monthly at 7% for 10 years"), QStringLiteral("What saving adds up to")},
-                {QStringLiteral("save 100000 in 3 years"), QStringLiteral("How much to put aside each month")},
-                {QStringLiteral("10000 at 7% for 5 years"), QStringLiteral("Growth with yearly interest")},
+                {QStringLiteral("loan 500000 at 8% for 5 years"), tr("The monthly payment (EMI)")},
+                {QStringLiteral("loan interest on 500000 at 8% for 5 years"), tr("All the interest you'd pay")},
+                {QStringLiteral("save 5000 monthly at 7% for 10 years"), tr("What saving adds up to")},
+                {QStringLiteral("save 100000 in 3 years"), tr("How much to put aside each month")},
+                {QStringLiteral("10000 at 7% for 5 years"), tr("Growth with yearly interest")},
             }},
-        {QStringLiteral("Money"),
+        {tr("Money"),
             {
-                {QStringLiteral("100 USD to INR"), QStringLiteral("150+ currencies and major crypto")},
-                {QStringLiteral("$20 + 15 EUR"), QStringLiteral("Mix currencies")},
-                {QStringLiteral("2.5 lakh + 5k"), QStringLiteral("k, lakh, crore, million")},
+                {QStringLiteral("100 USD to INR"), tr("150+ currencies and major crypto")},
+                {QStringLiteral("$20 + 15 EUR"), tr("Mix currencies")},
+                {QStringLiteral("2.5 lakh + 5k"), tr("k, lakh, crore, million")},
             }},
-        {QStringLiteral("Dates and times"),
+        {tr("Dates and times"),
             {
-                {QStringLiteral("days until 25 Dec"), QStringLiteral("Count the days")},
-                {QStringLiteral("today + 90 days"), QStringLiteral("A date from now")},
-                {QStringLiteral("3pm UTC in Tokyo"), QStringLiteral("Time zones")},
-                {QStringLiteral("time in New York"), QStringLiteral("The time there now")},
+                {QStringLiteral("days until 25 Dec"), tr("Count the days")},
+                {QStringLiteral("today + 90 days"), tr("A date from now")},
+                {QStringLiteral("3pm UTC in Tokyo"), tr("Time zones")},
+                {QStringLiteral("time in New York"), tr("The time there now")},
             }},
-        {QStringLiteral("Units"),
+        {tr("Units"),
             {
-                {QStringLiteral("5 km to mi"), QStringLiteral("Length, weight, volume, speed…")},
-                {QStringLiteral("2 hours + 45 min"), QStringLiteral("Add times")},
-                {QStringLiteral("25 degC to degF"), QStringLiteral("Temperature")},
+                {QStringLiteral("5 km to mi"), tr("Length, weight, volume, speed…")},
+                {QStringLiteral("2 hours + 45 min"), tr("Add times")},
+                {QStringLiteral("25 degC to degF"), tr("Temperature")},
             }},
-        {QStringLiteral("Notes"),
+        {tr("Notes"),
             {
-                {QStringLiteral("# Heading"), QStringLiteral("A heading starts a new section")},
-                {QStringLiteral("// a note to yourself"), QStringLiteral("Comments aren't calculated")},
-                {QStringLiteral("Groceries: 4500"), QStringLiteral("A label before a sum")},
+                {tr("# Heading"), tr("A heading starts a new section")},
+                {tr("// a note to yourself"), tr("Comments aren't calculated")},
+                {tr("Groceries: 4500"), tr("A label before a sum")},
             }},
     };
     return table;
@@ -164,13 +163,13 @@ ExamplesPanel::ExamplesPanel(Insert onInsert, QWidget* parent)
     : QWidget(parent)
     , m_onInsert(std::move(onInsert))
     , m_search(new QLineEdit(this))
-    , m_noMatch(new QLabel(noMatchText))
+    , m_noMatch(new QLabel(tr(qUtf8Printable(noMatchText))))
 {
     setObjectName(QStringLiteral("examples-panel"));
     setFixedSize(panelSize);
 
     m_search->setObjectName(QStringLiteral("examples-search"));
-    m_search->setPlaceholderText(searchPrompt);
+    m_search->setPlaceholderText(tr(qUtf8Printable(searchPrompt)));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, &ExamplesPanel::queryChanged);
     new FieldKeys(m_search, {}, [this](const QKeyEvent& key) {

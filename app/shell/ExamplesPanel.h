@@ -29,8 +29,8 @@ public:
     };
 
     static constexpr QSize panelSize {360, 460};
-    inline static const QString searchPrompt = QStringLiteral("Search examples");
-    inline static const QString noMatchText = QStringLiteral("No examples match");
+    inline static const QString searchPrompt = QStringLiteral(QT_TRANSLATE_NOOP("ExamplesPanel", "Search examples"));
+    inline static const QString noMatchText = QStringLiteral(QT_TRANSLATE_NOOP("ExamplesPanel", "No examples match"));
 
     // The fixed table, in its order.
     static const QList<Section>& sections();

@@ -1,5 +1,6 @@
 #include "shell/FileChooser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,12 +8,12 @@
 
 void DialogFileChooser::chooseImportFile(QWidget* parent, std::function<void(const QString& path)> chosen)
 {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Import"));
+    auto* dialog = new QFileDialog(parent, QCoreApplication::translate("FileChooser", "Import"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilters(
-        {QStringLiteral("Notebooks (*.md *.markdown *.txt *.text)"), QStringLiteral("All files (*)")});
+    dialog->setNameFilters({QCoreApplication::translate("FileChooser", "Notebooks (*.md *.markdown *.txt *.text)"),
+        QCoreApplication::translate("FileChooser", "All files (*)")});
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString& path) {
         if (!path.isEmpty())
             chosen(path);

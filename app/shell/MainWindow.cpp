@@ -54,26 +54,26 @@ QDateTime now()
 QString MainWindow::starterText()
 {
     static const QStringList lines {
-        QStringLiteral("// One sum per line. Name a line, use it below."),
+        tr("// One sum per line. Name a line, use it below."),
         QStringLiteral("rent = 25000"),
         QStringLiteral("utilities = 3200"),
         QStringLiteral("groceries = 6000"),
         QStringLiteral("monthly = total"),
         QStringLiteral("yearly = monthly * 12"),
         QString(),
-        QStringLiteral("// Point at 25000 and drag the handle."),
+        tr("// Point at 25000 and drag the handle."),
         QStringLiteral("20% of monthly"),
         QStringLiteral("prev + 18%"),
         QString(),
-        QStringLiteral("# Loans and savings"),
+        tr("# Loans and savings"),
         QStringLiteral("loan 500000 at 8% for 5 years"),
         QStringLiteral("save 100000 in 3 years"),
         QString(),
-        QStringLiteral("# Dates and time"),
+        tr("# Dates and time"),
         QStringLiteral("days until 25 Dec"),
         QStringLiteral("3pm IST in London"),
         QString(),
-        QStringLiteral("# Units and money"),
+        tr("# Units and money"),
         QStringLiteral("5 km to mi"),
         QStringLiteral("100 USD to INR"),
     };
@@ -93,7 +93,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     , m_session(new NotebookSession(this))
     , m_controller(new EditorController(this))
 {
-    setWindowTitle(windowTitleText);
+    setWindowTitle(tr(qUtf8Printable(windowTitleText)));
     setWindowIcon(ShellSymbols::applicationIcon());
     resize(defaultSize);
     setMinimumSize(minimumWindowSize);
@@ -178,7 +178,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildToolbar()
 {
-    QToolBar* toolbar = m_toolbar = addToolBar(QStringLiteral("Toolbar"));
+    QToolBar* toolbar = m_toolbar = addToolBar(tr("Toolbar"));
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
@@ -187,9 +187,9 @@ void MainWindow::buildToolbar()
     toolbar->toggleViewAction()->setVisible(false);
 
     // The keys belong to the menu items; the buttons only name them in their tooltips, so no key is bound twice.
-    m_newNotebook = new QAction(
-        ShellSymbols::icon(QStringLiteral("square.and.pencil"), palette()), QStringLiteral("New Notebook"), this);
-    m_newNotebook->setToolTip(QStringLiteral("New Notebook (%1)").arg(KeyTable::shortcutText(Command::NewNotebook)));
+    m_newNotebook
+        = new QAction(ShellSymbols::icon(QStringLiteral("square.and.pencil"), palette()), tr("New Notebook"), this);
+    m_newNotebook->setToolTip(tr("New Notebook (%1)").arg(KeyTable::shortcutText(Command::NewNotebook)));
     connect(m_newNotebook, &QAction::triggered, this, &MainWindow::createNotebook);
     toolbar->addAction(m_newNotebook);
     toolbar->widgetForAction(m_newNotebook)->setObjectName(QStringLiteral("new-notebook-button"));
@@ -198,20 +198,17 @@ void MainWindow::buildToolbar()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
 
-    m_examplesAction = new QAction(
-        ShellSymbols::icon(QStringLiteral("questionmark.circle"), palette()), QStringLiteral("Examples"), this);
+    m_examplesAction
+        = new QAction(ShellSymbols::icon(QStringLiteral("questionmark.circle"), palette()), tr("Examples"), this);
     m_examplesAction->setCheckable(true);
-    m_examplesAction->setToolTip(
-        QStringLiteral("What a line can do (%1)").arg(KeyTable::shortcutText(Command::Examples)));
+    m_examplesAction->setToolTip(tr("What a line can do (%1)").arg(KeyTable::shortcutText(Command::Examples)));
     connect(m_examplesAction, &QAction::triggered, this, [this](bool checked) { setShowExamples(checked); });
     toolbar->addAction(m_examplesAction);
     toolbar->widgetForAction(m_examplesAction)->setObjectName(QStringLiteral("examples-button"));
 
-    m_chartAction
-        = new QAction(ShellSymbols::icon(QStringLiteral("chart.bar.xaxis"), palette()), QStringLiteral("Chart"), this);
+    m_chartAction = new QAction(ShellSymbols::icon(QStringLiteral("chart.bar.xaxis"), palette()), tr("Chart"), this);
     m_chartAction->setCheckable(true);
-    m_chartAction->setToolTip(
-        QStringLiteral("Chart this section (%1)").arg(KeyTable::shortcutText(Command::ToggleChart)));
+    m_chartAction->setToolTip(tr("Chart this section (%1)").arg(KeyTable::shortcutText(Command::ToggleChart)));
     connect(m_chartAction, &QAction::triggered, this, [this](bool checked) { setShowChart(checked); });
     toolbar->addAction(m_chartAction);
     toolbar->widgetForAction(m_chartAction)->setObjectName(QStringLiteral("chart-button"));
@@ -277,7 +274,8 @@ void MainWindow::setUp()
     purgeDeletedNotebooks(m_store, now());
     if (m_store.notebooks().isEmpty() && (!m_flags.isUITesting() || m_flags.uiTestStoreName())) {
         // Left to the store's own saving, like any edit.
-        Notebook* starter = m_store.insert(std::make_unique<Notebook>(starterTitle, starterText(), now()));
+        Notebook* starter
+            = m_store.insert(std::make_unique<Notebook>(tr(qUtf8Printable(starterTitle)), starterText(), now()));
         setSelection(starter);
         m_tour.startIfFirstRun();
     } else {
@@ -558,15 +556,14 @@ void MainWindow::showImportError(const QString& message)
         m_importError->setInformativeText(message);
         return;
     }
-    m_importError
-        = PlainMessageBox::make(QMessageBox::Warning, QStringLiteral("Couldn't import that file"), message, this);
-    m_importError->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    m_importError = PlainMessageBox::make(QMessageBox::Warning, tr("Couldn't import that file"), message, this);
+    m_importError->addButton(tr("OK"), QMessageBox::AcceptRole);
     m_importError->open();
 }
 
 void MainWindow::duplicate(Notebook* notebook)
 {
-    Notebook* copy = insertNotebook(notebook->displayTitle() + QStringLiteral(" copy"), notebook->text());
+    Notebook* copy = insertNotebook(tr("%1 copy").arg(notebook->displayTitle()), notebook->text());
     copy->setFolder(notebook->folder());
     save();
     setSelection(copy);
@@ -626,10 +623,9 @@ void MainWindow::deleteForever(Notebook* notebook)
     if (m_deleteDialog)
         m_deleteDialog->close();
     m_deleteDialog = PlainMessageBox::make(QMessageBox::Warning,
-        QStringLiteral("Delete \u201C%1\u201D?").arg(notebook->displayTitle()), QStringLiteral("This can't be undone."),
-        this);
-    QPushButton* confirm = m_deleteDialog->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = m_deleteDialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        tr("Delete \u201C%1\u201D?").arg(notebook->displayTitle()), tr("This can't be undone."), this);
+    QPushButton* confirm = m_deleteDialog->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = m_deleteDialog->addButton(tr("Cancel"), QMessageBox::RejectRole);
     m_deleteDialog->setDefaultButton(cancel);
     const qint64 id = notebook->id();
     connect(confirm, &QPushButton::clicked, this, [this, id] { deleteForeverConfirmed(id); });

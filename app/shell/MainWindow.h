@@ -50,8 +50,9 @@ public:
     // Notebooks deleted longer ago than this are removed for good when a window opens.
     static constexpr qint64 purgeAgeSeconds = 2'592'000;
 
-    inline static const QString windowTitleText = QStringLiteral("Numbrook: Calculation Notebook");
-    inline static const QString starterTitle = QStringLiteral("Welcome");
+    inline static const QString windowTitleText
+        = QStringLiteral(QT_TRANSLATE_NOOP("MainWindow", "Numbrook: Calculation Notebook"));
+    inline static const QString starterTitle = QStringLiteral(QT_TRANSLATE_NOOP("MainWindow", "Welcome"));
     static QString starterText();
 
     // What a window works with; all of it outlives the window.

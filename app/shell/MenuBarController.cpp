@@ -30,17 +30,17 @@ MenuBarController::MenuBarController(Dependencies dependencies, QObject* parent)
         m_makeSession
             = [] { return std::make_unique<NotebookSession>(&EvaluationDefaults::makeEngineLoadingMathWhenNeeded); };
 
-    m_keepAction = m_menu->addAction(QStringLiteral("Keep as Notebook"), this, &MenuBarController::keepFromMenu);
-    m_menu->addAction(QStringLiteral("Open Main Window"), this, [this] {
+    m_keepAction = m_menu->addAction(tr("Keep as Notebook"), this, &MenuBarController::keepFromMenu);
+    m_menu->addAction(tr("Open Main Window"), this, [this] {
         if (m_openMainWindow)
             m_openMainWindow();
     });
-    m_menu->addAction(QStringLiteral("Settings…"), this, [this] {
+    m_menu->addAction(tr("Settings…"), this, [this] {
         if (m_openSettings)
             m_openSettings();
     });
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("Quit"), this, [this] {
+    m_menu->addAction(tr("Quit"), this, [this] {
         if (m_quit)
             m_quit();
     });

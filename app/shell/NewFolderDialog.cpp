@@ -10,18 +10,18 @@ NewFolderDialog::NewFolderDialog(QWidget* parent)
     : QDialog(parent)
     , m_name(new QLineEdit(this))
 {
-    setWindowTitle(QStringLiteral("New Folder"));
-    m_name->setPlaceholderText(QStringLiteral("Name"));
-    m_name->setAccessibleName(QStringLiteral("Name"));
+    setWindowTitle(tr("New Folder"));
+    m_name->setPlaceholderText(tr("Name"));
+    m_name->setAccessibleName(tr("Name"));
 
-    auto* title = new QLabel(QStringLiteral("New Folder"), this);
+    auto* title = new QLabel(tr("New Folder"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* move = buttons->addButton(QStringLiteral("Move"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* move = buttons->addButton(tr("Move"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     move->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -146,8 +146,8 @@ void NotebookApp::newNotebookFromOutside()
 
 std::optional<QString> NotebookApp::keepAsNotebook(const QString& text)
 {
-    Notebook* notebook
-        = m_view.store.insert(std::make_unique<Notebook>(keptTitle, text, QDateTime::currentDateTimeUtc()));
+    Notebook* notebook = m_view.store.insert(
+        std::make_unique<Notebook>(tr(qUtf8Printable(keptTitle)), text, QDateTime::currentDateTimeUtc()));
     QString error;
     if (!m_view.store.save(&error)) {
         // Not kept until it is on disk: the text stays in the quick calculator rather than in a notebook that a

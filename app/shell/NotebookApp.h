@@ -33,7 +33,7 @@ public:
     static constexpr int windowCheckDelayMs = 500;
     // Each further window opens this far down and right of the one before, so none hides another exactly.
     static constexpr int cascadeOffset = 28;
-    inline static const QString keptTitle = QStringLiteral("From the tray");
+    inline static const QString keptTitle = QStringLiteral(QT_TRANSLATE_NOOP("NotebookApp", "From the tray"));
 
     using TrayFactory = std::function<std::unique_ptr<TrayController>(NotebookApp& app)>;
 

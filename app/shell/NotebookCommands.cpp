@@ -93,52 +93,61 @@ QList<NotebookCommands::MenuRow> NotebookCommands::menuRows()
         = [this](ExportFormat::Kind kind) { return call(&NotebookActions::exportAs, ExportFormat(kind)); };
 
     return {
-        {Menu::File, "New Notebook", Command::NewNotebook, always, call(&NotebookActions::newNotebook)},
-        {Menu::File, "Command Palette…", Command::CommandPalette, window, call(&NotebookActions::showPalette)},
+        {Menu::File, QT_TR_NOOP("New Notebook"), Command::NewNotebook, always, call(&NotebookActions::newNotebook)},
+        {Menu::File, QT_TR_NOOP("Command Palette…"), Command::CommandPalette, window,
+            call(&NotebookActions::showPalette)},
         {Menu::File},
-        {Menu::File, "Import…", Command::Import, window, call(&NotebookActions::importFile)},
+        {Menu::File, QT_TR_NOOP("Import…"), Command::Import, window, call(&NotebookActions::importFile)},
         {Menu::File},
-        {Menu::File, "Export as PDF…", noKey, notebook, exportAs(ExportFormat::Pdf)},
-        {Menu::File, "Export as CSV…", noKey, notebook, exportAs(ExportFormat::Csv)},
-        {Menu::File, "Export as Markdown…", Command::ExportMarkdown, notebook, exportAs(ExportFormat::Markdown)},
-        {Menu::File, "Export as Plain Text…", noKey, notebook, exportAs(ExportFormat::PlainText)},
-        {Menu::File, "Copy Notebook as Markdown", Command::CopyAsMarkdown, notebook,
+        {Menu::File, QT_TR_NOOP("Export as PDF…"), noKey, notebook, exportAs(ExportFormat::Pdf)},
+        {Menu::File, QT_TR_NOOP("Export as CSV…"), noKey, notebook, exportAs(ExportFormat::Csv)},
+        {Menu::File, QT_TR_NOOP("Export as Markdown…"), Command::ExportMarkdown, notebook,
+            exportAs(ExportFormat::Markdown)},
+        {Menu::File, QT_TR_NOOP("Export as Plain Text…"), noKey, notebook, exportAs(ExportFormat::PlainText)},
+        {Menu::File, QT_TR_NOOP("Copy Notebook as Markdown"), Command::CopyAsMarkdown, notebook,
             call(&NotebookActions::copyAsMarkdown)},
         {Menu::File},
-        {Menu::File, "Print…", Command::Print, notebook, call(&NotebookActions::printNotebook)},
+        {Menu::File, QT_TR_NOOP("Print…"), Command::Print, notebook, call(&NotebookActions::printNotebook)},
         {Menu::File},
-        {Menu::File, "Settings…", Command::Settings, always, runs(m_items.openSettings), QAction::PreferencesRole},
+        {Menu::File, QT_TR_NOOP("Settings…"), Command::Settings, always, runs(m_items.openSettings),
+            QAction::PreferencesRole},
         {Menu::File},
-        {Menu::File, "Close Window", Command::CloseWindow, always, runs(m_items.closeWindow)},
-        {Menu::File, "Quit", Command::Quit, always, runs(m_items.quit), QAction::QuitRole},
+        {Menu::File, QT_TR_NOOP("Close Window"), Command::CloseWindow, always, runs(m_items.closeWindow)},
+        {Menu::File, QT_TR_NOOP("Quit"), Command::Quit, always, runs(m_items.quit), QAction::QuitRole},
 
         // After the standard editing items.
         {Menu::Edit},
-        {Menu::Edit, "Find…", Command::Find, notebook, runs(m_items.find)},
+        {Menu::Edit, QT_TR_NOOP("Find…"), Command::Find, notebook, runs(m_items.find)},
         {Menu::Edit},
-        {Menu::Edit, "Increase Number", Command::IncreaseNumber, notebook, call(&NotebookActions::stepNumber, 1)},
-        {Menu::Edit, "Decrease Number", Command::DecreaseNumber, notebook, call(&NotebookActions::stepNumber, -1)},
-        {Menu::Edit, "Copy Line Result", Command::CopyLineResult, notebook, call(&NotebookActions::copyLineResult)},
+        {Menu::Edit, QT_TR_NOOP("Increase Number"), Command::IncreaseNumber, notebook,
+            call(&NotebookActions::stepNumber, 1)},
+        {Menu::Edit, QT_TR_NOOP("Decrease Number"), Command::DecreaseNumber, notebook,
+            call(&NotebookActions::stepNumber, -1)},
+        {Menu::Edit, QT_TR_NOOP("Copy Line Result"), Command::CopyLineResult, notebook,
+            call(&NotebookActions::copyLineResult)},
 
-        {Menu::View, "Show or Hide Chart", Command::ToggleChart, notebook, call(&NotebookActions::toggleChart)},
-        {Menu::View, "Bigger Text", Command::BiggerText, always, [this] { biggerText(m_settings); }},
-        {Menu::View, "Smaller Text", Command::SmallerText, always, [this] { smallerText(m_settings); }},
+        {Menu::View, QT_TR_NOOP("Show or Hide Chart"), Command::ToggleChart, notebook,
+            call(&NotebookActions::toggleChart)},
+        {Menu::View, QT_TR_NOOP("Bigger Text"), Command::BiggerText, always, [this] { biggerText(m_settings); }},
+        {Menu::View, QT_TR_NOOP("Smaller Text"), Command::SmallerText, always, [this] { smallerText(m_settings); }},
 
-        {Menu::Notebook, "Rename", Command::Rename, notebook, call(&NotebookActions::rename)},
-        {Menu::Notebook, "Duplicate", Command::Duplicate, notebook, call(&NotebookActions::duplicate)},
-        {Menu::Notebook, "Save as Template", noKey, notebook, call(&NotebookActions::saveAsTemplate)},
-        {Menu::Notebook, "Edit Lines", Command::EditLines, notebook, call(&NotebookActions::focusEditor)},
+        {Menu::Notebook, QT_TR_NOOP("Rename"), Command::Rename, notebook, call(&NotebookActions::rename)},
+        {Menu::Notebook, QT_TR_NOOP("Duplicate"), Command::Duplicate, notebook, call(&NotebookActions::duplicate)},
+        {Menu::Notebook, QT_TR_NOOP("Save as Template"), noKey, notebook, call(&NotebookActions::saveAsTemplate)},
+        {Menu::Notebook, QT_TR_NOOP("Edit Lines"), Command::EditLines, notebook, call(&NotebookActions::focusEditor)},
         {Menu::Notebook},
-        {Menu::Notebook, "Next Notebook", Command::NextNotebook, notebook, call(&NotebookActions::selectNext)},
-        {Menu::Notebook, "Previous Notebook", Command::PreviousNotebook, notebook,
+        {Menu::Notebook, QT_TR_NOOP("Next Notebook"), Command::NextNotebook, notebook,
+            call(&NotebookActions::selectNext)},
+        {Menu::Notebook, QT_TR_NOOP("Previous Notebook"), Command::PreviousNotebook, notebook,
             call(&NotebookActions::selectPrevious)},
         {Menu::Notebook},
-        {Menu::Notebook, "Refresh Currency Rates", noKey, notebook, call(&NotebookActions::refreshRates)},
+        {Menu::Notebook, QT_TR_NOOP("Refresh Currency Rates"), noKey, notebook, call(&NotebookActions::refreshRates)},
         {Menu::Notebook},
-        {Menu::Notebook, "Delete Notebook", Command::DeleteNotebook, notebook, call(&NotebookActions::deleteNotebook)},
+        {Menu::Notebook, QT_TR_NOOP("Delete Notebook"), Command::DeleteNotebook, notebook,
+            call(&NotebookActions::deleteNotebook)},
 
-        {Menu::Help, "Examples", Command::Examples, notebook, call(&NotebookActions::showExamples)},
-        {Menu::Help, "Show Tour", noKey, notebook, [this] { m_tour.restart(); }},
+        {Menu::Help, QT_TR_NOOP("Examples"), Command::Examples, notebook, call(&NotebookActions::showExamples)},
+        {Menu::Help, QT_TR_NOOP("Show Tour"), noKey, notebook, [this] { m_tour.restart(); }},
     };
 }
 
@@ -151,12 +160,13 @@ NotebookCommands::NotebookCommands(
     , m_tour(tour)
     , m_items(std::move(items))
 {
-    static constexpr const char* menuTitles[] {"&File", "&Edit", "&View", "&Notebook", "&Help"};
+    static constexpr const char* menuTitles[] {
+        QT_TR_NOOP("&File"), QT_TR_NOOP("&Edit"), QT_TR_NOOP("&View"), QT_TR_NOOP("&Notebook"), QT_TR_NOOP("&Help")};
     QMenu* menus[std::size(menuTitles)] {};
     for (MenuRow& row : menuRows()) {
         QMenu*& menu = menus[int(row.menu)];
         if (!menu) {
-            menu = addMenu(QString::fromLatin1(menuTitles[int(row.menu)]));
+            menu = addMenu(tr(menuTitles[int(row.menu)]));
             if (row.menu == Menu::Edit)
                 addEditItems(menu);
         }
@@ -164,7 +174,7 @@ NotebookCommands::NotebookCommands(
             menu->addSeparator();
             continue;
         }
-        addItem(menu, QString::fromUtf8(row.title), row.command, row.rule, std::move(row.run))->setMenuRole(row.role);
+        addItem(menu, tr(row.title), row.command, row.rule, std::move(row.run))->setMenuRole(row.role);
     }
     m_notebookMenu = menus[int(Menu::Notebook)];
 
@@ -202,20 +212,20 @@ void NotebookCommands::addEditItems(QMenu* menu)
         const char* job;
     };
     static constexpr Standard standard[] {
-        {"Undo", Command::Undo, "undo"},
-        {"Redo", Command::Redo, "redo"},
+        {QT_TR_NOOP("Undo"), Command::Undo, "undo"},
+        {QT_TR_NOOP("Redo"), Command::Redo, "redo"},
         {nullptr, Command::Undo, nullptr},
-        {"Cut", Command::Cut, "cut"},
-        {"Copy", Command::Copy, "copy"},
-        {"Paste", Command::Paste, "paste"},
-        {"Select All", Command::SelectAll, "selectAll"},
+        {QT_TR_NOOP("Cut"), Command::Cut, "cut"},
+        {QT_TR_NOOP("Copy"), Command::Copy, "copy"},
+        {QT_TR_NOOP("Paste"), Command::Paste, "paste"},
+        {QT_TR_NOOP("Select All"), Command::SelectAll, "selectAll"},
     };
     for (const Standard& item : standard) {
         if (!item.title) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromLatin1(item.title));
+        QAction* action = menu->addAction(tr(item.title));
         action->setShortcuts(KeyTable::sequences(item.command));
         // A text field takes these keys itself; the item serves the mouse and fields without their own keys.
         connect(action, &QAction::triggered, this, [this, job = item.job] {

@@ -102,10 +102,13 @@ void readFiles(const QStringList& paths, QObject* context, std::function<void(QL
 
 QString refusalMessage(const QString& fileName, Refusal refusal)
 {
-    const QString quoted = QStringLiteral("\u201C") + fileName + QStringLiteral("\u201D");
+    const QString quoted = QCoreApplication::translate("NotebookImporter", "\u201C%1\u201D").arg(fileName);
     if (refusal == Refusal::tooLarge)
-        return quoted + QStringLiteral(" is larger than %1 MB, too large to import.").arg(maxFileBytes / (1024 * 1024));
-    return quoted + QStringLiteral(" isn't a notebook exported from Numbrook as Markdown or plain text.");
+        return QCoreApplication::translate("NotebookImporter", "%1 is larger than %2 MB, too large to import.")
+            .arg(quoted, QString::number(maxFileBytes / (1024 * 1024)));
+    return QCoreApplication::translate(
+        "NotebookImporter", "%1 isn't a notebook exported from Numbrook as Markdown or plain text.")
+        .arg(quoted);
 }
 
 } // namespace NotebookImporter

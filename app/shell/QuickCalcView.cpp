@@ -30,14 +30,14 @@ QuickCalcView::QuickCalcView(AppSettings& settings, RateSource& rates, Keep keep
     , m_text(LineBreaks::plain(settings.defaults().value(scratchKey).toString()))
     , m_controller(new EditorController(this))
     , m_editor(new CalcEditor(this))
-    , m_hint(new EditorHint(hintText, m_editor))
+    , m_hint(new EditorHint(tr(qUtf8Printable(hintText)), m_editor))
     , m_problem(new QLabel(this))
-    , m_clear(new QPushButton(QStringLiteral("Clear"), this))
-    , m_keep(new QPushButton(QStringLiteral("Keep as Notebook"), this))
+    , m_clear(new QPushButton(tr("Clear"), this))
+    , m_keep(new QPushButton(tr("Keep as Notebook"), this))
 {
     setObjectName(QStringLiteral("quick-calculator"));
     DesktopKeys::install();
-    setWindowTitle(QStringLiteral("Numbrook calculator"));
+    setWindowTitle(tr("Numbrook calculator"));
     setFixedSize(viewSize);
 
     m_editor->setController(m_controller);
@@ -116,7 +116,7 @@ bool QuickCalcView::keepAsNotebook()
         return false;
     if (std::optional<QString> failure = m_keepText(m_text)) {
         // The text stays, so nothing typed is lost; the user can try again.
-        m_problem->setText(QStringLiteral("Couldn't keep it as a notebook: %1").arg(*failure));
+        m_problem->setText(tr("Couldn't keep it as a notebook: %1").arg(*failure));
         m_problem->show();
         return false;
     }

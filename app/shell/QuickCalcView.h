@@ -28,7 +28,8 @@ public:
     static constexpr QPoint hintOffset {30, 14};
     static constexpr int buttonRowInset = 10;
     inline static const QString scratchKey = QStringLiteral("scratch");
-    inline static const QString hintText = QStringLiteral("Try 20% of 5000\nor 100 USD to INR");
+    inline static const QString hintText
+        = QStringLiteral(QT_TRANSLATE_NOOP("QuickCalcView", "Try 20% of 5000\nor 100 USD to INR"));
 
     // Stores the text as a notebook; the reason when it could not be stored.
     using Keep = std::function<std::optional<QString>(const QString& text)>;

@@ -25,9 +25,9 @@ QString names(const QList<Notebook*>& notebooks)
 {
     QStringList quoted;
     for (const Notebook* notebook : notebooks.first(std::min(notebooks.size(), namedNotebooks)))
-        quoted << QStringLiteral("\u201C%1\u201D").arg(notebook->displayTitle());
+        quoted << QuitGuard::tr("\u201C%1\u201D").arg(notebook->displayTitle());
     if (notebooks.size() > namedNotebooks)
-        quoted << QStringLiteral("%1 more").arg(notebooks.size() - namedNotebooks);
+        quoted << QuitGuard::tr("%n more", nullptr, int(notebooks.size() - namedNotebooks));
     return quoted.join(QStringLiteral(", "));
 }
 
@@ -74,17 +74,16 @@ void QuitGuard::ask()
     if (m_dialog)
         m_dialog->deleteLater();
     const QList<Notebook*> unsaved = m_store.unsavedNotebooks();
-    const QString changes
-        = unsaved.isEmpty() ? QStringLiteral("Some changes") : QStringLiteral("Changes to %1").arg(names(unsaved));
-    m_dialog = PlainMessageBox::make(QMessageBox::Warning, title,
-        QStringLiteral("%1 aren't on disk: %2.\n\nTry again, save those notebooks as text files in a folder you pick, "
-                       "or quit and lose the changes.")
+    const QString changes = unsaved.isEmpty() ? tr("Some changes") : tr("Changes to %1").arg(names(unsaved));
+    m_dialog = PlainMessageBox::make(QMessageBox::Warning, tr(qUtf8Printable(title)),
+        tr("%1 aren't on disk: %2.\n\nTry again, save those notebooks as text files in a folder you pick, "
+           "or quit and lose the changes.")
             .arg(changes, m_problem),
         m_window);
-    QPushButton* tryAgain = m_dialog->addButton(tryAgainText, QMessageBox::AcceptRole);
-    QPushButton* saveAsText = m_dialog->addButton(saveAsTextText, QMessageBox::ActionRole);
-    QPushButton* quitAnyway = m_dialog->addButton(quitAnywayText, QMessageBox::DestructiveRole);
-    QPushButton* cancel = m_dialog->addButton(cancelText, QMessageBox::RejectRole);
+    QPushButton* tryAgain = m_dialog->addButton(tr(qUtf8Printable(tryAgainText)), QMessageBox::AcceptRole);
+    QPushButton* saveAsText = m_dialog->addButton(tr(qUtf8Printable(saveAsTextText)), QMessageBox::ActionRole);
+    QPushButton* quitAnyway = m_dialog->addButton(tr(qUtf8Printable(quitAnywayText)), QMessageBox::DestructiveRole);
+    QPushButton* cancel = m_dialog->addButton(tr(qUtf8Printable(cancelText)), QMessageBox::RejectRole);
     saveAsText->setEnabled(!unsaved.isEmpty());
     m_dialog->setDefaultButton(tryAgain);
     m_dialog->setEscapeButton(cancel);
@@ -109,19 +108,20 @@ void QuitGuard::ask()
 
 void QuitGuard::chooseFolder()
 {
-    m_files.chooseFolder(m_window, folderTitle, [this, guard = QPointer<QuitGuard>(this)](const QString& folder) {
-        if (!guard)
-            return;
-        QString error;
-        if (folder.isEmpty()) {
-            ask();
-        } else if (RescueFiles::write(m_store.unsavedNotebooks(), folder, &error)) {
-            release();
-        } else {
-            m_problem = QStringLiteral("saving them as text files failed too, %1").arg(error);
-            ask();
-        }
-    });
+    m_files.chooseFolder(
+        m_window, tr(qUtf8Printable(folderTitle)), [this, guard = QPointer<QuitGuard>(this)](const QString& folder) {
+            if (!guard)
+                return;
+            QString error;
+            if (folder.isEmpty()) {
+                ask();
+            } else if (RescueFiles::write(m_store.unsavedNotebooks(), folder, &error)) {
+                release();
+            } else {
+                m_problem = tr("saving them as text files failed too, %1").arg(error);
+                ask();
+            }
+        });
 }
 
 void QuitGuard::rescue()

@@ -19,12 +19,14 @@ class QuitGuard : public QObject {
     Q_OBJECT
 
 public:
-    inline static const QString title = QStringLiteral("Some notebooks couldn't be saved");
-    inline static const QString tryAgainText = QStringLiteral("Try Again");
-    inline static const QString saveAsTextText = QStringLiteral("Save as Text Files\u2026");
-    inline static const QString quitAnywayText = QStringLiteral("Quit Without Saving");
-    inline static const QString cancelText = QStringLiteral("Cancel");
-    inline static const QString folderTitle = QStringLiteral("Save Unsaved Notebooks");
+    inline static const QString title
+        = QStringLiteral(QT_TRANSLATE_NOOP("QuitGuard", "Some notebooks couldn't be saved"));
+    inline static const QString tryAgainText = QStringLiteral(QT_TRANSLATE_NOOP("QuitGuard", "Try Again"));
+    inline static const QString saveAsTextText
+        = QStringLiteral(QT_TRANSLATE_NOOP("QuitGuard", "Save as Text Files\u2026"));
+    inline static const QString quitAnywayText = QStringLiteral(QT_TRANSLATE_NOOP("QuitGuard", "Quit Without Saving"));
+    inline static const QString cancelText = QStringLiteral(QT_TRANSLATE_NOOP("QuitGuard", "Cancel"));
+    inline static const QString folderTitle = QStringLiteral(QT_TRANSLATE_NOOP("QuitGuard", "Save Unsaved Notebooks"));
 
     // `rescueFolder`: where the unsaved notebooks go as text files when the application must end without an answer.
     QuitGuard(NotebookStore& store, FileChooser& files, QString rescueFolder, QObject* parent = nullptr);

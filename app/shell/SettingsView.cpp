@@ -101,7 +101,7 @@ QString GeneralSettingsView::currencyLabel(const QString& code)
         icu::Locale::getDefault().getName(), UCURR_LONG_NAME, &isChoiceFormat, &length, &status);
     // ICU answers with the code itself when the language has no name for it.
     const QString shown = U_SUCCESS(status) && name ? QString(reinterpret_cast<const QChar*>(name), length) : code;
-    return QStringLiteral("%1 (%2)").arg(shown, code);
+    return tr("%1 (%2)").arg(shown, code);
 }
 
 QWidget* GeneralSettingsView::textSection()
@@ -110,11 +110,11 @@ QWidget* GeneralSettingsView::textSection()
     m_sizeLabel->setObjectName(QStringLiteral("font-size-label"));
     m_smaller = new QToolButton;
     m_smaller->setText(QStringLiteral("−"));
-    m_smaller->setAccessibleName(QStringLiteral("Smaller"));
+    m_smaller->setAccessibleName(tr("Smaller"));
     m_smaller->setAutoRepeat(true);
     m_bigger = new QToolButton;
     m_bigger->setText(QStringLiteral("+"));
-    m_bigger->setAccessibleName(QStringLiteral("Bigger"));
+    m_bigger->setAccessibleName(tr("Bigger"));
     m_bigger->setAutoRepeat(true);
     connect(m_smaller, &QToolButton::clicked, this, [this] {
         if (m_settings.fontSize() > AppSettings::minFontSize)
@@ -130,16 +130,16 @@ QWidget* GeneralSettingsView::textSection()
     row->setSpacing(0);
     row->addWidget(m_smaller);
     row->addWidget(m_bigger);
-    return section(QStringLiteral("Text"), row);
+    return section(tr("Text"), row);
 }
 
 QWidget* GeneralSettingsView::numbersSection()
 {
     m_decimals = new QComboBox;
     m_decimals->setObjectName(QStringLiteral("decimals-picker"));
-    m_decimals->addItem(QStringLiteral("As needed"), AppSettings::automaticDecimalsStored);
+    m_decimals->addItem(tr("As needed"), AppSettings::automaticDecimalsStored);
     for (int n = 0; n <= offeredDecimals; ++n)
-        m_decimals->addItem(QStringLiteral("%1 at most").arg(n), n);
+        m_decimals->addItem(tr("%n at most", nullptr, n), n);
     connect(m_decimals, &QComboBox::activated, this, [this](int index) {
         const int value = m_decimals->itemData(index).toInt();
         m_settings.setDecimals(value < 0 ? std::nullopt : std::optional<int>(value));
@@ -147,10 +147,10 @@ QWidget* GeneralSettingsView::numbersSection()
 
     m_grouping = new QComboBox;
     m_grouping->setObjectName(QStringLiteral("grouping-picker"));
-    m_grouping->addItem(QStringLiteral("Same as this computer"), int(Grouping::System));
-    m_grouping->addItem(QStringLiteral("Thousands (1,000,000)"), int(Grouping::Thousands));
-    m_grouping->addItem(QStringLiteral("Lakh and crore (10,00,000)"), int(Grouping::Lakh));
-    m_grouping->addItem(QStringLiteral("None (1000000)"), int(Grouping::None));
+    m_grouping->addItem(tr("Same as this computer"), int(Grouping::System));
+    m_grouping->addItem(tr("Thousands (1,000,000)"), int(Grouping::Thousands));
+    m_grouping->addItem(tr("Lakh and crore (10,00,000)"), int(Grouping::Lakh));
+    m_grouping->addItem(tr("None (1000000)"), int(Grouping::None));
     connect(m_grouping, &QComboBox::activated, this,
         [this](int index) { m_settings.setGrouping(Grouping(m_grouping->itemData(index).toInt())); });
 
@@ -162,19 +162,19 @@ QWidget* GeneralSettingsView::numbersSection()
         [this](int index) { m_settings.setCurrency(m_currency->itemData(index).toString()); });
 
     QFormLayout* rows = formRows();
-    rows->addRow(QStringLiteral("Decimal places"), m_decimals);
-    rows->addRow(QStringLiteral("Digit grouping"), m_grouping);
-    rows->addRow(QStringLiteral("Currency in templates"), m_currency);
-    return section(QStringLiteral("Numbers"), rows);
+    rows->addRow(tr("Decimal places"), m_decimals);
+    rows->addRow(tr("Digit grouping"), m_grouping);
+    rows->addRow(tr("Currency in templates"), m_currency);
+    return section(tr("Numbers"), rows);
 }
 
 QWidget* GeneralSettingsView::traySection()
 {
-    m_showsTray = new QCheckBox(QStringLiteral("Show the calculator in the tray"));
+    m_showsTray = new QCheckBox(tr("Show the calculator in the tray"));
     m_showsTray->setObjectName(QStringLiteral("tray-toggle"));
     connect(m_showsTray, &QCheckBox::toggled, this, [this](bool on) { m_settings.setShowsMenuBar(on); });
     m_usesHotKey = new QCheckBox(
-        QStringLiteral("Open it from any app with %1").arg(KeyTable::shortcutText(KeyTable::Command::QuickCalculator)));
+        tr("Open it from any app with %1").arg(KeyTable::shortcutText(KeyTable::Command::QuickCalculator)));
     m_usesHotKey->setObjectName(QStringLiteral("hot-key-toggle"));
     connect(m_usesHotKey, &QCheckBox::toggled, this, [this](bool on) { m_settings.setUsesHotKey(on); });
 
@@ -188,13 +188,13 @@ QWidget* GeneralSettingsView::traySection()
     rows->addWidget(m_showsTray);
     rows->addWidget(m_usesHotKey);
     rows->addWidget(m_hotKeyProblem);
-    return section(QStringLiteral("Tray"), rows);
+    return section(tr("Tray"), rows);
 }
 
 void GeneralSettingsView::showFontSize()
 {
     const int size = m_settings.fontSize();
-    m_sizeLabel->setText(QStringLiteral("Size: %1").arg(size));
+    m_sizeLabel->setText(tr("Size: %1").arg(size));
     m_smaller->setEnabled(size > AppSettings::minFontSize);
     m_bigger->setEnabled(size < AppSettings::maxFontSize);
 }
@@ -235,11 +235,11 @@ void GeneralSettingsView::showHotKeyStatus()
     QString problem;
     switch (m_tray ? m_tray->hotKeyStatus() : HotKeyStatus::Off) {
     case HotKeyStatus::HeldElsewhere:
-        problem = QStringLiteral("Another program already uses %1. Free it there, then turn this off and on.").arg(key);
+        problem = tr("Another program already uses %1. Free it there, then turn this off and on.").arg(key);
         break;
     case HotKeyStatus::Unavailable:
-        problem = QStringLiteral("This desktop doesn't let apps take %1. Bind the command “numbrook --quick-calc” to a "
-                                 "key in the desktop's keyboard settings instead.")
+        problem = tr("This desktop doesn't let apps take %1. Bind the command “numbrook --quick-calc” to a "
+                     "key in the desktop's keyboard settings instead.")
                       .arg(key);
         break;
     case HotKeyStatus::Off:

@@ -15,10 +15,10 @@ SettingsWindow::SettingsWindow(AppSettings& settings, Keys keys, TrayController*
     , m_tabs(new QTabWidget(this))
     , m_general(new GeneralSettingsView(settings, tray, m_tabs))
 {
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     DesktopKeys::install();
     setWindowIcon(ShellSymbols::applicationIcon());
-    m_tabs->addTab(m_general, QStringLiteral("General"));
+    m_tabs->addTab(m_general, tr("General"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->setSizeConstraint(QLayout::SetFixedSize);

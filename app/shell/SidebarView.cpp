@@ -23,17 +23,17 @@ constexpr int searchInset = 8;
 
 QString pinnedTitle()
 {
-    return QStringLiteral("Pinned");
+    return SidebarView::tr("Pinned");
 }
 
 QString looseTitle()
 {
-    return QStringLiteral("Notebooks");
+    return SidebarView::tr("Notebooks");
 }
 
 QString deletedTitle()
 {
-    return QStringLiteral("Recently Deleted");
+    return SidebarView::tr("Recently Deleted");
 }
 
 // Menus read "&" as the mark of a mnemonic; a folder name is shown as written.
@@ -57,9 +57,9 @@ SidebarView::SidebarView(NotebookStore& store, SidebarActions actions, const QSt
     setMaximumWidth(maximumColumnWidth);
 
     m_search->setObjectName(QStringLiteral("sidebar-search"));
-    m_search->setPlaceholderText(QStringLiteral("Search notebooks"));
+    m_search->setPlaceholderText(tr("Search notebooks"));
     m_search->setClearButtonEnabled(true);
-    m_search->setAccessibleName(QStringLiteral("Search notebooks"));
+    m_search->setAccessibleName(tr("Search notebooks"));
     new FieldKeys(m_search, {}, [this](const QKeyEvent& key) {
         // Escape empties the search first; an empty field lets it go on to whatever lies over the window.
         if (key.key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
@@ -77,7 +77,7 @@ SidebarView::SidebarView(NotebookStore& store, SidebarActions actions, const QSt
     });
 
     m_tree->setObjectName(QStringLiteral("sidebar"));
-    m_tree->setAccessibleName(QStringLiteral("Notebooks"));
+    m_tree->setAccessibleName(tr("Notebooks"));
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_tree->setRootIsDecorated(false);
@@ -212,7 +212,8 @@ void SidebarView::updateEmptyState(const SidebarSections& sections)
 {
     const bool empty = visibleOrder(sections).isEmpty() && sections.deleted.isEmpty();
     if (empty) {
-        m_emptyState->setText(m_search->text().isEmpty() ? noNotebooksText.arg(m_newNotebookKeys) : noMatchText);
+        m_emptyState->setText(m_search->text().isEmpty() ? tr(qUtf8Printable(noNotebooksText)).arg(m_newNotebookKeys)
+                                                         : tr(qUtf8Printable(noMatchText)));
         placeEmptyState();
     }
     m_emptyState->setVisible(empty);
@@ -453,30 +454,26 @@ QMenu* SidebarView::contextMenu(qint64 id)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (notebook->isDeleted()) {
-        connect(
-            menu->addAction(QStringLiteral("Put Back")), &QAction::triggered, this, onRecord(id, m_actions.restore));
-        connect(menu->addAction(QStringLiteral("Delete Now…")), &QAction::triggered, this,
-            onRecord(id, m_actions.deleteForever));
+        connect(menu->addAction(tr("Put Back")), &QAction::triggered, this, onRecord(id, m_actions.restore));
+        connect(menu->addAction(tr("Delete Now…")), &QAction::triggered, this, onRecord(id, m_actions.deleteForever));
         return menu;
     }
 
-    connect(menu->addAction(notebook->isPinned() ? QStringLiteral("Unpin") : QStringLiteral("Pin")),
-        &QAction::triggered, this, onRecord(id, [](Notebook* record) { record->setPinned(!record->isPinned()); }));
+    connect(menu->addAction(notebook->isPinned() ? tr("Unpin") : tr("Pin")), &QAction::triggered, this,
+        onRecord(id, [](Notebook* record) { record->setPinned(!record->isPinned()); }));
     addFolderMenu(menu, id);
     menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("Duplicate")), &QAction::triggered, this, onRecord(id, m_actions.duplicate));
-    connect(menu->addAction(QStringLiteral("Save as Template")), &QAction::triggered, this,
-        onRecord(id, m_actions.saveAsTemplate));
+    connect(menu->addAction(tr("Duplicate")), &QAction::triggered, this, onRecord(id, m_actions.duplicate));
+    connect(menu->addAction(tr("Save as Template")), &QAction::triggered, this, onRecord(id, m_actions.saveAsTemplate));
     menu->addSeparator();
-    connect(
-        menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, onRecord(id, m_actions.deleteNotebook));
+    connect(menu->addAction(tr("Delete")), &QAction::triggered, this, onRecord(id, m_actions.deleteNotebook));
     return menu;
 }
 
 void SidebarView::addFolderMenu(QMenu* menu, qint64 id)
 {
     const Notebook* notebook = m_store.notebook(id);
-    QMenu* folders = menu->addMenu(QStringLiteral("Move to Folder"));
+    QMenu* folders = menu->addMenu(tr("Move to Folder"));
     for (const QString& folder : folderList(m_store.notebooks())) {
         if (folder == notebook->folder())
             continue;
@@ -484,10 +481,9 @@ void SidebarView::addFolderMenu(QMenu* menu, qint64 id)
             onRecord(id, [folder](Notebook* record) { record->setFolder(folder); }));
     }
     if (!notebook->folder().isEmpty()) {
-        connect(folders->addAction(QStringLiteral("No Folder")), &QAction::triggered, this,
+        connect(folders->addAction(tr("No Folder")), &QAction::triggered, this,
             onRecord(id, [](Notebook* record) { record->setFolder(QString()); }));
     }
     folders->addSeparator();
-    connect(folders->addAction(QStringLiteral("New Folder…")), &QAction::triggered, this,
-        onRecord(id, m_actions.moveToNewFolder));
+    connect(folders->addAction(tr("New Folder…")), &QAction::triggered, this, onRecord(id, m_actions.moveToNewFolder));
 }

@@ -45,8 +45,9 @@ public:
     static constexpr int idealColumnWidth = 220;
     static constexpr int maximumColumnWidth = 320;
 
-    inline static const QString noNotebooksText = QStringLiteral("No notebooks yet.\n%1 to start one.");
-    inline static const QString noMatchText = QStringLiteral("No notebooks match");
+    inline static const QString noNotebooksText
+        = QStringLiteral(QT_TRANSLATE_NOOP("SidebarView", "No notebooks yet.\n%1 to start one."));
+    inline static const QString noMatchText = QStringLiteral(QT_TRANSLATE_NOOP("SidebarView", "No notebooks match"));
 
     // The grouping of `notebooks` (every notebook of the store, in the store's order) under the search text
     // `query`: templates never; the rest when the trimmed query is empty or found, case ignored, in the title or

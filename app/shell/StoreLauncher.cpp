@@ -76,9 +76,9 @@ void StoreLauncher::handOverOrTell()
         return;
     }
     tellOnStandardError(m_opener.message());
-    show(PlainMessageBox::make(QMessageBox::Warning, heldElsewhereTitle,
-        QStringLiteral("Another copy of Numbrook, started in another session, has your notebooks open and can't be "
-                       "reached from here. Quit that copy, then start Numbrook again.\n\n%1")
+    show(PlainMessageBox::make(QMessageBox::Warning, tr(qUtf8Printable(heldElsewhereTitle)),
+        tr("Another copy of Numbrook, started in another session, has your notebooks open and can't be "
+           "reached from here. Quit that copy, then start Numbrook again.\n\n%1")
             .arg(QDir::toNativeSeparators(m_opener.path())),
         nullptr));
     m_dialog->addButton(QMessageBox::Ok);
@@ -90,13 +90,13 @@ void StoreLauncher::askAboutDamage()
 {
     tellOnStandardError(m_opener.message());
     const QString aside = QFileInfo(m_opener.asidePath(m_today())).fileName();
-    show(PlainMessageBox::make(QMessageBox::Warning, damagedTitle,
-        QStringLiteral("%1 can't be read: %2.\n\nNumbrook can keep the file beside it as \u201C%3\u201D and start "
-                       "with a fresh, empty store, or quit and leave it as it is.")
+    show(PlainMessageBox::make(QMessageBox::Warning, tr(qUtf8Printable(damagedTitle)),
+        tr("%1 can't be read: %2.\n\nNumbrook can keep the file beside it as \u201C%3\u201D and start "
+           "with a fresh, empty store, or quit and leave it as it is.")
             .arg(QDir::toNativeSeparators(m_opener.path()), m_opener.error(), aside),
         nullptr));
-    QPushButton* fresh = m_dialog->addButton(startFreshText, QMessageBox::AcceptRole);
-    QPushButton* quit = m_dialog->addButton(quitText, QMessageBox::RejectRole);
+    QPushButton* fresh = m_dialog->addButton(tr(qUtf8Printable(startFreshText)), QMessageBox::AcceptRole);
+    QPushButton* quit = m_dialog->addButton(tr(qUtf8Printable(quitText)), QMessageBox::RejectRole);
     m_dialog->setDefaultButton(fresh);
     m_dialog->setEscapeButton(quit);
     QMessageBox* box = m_dialog;
@@ -126,8 +126,8 @@ void StoreLauncher::startFresh()
 void StoreLauncher::tellUnopenable()
 {
     tellOnStandardError(m_opener.message());
-    show(PlainMessageBox::make(QMessageBox::Critical, unopenableTitle,
-        QStringLiteral("%1: %2.").arg(QDir::toNativeSeparators(m_opener.path()), m_opener.error()), nullptr));
+    show(PlainMessageBox::make(QMessageBox::Critical, tr(qUtf8Printable(unopenableTitle)),
+        tr("%1: %2.").arg(QDir::toNativeSeparators(m_opener.path()), m_opener.error()), nullptr));
     m_dialog->addButton(QMessageBox::Ok);
     connect(m_dialog, &QMessageBox::finished, this, [this] { m_finish(1); });
     m_dialog->open();

@@ -21,11 +21,15 @@ class StoreLauncher : public QObject {
     Q_OBJECT
 
 public:
-    inline static const QString heldElsewhereTitle = QStringLiteral("Numbrook is already open elsewhere");
-    inline static const QString damagedTitle = QStringLiteral("The notebook store is damaged");
-    inline static const QString unopenableTitle = QStringLiteral("Couldn't open the notebook store");
-    inline static const QString startFreshText = QStringLiteral("Keep It Aside and Start Fresh");
-    inline static const QString quitText = QStringLiteral("Quit");
+    inline static const QString heldElsewhereTitle
+        = QStringLiteral(QT_TRANSLATE_NOOP("StoreLauncher", "Numbrook is already open elsewhere"));
+    inline static const QString damagedTitle
+        = QStringLiteral(QT_TRANSLATE_NOOP("StoreLauncher", "The notebook store is damaged"));
+    inline static const QString unopenableTitle
+        = QStringLiteral(QT_TRANSLATE_NOOP("StoreLauncher", "Couldn't open the notebook store"));
+    inline static const QString startFreshText
+        = QStringLiteral(QT_TRANSLATE_NOOP("StoreLauncher", "Keep It Aside and Start Fresh"));
+    inline static const QString quitText = QStringLiteral(QT_TRANSLATE_NOOP("StoreLauncher", "Quit"));
 
     struct Dependencies {
         StoreOpener& opener;

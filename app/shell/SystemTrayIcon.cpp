@@ -10,7 +10,7 @@ SystemTrayIcon::SystemTrayIcon(QObject* parent)
 {
     // Panels are light or dark: the symbol takes the desktop's window-text colour, as the panel's own icons do.
     m_icon.setIcon(ShellSymbols::icon(QStringLiteral("equal.square"), QApplication::palette()));
-    m_icon.setToolTip(QStringLiteral("Numbrook calculator"));
+    m_icon.setToolTip(tr("Numbrook calculator"));
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             emit clicked();

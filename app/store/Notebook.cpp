@@ -72,7 +72,7 @@ void Notebook::setDeletedAt(const std::optional<QDateTime>& deletedAt)
 QString Notebook::displayTitle() const
 {
     QString title = trimSpacesAndTabs(m_title);
-    return title.isEmpty() ? QStringLiteral("Untitled") : title;
+    return title.isEmpty() ? tr("Untitled") : title;
 }
 
 QString Notebook::preview() const
@@ -81,7 +81,7 @@ QString Notebook::preview() const
         if (!std::all_of(line.begin(), line.end(), isSpaceOrTab))
             return line.toString();
     }
-    return QStringLiteral("Empty");
+    return tr("Empty");
 }
 
 QString Notebook::trimSpacesAndTabs(const QString& text)

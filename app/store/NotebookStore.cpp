@@ -84,7 +84,7 @@ std::unique_ptr<NotebookStore> NotebookStore::open(const QString& path, QString*
     failure = failure ? failure : &ignored;
     *failure = Failure::Unopenable;
     if (path.isEmpty()) {
-        *error = QStringLiteral("no folder for application data could be found");
+        *error = tr("no folder for application data could be found");
         return nullptr;
     }
     if (path != QLatin1String(inMemoryPath)) {
@@ -135,7 +135,7 @@ bool NotebookStore::prepare(QString* error)
         return false;
     }
     if (fileVersion > schemaVersion) {
-        *error = QStringLiteral("it was written by a newer version of Numbrook");
+        *error = tr("it was written by a newer version of Numbrook");
         return false;
     }
     for (const char* sql : tableStatements) {

@@ -1,5 +1,6 @@
 #include "store/StoreLock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -16,8 +17,8 @@ StoreLock::StoreLock(const QString& storePath)
     // Reading is enough to lock, so a lock file made read-only still serves.
     m_file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_file < 0) {
-        m_error
-            = QStringLiteral("can't make the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QCoreApplication::translate("StoreLock", "can't make the lock file %1: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     // A lock file of an earlier version may carry a looser mode; failing to tighten it is harmless in the store's
@@ -36,10 +37,11 @@ StoreLock::StoreLock(const QString& storePath)
     m_file = -1;
     if (failure == EWOULDBLOCK) {
         m_outcome = Outcome::HeldElsewhere;
-        m_error = QStringLiteral("another copy of Numbrook has it open");
+        m_error = QCoreApplication::translate("StoreLock", "another copy of Numbrook has it open");
         return;
     }
-    m_error = QStringLiteral("can't lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure)));
+    m_error = QCoreApplication::translate("StoreLock", "can't lock %1: %2")
+                  .arg(path, QString::fromLocal8Bit(std::strerror(failure)));
 }
 
 StoreLock::~StoreLock()

@@ -1,5 +1,6 @@
 #include "store/StoreOpener.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +94,8 @@ StoreOpener::Outcome StoreOpener::moveAsideAndOpen(const QDate& day)
     const QString journal = m_path + QStringLiteral("-wal");
     const QString index = m_path + QStringLiteral("-shm");
     if (!move(journal, aside + QStringLiteral("-wal")) || !move(m_path, aside)) {
-        m_error = QStringLiteral("couldn't move it aside: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QCoreApplication::translate("StoreOpener", "couldn't move it aside: %1")
+                      .arg(QString::fromLocal8Bit(std::strerror(errno)));
         move(aside + QStringLiteral("-wal"), journal);
         return Outcome::Unopenable;
     }
