@@ -8,8 +8,9 @@
 //   LaunchBench --text LINES      prints that notebook's text, for `numbrook calculate -`
 //   LaunchBench START_NS LINES    opens that notebook: to its window on screen, to the answers of the lines in view
 //                                 painted, and to the last line's answer
-//   LaunchBench --math-line       once "Welcome" is evaluated, types a line that only math.js answers at its end:
-//                                 from the edit to its answer, the typing delay included
+//   LaunchBench --math-line       opens a notebook of plain sums, dates and units (no loan, which math.js answers) and
+//                                 once it is evaluated types a line that only math.js answers at its end: from the
+//                                 edit to its answer, the typing delay included
 #include "RealisticNotebook.h"
 
 #include "screen/CalcEditor.h"
@@ -125,6 +126,11 @@ int main(int argc, char* argv[])
         const QString text = QString::fromStdString(joinedLines(realisticNotebookLines(lineCount)));
         store.insert(std::make_unique<Notebook>(QStringLiteral("Long"), text, QDateTime::currentDateTimeUtc()));
         return store.save() ? 0 : 1;
+    }
+    if (mathLine) {
+        store.insert(std::make_unique<Notebook>(QStringLiteral("Plain"),
+            QStringLiteral("rent = 25000\n20% of rent\ndays until 25 Dec\n5 km to mi\n100 USD to INR"),
+            QDateTime::currentDateTimeUtc()));
     }
     RateService::Dependencies rateDependencies;
     rateDependencies.http = &NetworkHttpClient::shared();
