@@ -8,6 +8,9 @@
 //   LaunchBench --text LINES      prints that notebook's text, for `numbrook calculate -`
 //   LaunchBench START_NS LINES    opens that notebook: to its window on screen, to the answers of the lines in view
 //                                 painted, and to the last line's answer
+//   LaunchBench --math-line       opens a notebook of plain sums, dates and units (no loan, which math.js answers) and
+//                                 once it is evaluated types a line that only math.js answers at its end: from the
+//                                 edit to its answer, the typing delay included
 #include "RealisticNotebook.h"
 
 #include "screen/CalcEditor.h"
@@ -34,6 +37,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
@@ -108,8 +112,9 @@ int main(int argc, char* argv[])
         return 0;
     }
     const bool seed = std::string_view(argv[1]) == "--seed";
+    const bool mathLine = std::string_view(argv[1]) == "--math-line";
     const int lineCount = argc > 2 ? std::atoi(argv[2]) : 0;
-    const qint64 startedNs = seed ? 0 : std::strtoll(argv[1], nullptr, 10);
+    const qint64 startedNs = seed || mathLine ? 0 : std::strtoll(argv[1], nullptr, 10);
     auto sinceStartMs = [startedNs] { return double(nowNs() - startedNs) / 1e6; };
 
     AppPaths::applyNames();
@@ -122,6 +127,11 @@ int main(int argc, char* argv[])
         store.insert(std::make_unique<Notebook>(QStringLiteral("Long"), text, QDateTime::currentDateTimeUtc()));
         return store.save() ? 0 : 1;
     }
+    if (mathLine) {
+        store.insert(std::make_unique<Notebook>(QStringLiteral("Plain"),
+            QStringLiteral("rent = 25000\n20% of rent\ndays until 25 Dec\n5 km to mi\n100 USD to INR"),
+            QDateTime::currentDateTimeUtc()));
+    }
     RateService::Dependencies rateDependencies;
     rateDependencies.http = &NetworkHttpClient::shared();
     rateDependencies.dataDirectory = AppPaths::dataDirectory();
@@ -133,6 +143,28 @@ int main(int argc, char* argv[])
     notebookApp.start();
 
     MainWindow* window = notebookApp.windows().first();
+    if (mathLine) {
+        // A matrix: the unit table leaves it to the library.
+        static const QString line = QStringLiteral("\ndet([1, 2; 3, 4])");
+        qint64 typedNs = 0;
+        QObject::connect(window->session(), &NotebookSession::outputChanged, &app, [&] {
+            const auto& output = window->session()->output();
+            if (typedNs == 0) {
+                if (!window->isVisible() || output->unreachedCount > 0)
+                    return;
+                QTextCursor end(window->notebookView()->editor()->textView()->document());
+                end.movePosition(QTextCursor::End);
+                typedNs = nowNs();
+                end.insertText(line);
+                return;
+            }
+            if (!output->lines.back().result.as<EngineValue>())
+                return;
+            std::printf("math_line_answer_ms %.1f\n", double(nowNs() - typedNs) / 1e6);
+            QApplication::quit();
+        });
+        return QApplication::exec();
+    }
     if (lineCount == 0) {
         QObject::connect(window->session(), &NotebookSession::outputChanged, &app, [&] {
             static bool told = false;

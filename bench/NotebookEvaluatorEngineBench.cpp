@@ -88,8 +88,33 @@ void reloadManyLongLists(benchmark::State& state)
     state.counters["errors"] = errorCount(output);
 }
 
+// Opening a long notebook in a window: the engine loads math.js only when a line needs it and the pass hands out its
+// answers in slices. Times the first slice, which holds the answers of the lines in view, and the whole pass.
+void firstSliceOfAReload(benchmark::State& state)
+{
+    const std::string text = joinedLines(realisticNotebookLines(int(state.range(0))));
+    NotebookEvaluator evaluator(
+        [] { return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedWhenNeeded); });
+    evaluator.setRates(*CurrencyRates::seed());
+    evaluator.evaluateInSlices(std::chrono::milliseconds(16), std::chrono::milliseconds(256));
+    NotebookOutput output;
+    double wholePass = 0;
+    for (auto _ : state) {
+        output = evaluator.reload(text);
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (NotebookOutput rest = output; rest.unreachedCount > 0;)
+            rest = evaluator.continuePass();
+        wholePass += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["evaluatedCount"] = output.evaluatedCount;
+    state.counters["restOfPassMs"] = wholePass / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(firstSliceOfAReload)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(reloadWithTheEngine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(editWithTheEngine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(reloadRunawayLines)->Iterations(3)->Unit(benchmark::kMillisecond);

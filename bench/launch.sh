@@ -3,6 +3,8 @@
 # the median and the spread of each figure, and the machine's load before and after, since the machine may be shared.
 #  1. From starting the process to the first window with "Welcome" evaluated, and its resident memory 2 s later, over
 #     RUNS launches (default 10).
+#     Then, over as many fresh launches, the first line that only math.js answers, typed once "Welcome" is evaluated:
+#     from the edit to its answer, the 60 ms typing delay included. SKIP_MATH_LINE=1 leaves this out.
 #  2. The resident memory 5 s after start of the real app (bin/numbrook) next to SpeedCrunch's, over RUNS rounds that
 #     alternate which starts first; installs Debian's speedcrunch when it is missing. SKIP_RSS=1 leaves this out.
 #  3. For a realistic notebook of each length in LINES (default "1000 10000 50000"): the window on screen, the lines
@@ -51,6 +53,13 @@ for run in $(seq "$runs"); do
 done >"$figures"
 summary launch_to_evaluated_ms ms
 summary rss_after_2s_mb MB
+if [ "${SKIP_MATH_LINE:-0}" != 1 ]; then
+    for run in $(seq "$runs"); do
+        fresh_data
+        "$program" --math-line
+    done >"$figures"
+    summary math_line_answer_ms ms
+fi
 
 # Resident memory of a process started now, 5 s later, in MB; the process is ended then.
 rss_after_5s() {

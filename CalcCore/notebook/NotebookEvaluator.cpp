@@ -198,27 +198,31 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
             changedNames.insert(*name);
     }
 
+    // Asking the engine is most of the cost of a notebook opened: a whole new text evaluated in slices asks for each
+    // stretch's names just before evaluating it.
+    const bool streams = m_firstSlice && m_states.empty();
     std::vector<LineState> inserted;
     inserted.reserve(insertedEnd - head);
-    // Asking the engine is most of the cost of a notebook opened, and amounts, totals and phrases come back again
-    // and again; within one call the engine's answer for an expression cannot change.
-    std::unordered_map<std::string, std::optional<std::set<std::string>>> refsOf;
+    RefsCache refs;
     for (size_t i = head; i < insertedEnd; ++i) {
-        ParsedLine parsed = LineParser::parse(lines[i], m_names);
-        std::optional<std::set<std::string>> refs;
-        if (auto* expression = parsed.expression()) {
-            auto known = refsOf.find(*expression);
-            if (known == refsOf.end())
-                known = refsOf.emplace(*expression, m_engine->refs(*expression)).first;
-            refs = known->second;
+        LineState state {++m_nextID, ParsedLine::Expression {}, std::nullopt, LineResult {}, {}};
+        if (streams) {
+            state.read = false;
+            state.parsedInFull = !LineParser::isUnnamedCalculation(lines[i]);
         }
-        if (auto* name = assignedName(parsed))
+        if (state.parsedInFull)
+            state.parsed = LineParser::parse(lines[i], m_names);
+        if (!streams)
+            state.refs = refsOf(state.parsed, refs);
+        if (auto* name = assignedName(state.parsed))
             changedNames.insert(*name);
-        inserted.push_back(LineState {++m_nextID, std::move(parsed), std::move(refs), LineResult {}, {}});
+        inserted.push_back(std::move(state));
     }
     replaceRange(m_states, head, removedEnd, std::move(inserted));
     replaceRange(m_texts, head, removedEnd,
         std::vector<std::string>(lines.begin() + std::ptrdiff_t(head), lines.begin() + std::ptrdiff_t(insertedEnd)));
+    if (streams)
+        return startStream();
 
     std::vector<size_t> dirty;
     for (size_t i = 0; i < m_states.size(); ++i) {
@@ -267,6 +271,7 @@ NotebookOutput NotebookEvaluator::reevaluateAll()
 NotebookOutput NotebookEvaluator::recompute(
     const std::vector<size_t>& dirtyLines, const std::set<std::string>& changedNames)
 {
+    readUnreadLines();
     const size_t count = m_states.size();
     Definers definers;
     for (size_t i = 0; i < count; ++i) {
@@ -289,22 +294,15 @@ NotebookOutput NotebookEvaluator::recompute(
     }
     for (size_t i = 0; i < count; ++i) {
         const auto& state = m_states[i];
-        auto& lines = dependencies[i];
         if (state.unreached)
             dirty[i] = true;
         if (state.refs) {
             for (const auto& ref : *state.refs) {
-                if (auto definer = definers.find(ref); definer != definers.end())
-                    lines.push_back(definer->second);
                 if (changedNames.contains(ref))
                     dirty[i] = true;
             }
         }
-        lines.insert(lines.end(), implicits[i].block.begin(), implicits[i].block.end());
-        if (implicits[i].previous)
-            lines.push_back(*implicits[i].previous);
-        std::sort(lines.begin(), lines.end());
-        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        dependencies[i] = dependenciesOf(i, definers, implicits[i]);
         // A total block or previous line that changed without any name changing.
         if (implicitIDs(implicits[i]) != state.implicitIDs)
             dirty[i] = true;
@@ -313,8 +311,8 @@ NotebookOutput NotebookEvaluator::recompute(
     DependencyGraph graph(std::move(dependencies));
     dirty = graph.closeOverDependents(std::move(dirty));
     std::vector<size_t> order = graph.evaluationOrder(dirty);
-    m_pass.emplace(Pass {std::move(definers), std::move(implicits), std::move(graph), std::move(order), 0,
-        m_firstSlice.value_or(std::chrono::steady_clock::duration::zero())});
+    m_pass.emplace(Pass {std::move(definers), std::move(implicits), std::move(graph), 0, std::move(order), 0,
+        m_firstSlice.value_or(std::chrono::steady_clock::duration::zero()), std::nullopt});
     return evaluatePass();
 }
 
@@ -329,17 +327,133 @@ NotebookOutput NotebookEvaluator::continuePass()
     return m_pass ? evaluatePass() : recompute({}, {});
 }
 
+std::optional<std::set<std::string>> NotebookEvaluator::refsOf(const ParsedLine& parsed, RefsCache& cache)
+{
+    auto* expression = parsed.expression();
+    if (!expression)
+        return std::nullopt;
+    auto known = cache.find(*expression);
+    if (known == cache.end())
+        known = cache.emplace(*expression, m_engine->refs(*expression)).first;
+    return known->second;
+}
+
+std::vector<size_t> NotebookEvaluator::dependenciesOf(
+    size_t line, const Definers& definers, const Implicit& implicit) const
+{
+    std::vector<size_t> lines;
+    if (const auto& refs = m_states[line].refs) {
+        for (const auto& ref : *refs) {
+            if (auto definer = definers.find(ref); definer != definers.end())
+                lines.push_back(definer->second);
+        }
+    }
+    lines.insert(lines.end(), implicit.block.begin(), implicit.block.end());
+    if (implicit.previous)
+        lines.push_back(*implicit.previous);
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+void NotebookEvaluator::readUnreadLines()
+{
+    RefsCache refs;
+    for (size_t i = 0; i < m_states.size(); ++i) {
+        if (!m_states[i].read)
+            readLine(i, refs);
+    }
+}
+
+void NotebookEvaluator::readLine(size_t line, RefsCache& cache)
+{
+    LineState& state = m_states[line];
+    if (!state.parsedInFull)
+        state.parsed = LineParser::parse(m_texts[line], m_names);
+    state.parsedInFull = true;
+    state.refs = refsOf(state.parsed, cache);
+    state.read = true;
+}
+
+NotebookOutput NotebookEvaluator::startStream()
+{
+    const size_t count = m_states.size();
+    Pass pass {{}, std::vector<Implicit>(count), DependencyGraph({}), 0, {}, 0, *m_firstSlice, Stream {}};
+    for (size_t i = 0; i < count; ++i) {
+        if (auto* name = assignedName(m_states[i].parsed))
+            pass.definers.try_emplace(*name, i);
+        m_states[i].unreached = true;
+        m_states[i].result = LineResult::None {};
+    }
+    pass.stream->dependencies.resize(count);
+    m_pass.emplace(std::move(pass));
+    return evaluatePass();
+}
+
+void NotebookEvaluator::readStreamLine(size_t line)
+{
+    Stream& stream = *m_pass->stream;
+    readLine(line, stream.refs);
+    m_pass->implicits[line] = implicitStep(line, m_pass->definers, stream.walk);
+    stream.dependencies[line] = dependenciesOf(line, m_pass->definers, m_pass->implicits[line]);
+    stream.read = line + 1;
+}
+
+void NotebookEvaluator::takeStretch(std::chrono::steady_clock::duration budget)
+{
+    Pass& pass = *m_pass;
+    Stream& stream = *pass.stream;
+    const size_t count = m_states.size();
+    const size_t from = stream.taken;
+    const auto start = std::chrono::steady_clock::now();
+    // Past the lines the stretch's lines read, until the budget is spent.
+    size_t end = from;
+    size_t reads = from + 1;
+    while (end < count && (end < reads || std::chrono::steady_clock::now() - start < budget)) {
+        if (end == stream.read)
+            readStreamLine(end);
+        const auto& dependencies = stream.dependencies[end];
+        if (!dependencies.empty())
+            reads = std::max(reads, dependencies.back() + 1);
+        ++end;
+    }
+    // Lines of earlier stretches are evaluated already; none of them reads a line of this one.
+    std::vector<std::vector<size_t>> local(end - from);
+    for (size_t i = from; i < end; ++i) {
+        for (size_t dependency : stream.dependencies[i]) {
+            if (dependency >= from)
+                local[i - from].push_back(dependency - from);
+        }
+    }
+    pass.graph = DependencyGraph(std::move(local));
+    pass.order = pass.graph.evaluationOrder(std::vector<bool>(end - from, true));
+    for (size_t& line : pass.order)
+        line += from;
+    pass.offset = from;
+    pass.next = 0;
+    stream.taken = end;
+}
+
 NotebookOutput NotebookEvaluator::evaluatePass()
 {
     Pass& pass = *m_pass;
+    const size_t count = m_states.size();
     const auto start = std::chrono::steady_clock::now();
-    const size_t first = pass.next;
-    while (pass.next < pass.order.size()) {
+    int evaluated = 0;
+    while (true) {
+        if (pass.next == pass.order.size()) {
+            if (!pass.stream || pass.stream->taken == count)
+                break;
+            // Reading takes about as long as evaluating, so half the slice goes to each.
+            takeStretch(pass.slice / 2);
+        }
         const size_t line = pass.order[pass.next++];
+        ++evaluated;
         std::optional<std::vector<std::string>> chain;
-        if (pass.graph.isCircular(line)) {
+        if (pass.graph.isCircular(line - pass.offset)) {
             chain.emplace();
-            for (size_t member : pass.graph.chain(line, maxChainLabels + 1)) {
+            for (size_t member : pass.graph.chain(line - pass.offset, maxChainLabels + 1)) {
+                member += pass.offset;
                 auto* name = assignedName(m_states[member].parsed);
                 chain->push_back(name ? displayName(*name) : "line " + std::to_string(member + 1));
             }
@@ -347,7 +461,8 @@ NotebookOutput NotebookEvaluator::evaluatePass()
                 chain->back() = "\xE2\x80\xA6"; // "…"
         }
         LineState& state = m_states[line];
-        state.result = evaluateLine(line, pass.definers, chain, pass.graph.dependencies(line), pass.implicits[line]);
+        const auto& dependencies = pass.stream ? pass.stream->dependencies[line] : pass.graph.dependencies(line);
+        state.result = evaluateLine(line, pass.definers, chain, dependencies, pass.implicits[line]);
         state.implicitIDs = implicitIDs(pass.implicits[line]);
         state.unreached = false;
         if (m_firstSlice && std::chrono::steady_clock::now() - start >= pass.slice)
@@ -359,7 +474,6 @@ NotebookOutput NotebookEvaluator::evaluatePass()
         m_states[pass.order[i]].result = LineResult::None {};
     }
 
-    const size_t count = m_states.size();
     NotebookOutput output;
     output.lines.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -369,8 +483,8 @@ NotebookOutput NotebookEvaluator::evaluatePass()
             name = displayName(*assigned);
         output.lines.push_back(LineOutput {std::move(name), state.parsed, state.result, pass.implicits[i].usesTotal});
     }
-    output.evaluatedCount = int(pass.next - first);
-    output.unreachedCount = int(pass.order.size() - pass.next);
+    output.evaluatedCount = evaluated;
+    output.unreachedCount = int(pass.order.size() - pass.next + (pass.stream ? count - pass.stream->taken : 0));
     output.unfinishedCount = int(std::count_if(
         m_states.begin(), m_states.end(), [](const LineState& state) { return state.waiting == Waiting::forTime; }));
     if (output.unreachedCount == 0)
@@ -382,29 +496,35 @@ NotebookOutput NotebookEvaluator::evaluatePass()
 
 std::vector<NotebookEvaluator::Implicit> NotebookEvaluator::implicit(const Definers& definers) const
 {
-    std::vector<Implicit> result(m_states.size());
+    std::vector<Implicit> result;
+    result.reserve(m_states.size());
+    ImplicitWalk walk;
+    for (size_t i = 0; i < m_states.size(); ++i)
+        result.push_back(implicitStep(i, definers, walk));
+    return result;
+}
+
+NotebookEvaluator::Implicit NotebookEvaluator::implicitStep(
+    size_t i, const Definers& definers, ImplicitWalk& walk) const
+{
     // Walking down once gives, at each line, what a walk up from it would collect: the section's calculation
     // lines that are not totals themselves, and the nearest calculation line.
-    std::vector<size_t> section;
-    std::optional<size_t> previous;
-    for (size_t i = 0; i < m_states.size(); ++i) {
-        const auto& state = m_states[i];
-        auto& line = result[i];
-        line.usesTotal = isAggregate(i, definers);
-        line.usesPrevious = readsWord(state.refs, previousWords, definers);
-        if (line.usesTotal)
-            line.block = section;
-        if (line.usesPrevious)
-            line.previous = previous;
-        if (endsSection(state.parsed)) {
-            section.clear();
-        } else if (isCalculation(state.parsed)) {
-            if (!line.usesTotal)
-                section.push_back(i);
-            previous = i;
-        }
+    const auto& state = m_states[i];
+    Implicit line;
+    line.usesTotal = isAggregate(i, definers);
+    line.usesPrevious = readsWord(state.refs, previousWords, definers);
+    if (line.usesTotal)
+        line.block = walk.section;
+    if (line.usesPrevious)
+        line.previous = walk.previous;
+    if (endsSection(state.parsed)) {
+        walk.section.clear();
+    } else if (isCalculation(state.parsed)) {
+        if (!line.usesTotal)
+            walk.section.push_back(i);
+        walk.previous = i;
     }
-    return result;
+    return line;
 }
 
 bool NotebookEvaluator::isAggregate(size_t line, const Definers& definers) const

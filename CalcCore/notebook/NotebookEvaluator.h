@@ -74,6 +74,9 @@ public:
 private:
     // Each name's definer: the first line from the top that assigns exactly that name.
     using Definers = std::unordered_map<std::string, size_t>;
+    // The engine's refs of each expression asked for in one call: they cannot change within it, and amounts, totals
+    // and phrases come back again and again.
+    using RefsCache = std::unordered_map<std::string, std::optional<std::set<std::string>>>;
 
     // Why a line waits: the pass had no time left for it, or the notebook's names held too much for its value.
     enum class Waiting { no, forTime, forRoom };
@@ -94,6 +97,10 @@ private:
         Waiting waiting = Waiting::no;
         // A pass that stopped early has yet to evaluate it: it answers nothing meanwhile, and every pass takes it up.
         bool unreached = false;
+        // Its refs have been asked for; a text read a stretch at a time leaves the lines below the stretch unread, and
+        // of those, the calculations that assign no name unparsed: `parsed` then only says it is a calculation.
+        bool read = true;
+        bool parsedInFull = true;
     };
 
     // What one line reads without naming it.
@@ -106,15 +113,38 @@ private:
         std::optional<size_t> previous;
     };
 
+    // What a walk down the lines has seen so far of their sections and calculations.
+    struct ImplicitWalk {
+        std::vector<size_t> section;
+        std::optional<size_t> previous;
+    };
+
+    // A whole new text evaluated a slice at a time, read in stretches from the top: each stretch's refs are asked for
+    // just before its lines are evaluated, so that the first answers need not wait for the names of the whole text.
+    // A stretch ends where no line in it reads a line below it, so its lines are evaluated in the order of the whole
+    // pass.
+    struct Stream {
+        // Lines [0, read) have their refs, implicit inputs and dependencies.
+        size_t read = 0;
+        // Lines [0, taken) belong to stretches handed to the pass.
+        size_t taken = 0;
+        std::vector<std::vector<size_t>> dependencies;
+        ImplicitWalk walk;
+        RefsCache refs;
+    };
+
     // A pass worked out in full, evaluated a slice at a time.
     struct Pass {
         Definers definers;
         std::vector<Implicit> implicits;
+        // Of a stream, the current stretch's lines, the first one at `offset`.
         DependencyGraph graph;
+        size_t offset = 0;
         std::vector<size_t> order;
         // The first line of `order` not evaluated yet.
         size_t next = 0;
         std::chrono::steady_clock::duration slice;
+        std::optional<Stream> stream;
     };
 
     NotebookOutput reevaluateAll();
@@ -124,11 +154,28 @@ private:
     EngineResult assignTimed(const std::string& symbol, const std::string& expression);
     // Evaluates the stored pass's lines, one slice of them when slices are on, and answers the output.
     NotebookOutput evaluatePass();
+    // Starts the pass over a text whose every line is new and unread.
+    NotebookOutput startStream();
+    // Reads the stream's next stretch, taking at least `budget` unless the text ends first, and makes it the pass's
+    // order.
+    void takeStretch(std::chrono::steady_clock::duration budget);
+    // Asks for the line's refs and works out its implicit inputs and dependencies.
+    void readStreamLine(size_t line);
+    // The lines a line reads: the definers of its refs, its total block and its previous line, ascending.
+    std::vector<size_t> dependenciesOf(size_t line, const Definers& definers, const Implicit& implicit) const;
+    // Asks for the refs of the lines a stream left unread.
+    void readUnreadLines();
+    // Reads one such line.
+    void readLine(size_t line, RefsCache& cache);
+    // The refs of a line's expression; nothing for a line without one.
+    std::optional<std::set<std::string>> refsOf(const ParsedLine& parsed, RefsCache& cache);
     // One pass: evaluates the dirty lines (indices, in any order), the lines whose inputs changed with them and
     // the lines that read a changed name.
     NotebookOutput recompute(const std::vector<size_t>& dirty, const std::set<std::string>& changedNames);
     // The implicit inputs of every line, in line order, in one walk over the notebook.
     std::vector<Implicit> implicit(const Definers& definers) const;
+    // The next line's implicit inputs in that walk.
+    Implicit implicitStep(size_t line, const Definers& definers, ImplicitWalk& walk) const;
     // Whether the line uses a total word that is not a name of the notebook.
     bool isAggregate(size_t line, const Definers& definers) const;
     // The variable that holds the line's answer in the engine: its name when it defines it, else "_L" and its id.

@@ -46,6 +46,12 @@ ParsedLine LineParser::parse(std::string_view line, const SpacedNames& names)
     return ParsedLine::Expression {Preprocessor::process(names.apply(code))};
 }
 
+bool LineParser::isUnnamedCalculation(std::string_view line)
+{
+    std::string_view code = TextUtil::trim(TextUtil::codePart(line));
+    return !code.empty() && !code.starts_with('#') && code.find('=') == std::string_view::npos;
+}
+
 ParsedLine LineParser::parse(std::string_view line)
 {
     return parse(line, SpacedNames(std::vector<std::string> {std::string(line)}));

@@ -17,6 +17,9 @@ public:
     static ParsedLine parse(std::string_view line, const SpacedNames& names);
     // Parses with the multi-word names that this one line defines.
     static ParsedLine parse(std::string_view line);
+    // Whether the line is a calculation that assigns no name: what parse() takes longest over, and gives nothing
+    // that a notebook's other lines depend on.
+    static bool isUnnamedCalculation(std::string_view line);
 
     // The pieces of the patterns below, shared with the editor's colouring so that what it colours as a label or
     // an assigned name is what the parser reads as one.

@@ -156,6 +156,13 @@ void StatusBar::resizeEvent(QResizeEvent* event)
     fitTexts();
 }
 
+void StatusBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A line set while hidden holds its whole text, and the resize event of a first show comes before it is visible.
+    fitTexts();
+}
+
 void StatusBar::showMark(MarkView mark, StatusLine::Mark kind, const QString& toolTip)
 {
     mark.busy->setVisible(kind == StatusLine::Mark::Busy);

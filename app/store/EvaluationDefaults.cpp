@@ -10,11 +10,6 @@
 
 namespace EvaluationDefaults {
 
-std::unique_ptr<Engine> makeEngine()
-{
-    return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedFirst);
-}
-
 std::unique_ptr<Engine> makeEngineLoadingMathWhenNeeded()
 {
     return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedWhenNeeded);

@@ -10,11 +10,9 @@
 // engine that runs the evaluator scripts, and a formatter for the environment's locale and time zone.
 namespace EvaluationDefaults {
 
-// A window's engine loads math.js up front, on the worker while the window starts, so that the first unit line typed
-// into a notebook of plain sums doesn't wait for it.
-std::unique_ptr<Engine> makeEngine();
-// One request, or the quick calculator's next opening: mostly plain sums, so math.js waits until a line needs it, and
-// an engine that never needs it costs a few megabytes instead of some thirty.
+// Every engine of the application: notebooks are mostly plain sums, dates and the units the unit table answers, so
+// math.js waits until a line needs it, and an engine that never needs it costs a few megabytes instead of some
+// thirty.
 std::unique_ptr<Engine> makeEngineLoadingMathWhenNeeded();
 
 // The environment's locale and time zone, with `grouping` and at most `decimals` fraction digits (automatic when

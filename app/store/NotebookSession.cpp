@@ -9,7 +9,7 @@
 #include <string>
 
 NotebookSession::NotebookSession(QObject* parent)
-    : NotebookSession(&EvaluationDefaults::makeEngine, parent)
+    : NotebookSession(&EvaluationDefaults::makeEngineLoadingMathWhenNeeded, parent)
 {
 }
 

@@ -255,6 +255,20 @@ private slots:
         QCOMPARE(m_view->titleField()->text(), QStringLiteral("Second"));
     }
 
+    // The line arrives before the bar is first shown, as it does when the first evaluation is quick.
+    void aLineSetWhileHiddenIsShortenedOnceShown()
+    {
+        StatusBar bar;
+        bar.resize(90, 24);
+        const QString text = QStringLiteral("Rates as of Dec 1, 2026");
+        bar.setLine({StatusLine::Kind::RatesDate, text, StatusLine::Mark::None, StatusLine::Mark::None, {}});
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const QLabel* label = bar.textLabel();
+        QTRY_VERIFY(QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width() + 1);
+        QVERIFY(label->text() != text);
+    }
+
     void theRatesDateShowsOnlyForCurrencies()
     {
         open(QStringLiteral("Money"), QStringLiteral("1 + 1"));

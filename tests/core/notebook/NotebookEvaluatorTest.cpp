@@ -448,6 +448,20 @@ TEST_F(NotebookEvaluatorTest, SlicesEvaluateInTheOrderOfTheWholePass)
     EXPECT_EQ(evaluator.continuePass().evaluatedCount, 0);
 }
 
+// A new text evaluated in slices asks for the names of a stretch of lines just before evaluating it: the first answers
+// don't wait for the whole text. A stretch reaches down to the lines its lines read.
+TEST_F(NotebookEvaluatorTest, ASlicedNewTextIsReadAStretchAtATime)
+{
+    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    NotebookOutput output = evaluator.reload("x * 2\n1\nx = 3\n2 + 2\n2 + 2\ny = 4");
+    EXPECT_EQ(engine->callsOf("refs"), (Lines {"x * 2", "1", "3"}));
+    EXPECT_EQ(takeCalls("assign"), (Lines {"x = 3"}));
+    while (output.unreachedCount > 0)
+        output = evaluator.continuePass();
+    EXPECT_EQ(takeCalls("refs"), (Lines {"2 + 2", "4"}));
+    EXPECT_EQ(shown(output), (Lines {"x * 2", "1", "3", "2 + 2", "2 + 2", "4"}));
+}
+
 // An edit before a stopped pass has ended takes up the lines it had not reached, and shows no answer from before
 // the edit for a line it has yet to evaluate again.
 TEST_F(NotebookEvaluatorTest, AnEditTakesUpTheLinesAStoppedPassLeft)
