@@ -15,7 +15,7 @@ if (!outputFile) {
     process.exit(2);
 }
 
-const precisionMatch = /var precision = (\d+);/.exec(fs.readFileSync(preludeFile, 'utf8'));
+const precisionMatch = /const precision = (\d+);/.exec(fs.readFileSync(preludeFile, 'utf8'));
 if (!precisionMatch) {
     console.error(preludeFile + ' sets no precision');
     process.exit(1);

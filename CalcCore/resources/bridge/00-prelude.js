@@ -8,13 +8,13 @@
 var calc = (function () {
     'use strict';
 
-    var precision = 64;
+    const precision = 64;
     // The library's BigNumber is decimal.js set up as below; plain sums need nothing more, so the library itself is
     // loaded only when a line first needs it (its script alone takes longer to load than most lines take to run).
     // Numbers of either class mix freely: the library tells a BigNumber by these marks, and both classes compute
     // alike.
-    var BigNumber = (function (Decimal) {
-        var cloned = Decimal.clone({ precision: precision, modulo: Decimal.EUCLID });
+    const BigNumber = (function (Decimal) {
+        const cloned = Decimal.clone({ precision: precision, modulo: Decimal.EUCLID });
         cloned.prototype = Object.create(cloned.prototype);
         cloned.prototype.type = 'BigNumber';
         cloned.prototype.isBigNumber = true;
@@ -24,7 +24,7 @@ var calc = (function () {
     // Until the library is loaded, `math` stands in for it: the type tests answer without it (before it, no value of
     // its types exists; a quantity is one of the unit table's), a line on the unit table gets the table's stand-in,
     // and anything else loads the library, after which `math` is the library itself.
-    var math = new Proxy({}, {
+    let math = new Proxy({}, {
         get: function (standIn, name) {
             if (name === 'isBigNumber')
                 return isLibraryBigNumber;
@@ -51,7 +51,7 @@ var calc = (function () {
         return typeof x.constructor.isDecimal === 'function' && x.constructor.isDecimal(x) === true;
     }
 
-    var libraryLoaded = false;
+    let libraryLoaded = false;
 
     // The library's script is already there when the engine loads everything up front; else the engine's
     // loadMathScript() runs it now.

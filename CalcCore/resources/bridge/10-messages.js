@@ -13,7 +13,7 @@
         throw new Failure(message);
     }
 
-    var activityNames = {
+    const activityNames = {
         add: 'an addition',
         subtract: 'a subtraction',
         multiply: 'a multiplication',
@@ -47,7 +47,7 @@
     }
 
     // Library messages name internal types and character positions; turn them into short sentences.
-    var messageRules = [
+    const messageRules = [
         [/^Undefined symbol (\S+)/, function (m) { return unknownName(m[1]); }],
         [/^Undefined function (\S+)/, function (m) { return "Unknown function '" + m[1] + "'"; }],
         [/^Unexpected end of expression/, function () { return 'The expression is incomplete'; }],
@@ -73,14 +73,14 @@
         [/^Maximum call stack size exceeded/, function () { return 'This line is nested too deeply to calculate'; }],
     ];
 
-    var libraryWords = /BigNumber|DenseMatrix|SparseMatrix|Fraction|Complex|typed|signature|\bUnit\b|\bNode\b|char \d/;
+    const libraryWords = /BigNumber|DenseMatrix|SparseMatrix|Fraction|Complex|typed|signature|\bUnit\b|\bNode\b|char \d/;
 
     function humanMessage(error) {
         if (error instanceof Failure)
             return error.message;
-        var message = String(error && error.message !== undefined ? error.message : error);
-        for (var i = 0; i < messageRules.length; i++) {
-            var match = messageRules[i][0].exec(message);
+        let message = String(error && error.message !== undefined ? error.message : error);
+        for (let i = 0; i < messageRules.length; i++) {
+            const match = messageRules[i][0].exec(message);
             if (match)
                 return messageRules[i][1](match);
         }

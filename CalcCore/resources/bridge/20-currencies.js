@@ -4,25 +4,25 @@
 
     // Codes the evaluator prices, filled by setRates, with the units of each per US dollar (USD itself is the base);
     // crypto codes keep 8 fraction digits.
-    var currencies = new Set();
-    var perUSD = new Map();
-    var cryptoCodes = new Set();
+    let currencies = new Set();
+    let perUSD = new Map();
+    let cryptoCodes = new Set();
     // The codes made into units so far. A unit needs the library's unit system, which costs tens of milliseconds to
     // build, and each code a little more; so a code becomes a unit when a line first names it, and stays one (at
     // the rates of the day) while it is priced, for the values that name it.
-    var currencyUnits = new Set();
+    const currencyUnits = new Set();
     // Whether a variable may hold text written in quotes, which may name a code that later lines use without
     // naming it; while one may, every line gets every code.
-    var textHeld = false;
+    let textHeld = false;
     // The codes read as currencies even while unpriced: the ISO codes Intl lists, and the crypto codes that the
     // rates have named (they come with the payload, so the list of them lives with the rates alone).
-    var knownCurrencyCodes = (function () {
-        var codes = new Set();
+    const knownCurrencyCodes = (function () {
+        const codes = new Set();
         if (typeof Intl.supportedValuesOf === 'function')
             Intl.supportedValuesOf('currency').forEach(function (code) { codes.add(code); });
         return codes;
     })();
-    var currencyCodePattern = /^[A-Z][A-Z0-9]{2,7}$/;
+    const currencyCodePattern = /^[A-Z][A-Z0-9]{2,7}$/;
 
     function unknownName(name) {
         if (knownCurrencyCodes.has(name) || currencies.has(name) || /^[A-Z]{3}$/.test(name))
@@ -30,14 +30,14 @@
         return "Unknown name '" + name + "'";
     }
 
-    var minorDigitsCache = new Map();
+    const minorDigitsCache = new Map();
 
     // Fraction digits of an amount: the currency's minor unit as Intl knows it (2 for most, 0 for JPY, 3 for BHD),
     // 8 for crypto-currencies.
     function minorDigits(code) {
         if (cryptoCodes.has(code))
             return 8;
-        var digits = minorDigitsCache.get(code);
+        let digits = minorDigitsCache.get(code);
         if (digits === undefined) {
             try {
                 digits = new Intl.NumberFormat('en', { style: 'currency', currency: code })
@@ -53,7 +53,7 @@
     function isCurrencyUnit(unit) {
         if (!math.isUnit(unit) || unit.units.length !== 1)
             return false;
-        var part = unit.units[0];
+        const part = unit.units[0];
         return part.power === 1 && part.prefix.name === '' && currencies.has(part.unit.name);
     }
 
@@ -96,7 +96,7 @@
     // but time). Text written with escapes, or cut up and joined, can make a code that the line doesn't spell out,
     // so such a line gets every code.
     function defineCurrenciesFor(expression) {
-        var every = textHeld || /\\|\[|concat|print|subset/.test(expression);
+        const every = textHeld || /\\|\[|concat|print|subset/.test(expression);
         currencies.forEach(function (code) {
             if (!currencyUnits.has(code) && (every || expression.indexOf(code) !== -1))
                 defineCurrency(code);
@@ -106,30 +106,30 @@
     // Every code of the payload is priced through the base unit USD; units made before take the new rates, and
     // the units of codes that are gone are removed until a payload prices them again.
     function applyRates(payload) {
-        var parsed = JSON.parse(payload);
+        const parsed = JSON.parse(payload);
         if (!parsed || typeof parsed.perUSD !== 'object' || parsed.perUSD === null)
             return;
         // JSON.parse would pass the rates through binary floating point; read their digits from the text instead.
-        var digits = new Map();
-        var pair = /"([^"\\]*)"\s*:\s*(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)/g;
-        var match;
+        const digits = new Map();
+        const pair = /"([^"\\]*)"\s*:\s*(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)/g;
+        let match;
         while ((match = pair.exec(payload)) !== null) {
             if (Object.prototype.hasOwnProperty.call(parsed.perUSD, match[1]))
                 digits.set(match[1], match[2]);
         }
 
-        var rates = new Map();
-        var next = new Set(['USD']);
+        const rates = new Map();
+        const next = new Set(['USD']);
         digits.forEach(function (text, code) {
             if (code === 'USD' || !currencyCodePattern.test(code))
                 return;
-            var rate = new BigNumber(text);
+            const rate = new BigNumber(text);
             if (!rate.isFinite() || !rate.isPositive() || rate.isZero())
                 return;
             rates.set(code, rate);
             next.add(code);
         });
-        var before = currencies;
+        const before = currencies;
         currencies = next;
         perUSD = rates;
         currencyUnits.forEach(function (code) {

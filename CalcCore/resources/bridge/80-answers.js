@@ -28,13 +28,13 @@
 
     // Exactly `digits` fraction digits, halves rounded to even; never "-0.00".
     function fixedText(number, digits) {
-        var rounded = number.toDecimalPlaces(digits, BigNumber.ROUND_HALF_EVEN);
+        const rounded = number.toDecimalPlaces(digits, BigNumber.ROUND_HALF_EVEN);
         return (rounded.isZero() ? rounded.abs() : rounded).toFixed(digits);
     }
 
     // Significant digits that a converted amount keeps at least, when its currency's fraction digits would show it
     // with fewer than three.
-    var convertedAmountDigits = 4;
+    const convertedAmountDigits = 4;
 
     // An amount in its currency's fraction digits. Converted into a currency worth far more than what was converted,
     // those lose most of the answer ("100 USD to XAU" as 0.02 for 0.0238, a sixth gone): a conversion's answer that
@@ -42,21 +42,21 @@
     // at 0.92). The library marks the answer of a conversion, and what is worked out from it, with `fixPrefix`;
     // amounts written as they are ("0.125 USD") keep their currency's digits.
     function amountText(unit, number, code) {
-        var digits = minorDigits(code);
-        var text = fixedText(number, digits);
+        const digits = minorDigits(code);
+        const text = fixedText(number, digits);
         if (!unit.fixPrefix || number.isZero() || number.abs().gte(new BigNumber(10).pow(2 - digits)))
             return text;
-        var longer = fixedText(number, Math.max(digits, convertedAmountDigits - 1 - number.e));
+        const longer = fixedText(number, Math.max(digits, convertedAmountDigits - 1 - number.e));
         return /^\.?0*$/.test(longer.slice(text.length)) ? text : longer;
     }
 
     function quantityAnswer(unit) {
         if (unit.value === null)
             fail('Put a number before ' + unitNames(unit));
-        var value = toBigNumber(unit.toNumeric());
-        var answer = { kind: 'quantity', value: finiteText(value), unit: unitNames(unit) };
+        const value = toBigNumber(unit.toNumeric());
+        const answer = { kind: 'quantity', value: finiteText(value), unit: unitNames(unit) };
         if (isCurrencyUnit(unit)) {
-            var code = unit.units[0].unit.name;
+            const code = unit.units[0].unit.name;
             answer.value = amountText(unit, value, code);
             answer.currency = code;
         }
@@ -66,7 +66,7 @@
     // The reply object for one evaluated value.
     function answerFor(value) {
         if (math.isResultSet(value)) {
-            var entries = value.entries;
+            const entries = value.entries;
             return entries.length ? answerFor(entries[entries.length - 1]) : null;
         }
         if (value === undefined || value === null)
@@ -83,7 +83,7 @@
         if (isPlainNumber(value))
             return { kind: 'number', value: finiteText(toBigNumber(value)) };
         if (isDate(value)) {
-            var answer = { kind: 'date', ms: value.ms, hasTime: value.hasTime };
+            const answer = { kind: 'date', ms: value.ms, hasTime: value.hasTime };
             if (value.zone)
                 answer.zone = value.zone;
             return answer;
@@ -103,7 +103,7 @@
 
     // A failure for the notebook as a whole says so, so that the line is tried again once there is room.
     function errorReply(error) {
-        var answer = { error: cutText(humanMessage(error)) };
+        const answer = { error: cutText(humanMessage(error)) };
         if (error instanceof Failure && error.forNotebook)
             answer.forNotebook = true;
         return JSON.stringify(answer);

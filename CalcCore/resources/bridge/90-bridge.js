@@ -41,12 +41,12 @@
             name = String(name);
             expression = String(expression);
             try {
-                var outcome = onTableElseLibrary(function () {
-                    var value = run(expression, scope);
+                const outcome = onTableElseLibrary(function () {
+                    const value = run(expression, scope);
                     return { value: value, answer: answerFor(value) };
                 });
-                var value = outcome.value;
-                var answer = outcome.answer;
+                let value = outcome.value;
+                const answer = outcome.answer;
                 // Of several statements, the name takes the last one's value, as the answer does.
                 if (math.isResultSet(value))
                     value = value.entries[value.entries.length - 1];
@@ -85,12 +85,12 @@
 
         refs: function (expression) {
             startCall();
-            var written = String(expression);
+            const written = String(expression);
             try {
                 return JSON.stringify(onTableElseLibrary(function () {
-                    var meant = asMeant(checkLength(written));
-                    var tree = plainTree(meant);
-                    var names = tree ? plainNames(tree)
+                    const meant = asMeant(checkLength(written));
+                    const tree = plainTree(meant);
+                    const names = tree ? plainNames(tree)
                         : classifySymbols(quantityTree(meant) || parse(meant)).variables;
                     return Array.from(new Set(names));
                 }));
