@@ -23,23 +23,34 @@ var calc = (function () {
 
     // Until the library is loaded, `math` stands in for it: the type tests answer without it (before it, no value of
     // its types exists; a quantity is one of the unit table's), a line on the unit table gets the table's stand-in,
-    // and anything else loads the library, after which `math` is the library itself.
-    let math = new Proxy({}, {
+    // and anything else loads the library. After that `math` hands every name on to the library itself.
+    let loaded = null;
+    // The unit table's side of the stand-in, given by the table as it is defined: its quantity test, whether a line
+    // runs on it, its members and what it throws for any other.
+    let tableStandIn = { isUnit: function () { return false; }, isRunning: function () { return false; }, members: {},
+        needsLibrary: null };
+    const math = new Proxy({}, {
         get: function (standIn, name) {
+            if (loaded !== null)
+                return loaded[name];
             if (name === 'isBigNumber')
                 return isLibraryBigNumber;
             if (name === 'isUnit')
-                return isTableUnit;
+                return tableStandIn.isUnit;
             if (/^is(Fraction|ResultSet|Matrix|DenseMatrix)$/.test(name))
                 return function () { return false; };
-            if (tableRoad) {
-                if (hasOwn(tableMath, name))
-                    return tableMath[name];
-                throw needsLibrary;
+            if (tableStandIn.isRunning()) {
+                if (Object.prototype.hasOwnProperty.call(tableStandIn.members, name))
+                    return tableStandIn.members[name];
+                throw tableStandIn.needsLibrary;
             }
             return loadLibrary()[name];
         },
     });
+
+    function standInWith(unitTable) {
+        tableStandIn = unitTable;
+    }
 
     // The library's own test.
     function isLibraryBigNumber(x) {
@@ -51,19 +62,25 @@ var calc = (function () {
         return typeof x.constructor.isDecimal === 'function' && x.constructor.isDecimal(x) === true;
     }
 
-    let libraryLoaded = false;
+    // What the other parts do to the library as it loads, in the order they asked.
+    const onLoad = [];
+
+    function whenLoaded(step) {
+        onLoad.push(step);
+    }
+
+    function isLibraryLoaded() {
+        return loaded !== null;
+    }
 
     // The library's script is already there when the engine loads everything up front; else the engine's
     // loadMathScript() runs it now.
     function loadLibrary() {
-        if (!libraryLoaded) {
+        if (loaded === null) {
             if (!globalThis.math)
                 globalThis.loadMathScript();
-            math = globalThis.math.create({ number: 'BigNumber', precision: precision });
-            libraryLoaded = true;
-            keepDecimalSettings(math.BigNumber);
-            limitBuilders(math);
-            handOverToLibrary(math);
+            loaded = globalThis.math.create({ number: 'BigNumber', precision: precision });
+            onLoad.forEach(function (step) { step(loaded); });
         }
-        return math;
+        return loaded;
     }

@@ -11,6 +11,11 @@
     // engine as it starts.
     let maxItems = 0;
     let maxHeldItems = 0;
+
+    function setLimits(items, heldItems) {
+        maxItems = items;
+        maxHeldItems = heldItems;
+    }
     // The longest expression read at all: a total over 20,000 lines is some 200,000 characters.
     const maxExpressionLength = 500000;
     // Answers longer than this are cut and end in "…"; the whole value stays in its variable.
@@ -28,6 +33,10 @@
 
     keepDecimalSettings(globalThis.Decimal);
     keepDecimalSettings(BigNumber);
+    whenLoaded(function (library) {
+        keepDecimalSettings(library.BigNumber);
+        limitBuilders(library);
+    });
 
     function settleDecimals() {
         decimalClasses.forEach(function (kept) {
@@ -240,7 +249,11 @@
     // A list written out ("[a, b]") counts its items as they are built, so that lists of long ranges are refused
     // before they fill the memory: the parsed list calls beginList(), then countItem() on each item, then
     // endList() with them all. A line that fails on the way leaves its counts behind; run() starts afresh.
-    let listCounts = [];
+    const listCounts = [];
+
+    function clearListCounts() {
+        listCounts.length = 0;
+    }
 
     function beginList() {
         listCounts.push(0);

@@ -27,7 +27,7 @@
     let tableHistory = [];
 
     function isTableOpen() {
-        return !libraryLoaded && tableData !== null && !tableSpoilt;
+        return !isLibraryLoaded() && tableData !== null && !tableSpoilt;
     }
 
     // What work() gives on the table, or, where the table can't give it, with the library, loaded for good. A line
@@ -50,6 +50,15 @@
             loadLibrary();
         }
         return work();
+    }
+
+    // Whether a line runs on the table now; a call the engine stopped may have left it set, so each call leaves it.
+    function isOnTableRoad() {
+        return tableRoad;
+    }
+
+    function leaveTableRoad() {
+        tableRoad = false;
     }
 
     function hasOwn(object, name) {
@@ -449,6 +458,19 @@
 
     // ---------------------------------------------------------------- currencies on the table
 
+    // Currencies are made on the table until the library is loaded, which then makes the same ones again.
+    function currenciesOnTable() {
+        return !isLibraryLoaded() && tableData !== null;
+    }
+
+    // A currency as the library makes it, USD a base of its own.
+    function defineLibraryCurrency(library, code, rate) {
+        if (code === 'USD')
+            library.createUnit('USD');
+        else
+            library.createUnit(code, { definition: library.unit(new BigNumber(1).div(rate), 'USD') }, { override: true });
+    }
+
     // The base of every currency, as the library makes it for the first one, USD.
     const currencyDimension = 'USD_STUFF';
 
@@ -664,3 +686,6 @@
             scope.set(name, unit);
         });
     }
+
+    standInWith({ isUnit: isTableUnit, isRunning: isOnTableRoad, members: tableMath, needsLibrary: needsLibrary });
+    whenLoaded(handOverToLibrary);

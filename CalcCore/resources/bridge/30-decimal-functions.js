@@ -132,7 +132,7 @@
 
     // A function of the library called by name, as it would call it: a variable of that name comes first.
     function decimalCall(name, args, scope) {
-        if (!tableRoad || scope.has(name))
+        if (!isOnTableRoad() || scope.has(name))
             throw needsLibrary;
         return decimalFunctions[name].apply(null, args);
     }
@@ -142,7 +142,7 @@
     // The library's constant of that name (pi, e, phi, …) where a variable of the name would be read and there is
     // none; undefined for any other name.
     function tableConstant(name) {
-        if (!tableRoad || !hasOwn(tableData.constants, name))
+        if (!isOnTableRoad() || !hasOwn(tableData.constants, name))
             return undefined;
         if (!constantValues.has(name))
             constantValues.set(name, new BigNumber(tableData.constants[name]));

@@ -4,7 +4,7 @@
 
     // Codes the evaluator prices, filled by setRates, with the units of each per US dollar (USD itself is the base);
     // crypto codes keep 8 fraction digits.
-    let currencies = new Set();
+    const currencies = new Set();
     let perUSD = new Map();
     let cryptoCodes = new Set();
     // The codes made into units so far. A unit needs the library's unit system, which costs tens of milliseconds to
@@ -23,6 +23,14 @@
         return codes;
     })();
     const currencyCodePattern = /^[A-Z][A-Z0-9]{2,7}$/;
+
+    function isTextHeld() {
+        return textHeld;
+    }
+
+    function holdText(held) {
+        textHeld = held;
+    }
 
     function unknownName(name) {
         if (knownCurrencyCodes.has(name) || currencies.has(name) || /^[A-Z]{3}$/.test(name))
@@ -50,6 +58,10 @@
         return digits;
     }
 
+    function isUnitName(name) {
+        return currencies.has(name) || math.Unit.isValuelessUnit(name);
+    }
+
     function isCurrencyUnit(unit) {
         if (!math.isUnit(unit) || unit.units.length !== 1)
             return false;
@@ -69,23 +81,15 @@
         }
     }
 
-    // On the unit table until the library is loaded, which then makes the same currencies again.
     function makeCurrency(code, rate) {
-        if (!libraryLoaded && tableData !== null)
+        if (currenciesOnTable())
             defineTableCurrency(code, rate);
         else
             defineLibraryCurrency(math, code, rate);
     }
 
-    function defineLibraryCurrency(library, code, rate) {
-        if (code === 'USD')
-            library.createUnit('USD');
-        else
-            library.createUnit(code, { definition: library.unit(new BigNumber(1).div(rate), 'USD') }, { override: true });
-    }
-
     function removeCurrency(code) {
-        if (!libraryLoaded && tableData !== null)
+        if (currenciesOnTable())
             removeTableCurrency(code);
         else
             math.Unit.deleteUnit(code);
@@ -129,8 +133,9 @@
             rates.set(code, rate);
             next.add(code);
         });
-        const before = currencies;
-        currencies = next;
+        const before = new Set(currencies);
+        currencies.clear();
+        next.forEach(function (code) { currencies.add(code); });
         perUSD = rates;
         currencyUnits.forEach(function (code) {
             if (next.has(code))

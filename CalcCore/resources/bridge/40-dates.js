@@ -283,7 +283,7 @@
                 checkArity(arguments, 2, 'inZone needs a date or time and a time zone');
             zone = checkZone(zone);
             if (!isDate(value) && word !== undefined && math.isUnit(value) && isUnitName(word))
-                return operators.calcTo(value, math.unit(word));
+                return convert(value, math.unit(word));
             if (!isDate(value))
                 fail('Only a date or a time can be shown in another time zone');
             if (value.hasTime)

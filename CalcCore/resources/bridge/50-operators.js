@@ -15,10 +15,6 @@
         return false;
     }
 
-    function unitNames(unit) {
-        return unit.formatUnits();
-    }
-
     function checkSameKind(left, right) {
         if (math.isUnit(left) && math.isUnit(right) && !left.equalBase(right))
             fail("Can't convert " + unitNames(right) + ' to ' + unitNames(left));
@@ -26,10 +22,6 @@
             const unit = math.isUnit(left) ? left : right;
             fail("Can't mix a plain number with " + unitNames(unit));
         }
-    }
-
-    function isPlainNumber(value) {
-        return math.isBigNumber(value) || math.isFraction(value) || typeof value === 'number';
     }
 
     // Values carry 64 significant digits, the last of them guard digits. Where a sum cancels ("1 - 1/3 - 1/3 - 1/3")
@@ -82,13 +74,7 @@
                 fail('Division by zero');
             return math.divide(left, right);
         },
-        calcTo: function (value, target) {
-            if (math.isUnit(target) && math.isUnit(value) && !value.equalBase(target))
-                fail("Can't convert " + unitNames(value) + ' to ' + unitNames(target));
-            if (math.isUnit(target) && isPlainNumber(value))
-                fail("A plain number can't be converted to " + unitNames(target));
-            return math.to(value, target);
-        },
+        calcTo: convert,
     };
     const operatorFunctions = { add: 'calcAdd', subtract: 'calcSubtract', divide: 'calcDivide', to: 'calcTo' };
 

@@ -24,6 +24,12 @@
     // Tokens: text in quotes and comments kept whole, a number, a name, spaces, and any other character on its own.
     const lineToken = new RegExp(quotedOrComment + '|(' + numberPattern + ')'
         + '|([A-Za-z_$\\u00C0-\\uFFFF][\\w$\\u00C0-\\uFFFF]*)|([ \\t]+)|[^]', 'g');
+    // A number as the library reads one, a name, an operator or text without escapes, after spaces.
+    const plainToken = new RegExp('[ \\t]*(?:(' + numberPattern + ')'
+        + '|([A-Za-z_][A-Za-z0-9_]*)|([-+*/^(),])|"([^"\\\\\\n]*)")', 'y');
+    // Words the library reads as operators or constants.
+    const reservedWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not', 'true', 'false', 'null', 'undefined',
+        'NaN', 'Infinity']);
     // What may stand right before a compound and right after it, spaces apart.
     const beforeCompound = /^[-+*/(\[,;=]$/;
     const afterCompound = /^(?:[-+*/)\],;]|#.*|to|in)$/;

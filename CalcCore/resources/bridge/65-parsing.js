@@ -2,10 +2,6 @@
 
     // ---------------------------------------------------------------- parsing
 
-    function isUnitName(name) {
-        return currencies.has(name) || math.Unit.isValuelessUnit(name);
-    }
-
     // Walks an expression and sorts its symbols: the ones read as variables, and the ones standing where a unit
     // stands ("5 km", "km/h" after a number, the target of "to") that name a unit or a currency, priced yet or
     // not.
@@ -169,20 +165,6 @@
             tree = new math.OperatorNode(link.op, link.fn, [tree, operand]);
         }
         return tree;
-    }
-
-    // Values written as percentages, so that a rate of "150%" is not taken for a bare 150 ("at 8" is 8%). A name
-    // given a percentage keeps it as one; a sum of percentages is one.
-    const percentValues = new WeakSet();
-
-    function percentValue(value) {
-        if (math.isBigNumber(value))
-            percentValues.add(value);
-        return value;
-    }
-
-    function isPercentValue(value) {
-        return typeof value === 'object' && value !== null && percentValues.has(value);
     }
 
     function percentOf(value, hundred) {

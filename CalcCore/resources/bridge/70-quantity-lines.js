@@ -35,7 +35,7 @@
         while (plainToken.lastIndex < text.length) {
             const match = plainToken.exec(text);
             // A comma only separates the values of a call, which only the table reads here.
-            if (!match || match[4] !== undefined || (match[3] === ',' && !tableRoad))
+            if (!match || match[4] !== undefined || (match[3] === ',' && !isOnTableRoad()))
                 return null;
             if (match[1] !== undefined) {
                 const next = text.charAt(plainToken.lastIndex);
@@ -253,7 +253,7 @@
 
     // The calls that the table reads in a quantity line.
     function isTableCall(name) {
-        return tableRoad && (hasOwn(dateFunctions, name) || isDecimalFunction(name));
+        return isOnTableRoad() && (hasOwn(dateFunctions, name) || isDecimalFunction(name));
     }
 
     // The value of a quantity line, or notQuantity.

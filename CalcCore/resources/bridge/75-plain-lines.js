@@ -10,12 +10,6 @@
     // division by zero, a fractional power of a negative number, arithmetic on other than numbers, a failing call),
     // is left to the library, so that its answers and messages stay the only ones.
     const notPlain = {};
-    // A number as the library reads one, a name, an operator or text without escapes, after spaces.
-    const plainToken = new RegExp('[ \\t]*(?:(' + numberPattern + ')'
-        + '|([A-Za-z_][A-Za-z0-9_]*)|([-+*/^(),])|"([^"\\\\\\n]*)")', 'y');
-    // Words the library reads as operators or constants.
-    const reservedWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not', 'true', 'false', 'null', 'undefined',
-        'NaN', 'Infinity']);
 
     // The tree of a plain line, or null.
     function plainTree(expression) {
@@ -193,7 +187,7 @@
     // The value of a line: worked out here when it is plain, through the units when it is a quantity line, else by
     // the library's parser; on the unit table, only the first two.
     function run(written, scope) {
-        listCounts = [];
+        clearListCounts();
         const expression = asMeant(checkLength(written));
         const tree = plainTree(expression);
         if (tree) {
@@ -206,7 +200,7 @@
         const quantity = quantityLine(expression, scope);
         if (quantity !== notQuantity)
             return quantity;
-        if (tableRoad)
+        if (isOnTableRoad())
             throw needsLibrary;
         let prepared;
         try {

@@ -8,7 +8,7 @@
 
     // A call the engine stopped ran none of its clean-up; the next one starts from where every call starts.
     function startCall() {
-        tableRoad = false;
+        leaveTableRoad();
         settleDecimals();
     }
 
@@ -18,8 +18,7 @@
 
         // Set once by the engine as it starts: what one line may build, and what all names may hold together.
         setLimits: function (items, heldItems) {
-            maxItems = Number(items);
-            maxHeldItems = Number(heldItems);
+            setLimits(Number(items), Number(heldItems));
             return '{}';
         },
 
@@ -51,12 +50,14 @@
                 if (math.isResultSet(value))
                     value = value.entries[value.entries.length - 1];
                 scope.set(name, value);
-                textHeld = textHeld || keepsText(expression, value);
+                if (!isTextHeld())
+                    holdText(keepsText(expression, value));
                 return reply(answer);
             } catch (error) {
                 // A failed line leaves no stale value behind for the lines that read it.
                 scope.delete(name);
-                textHeld = textHeld || keepsText(expression, undefined);
+                if (!isTextHeld())
+                    holdText(keepsText(expression, undefined));
                 return errorReply(error);
             }
         },
@@ -68,7 +69,7 @@
 
         reset: function () {
             scope.clear();
-            textHeld = false;
+            holdText(false);
             return '{}';
         },
 
