@@ -1,11 +1,6 @@
-// Opening of bridge.js (the build joins these parts in name order): the shared scope, math.js, the variables.
-// The notebook's side of the expression evaluator. Defines the global object `calc`, whose methods take texts and
-// answer JSON text:
-//   evaluate(expression), assign(name, expression)  -> {"ok": {"kind": ...}} | {"error": message} | {}
-//   remove(name), reset(), setRates(payload), setClock(ms | null, zone | null)
-//   refs(expression)                                -> ["name", ...] | null
-// math.js runs in BigNumber mode so that decimal sums stay exact ("0.1 + 0.2" is 0.3).
-var calc = (function () {
+// The library: math.js in BigNumber mode, so that decimal sums stay exact ("0.1 + 0.2" is 0.3), loaded when a line
+// first needs it; until then `math` stands in for it.
+bridgeUnits.define('library', function () {
     'use strict';
 
     const precision = 64;
@@ -84,3 +79,6 @@ var calc = (function () {
         }
         return loaded;
     }
+
+    return { precision, BigNumber, math, standInWith, isLibraryBigNumber, whenLoaded, isLibraryLoaded, loadLibrary };
+});

@@ -1,4 +1,6 @@
-// Messages: failures the user reads as they are, and library errors put in plain words.
+// Messages: failures the user reads as they are.
+bridgeUnits.define('messages', function () {
+    'use strict';
 
     // ---------------------------------------------------------------- messages
 
@@ -12,3 +14,6 @@
     function fail(message) {
         throw new Failure(message);
     }
+
+    return { Failure, fail };
+});

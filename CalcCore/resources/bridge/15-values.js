@@ -1,5 +1,9 @@
 // Values: what every area asks of numbers and quantities: whether a value is a plain number, its exact decimal, its
 // text, whether it was written as a percentage, and a conversion that says why it can't be made.
+bridgeUnits.define('values', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { fail } = take('messages');
 
     function isPlainNumber(value) {
         return math.isBigNumber(value) || math.isFraction(value) || typeof value === 'number';
@@ -52,3 +56,6 @@
             fail("A plain number can't be converted to " + unitNames(target));
         return math.to(value, target);
     }
+
+    return { isPlainNumber, toBigNumber, decimalText, fixedText, percentValue, isPercentValue, unitNames, convert };
+});

@@ -1,6 +1,11 @@
 // Budget: what one line may build, and what the notebook's names may hold together. The engine stops any call that
 // runs too long; these limits refuse, before it is built, what would take too long or too much memory to build at
 // all ("1:1e8" holds a notebook's memory long before its time is up).
+bridgeUnits.define('budget', function (take) {
+    'use strict';
+    const { BigNumber, math, whenLoaded } = take('library');
+    const { Failure, fail } = take('messages');
+    const { isPlainNumber } = take('values');
 
     // ---------------------------------------------------------------- budget
 
@@ -193,7 +198,7 @@
         let built;
         try {
             built = count(args);
-        } catch (error) {
+        } catch {
             built = 0;
         }
         checkCount(built);
@@ -353,3 +358,7 @@
         }
         return cutText(text);
     }
+
+    return { overBudgetMessage, setLimits, settleDecimals, checkLength, itemCount, broadcastCount, checkBuild, scope,
+        clearListCounts, beginList, countItem, endList, cutText, listText };
+});

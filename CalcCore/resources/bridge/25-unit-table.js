@@ -1,4 +1,9 @@
 // The unit table: units and currencies worked out on decimal.js alone, before the library is loaded.
+bridgeUnits.define('unit-table', function (take) {
+    'use strict';
+    const { precision, BigNumber, standInWith, isLibraryBigNumber, whenLoaded, isLibraryLoaded,
+        loadLibrary } = take('library');
+    const { scope } = take('budget');
 
     // ---------------------------------------------------------------- the unit table
 
@@ -39,7 +44,7 @@
             tableRoad = true;
             try {
                 return work();
-            } catch (error) {
+            } catch {
                 if (systemBefore === null)
                     table = null;
                 else
@@ -689,3 +694,8 @@
 
     standInWith({ isUnit: isTableUnit, isRunning: isOnTableRoad, members: tableMath, needsLibrary: needsLibrary });
     whenLoaded(handOverToLibrary);
+
+    return { needsLibrary, tableData, onTableElseLibrary, isOnTableRoad, leaveTableRoad, hasOwn, builtTable,
+        isTableBigNumber, nearlyEqual, isTableUnit, currenciesOnTable, defineLibraryCurrency, defineTableCurrency,
+        removeTableCurrency };
+});

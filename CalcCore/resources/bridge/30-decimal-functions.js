@@ -1,5 +1,10 @@
 // Functions and constants: those of the library that are decimal.js's own, answered on decimal.js alone before it
 // loads.
+bridgeUnits.define('decimal-functions', function (take) {
+    'use strict';
+    const { BigNumber } = take('library');
+    const { needsLibrary, tableData, isOnTableRoad, hasOwn, builtTable, isTableBigNumber, nearlyEqual,
+        isTableUnit } = take('unit-table');
 
     // ---------------------------------------------------------------- functions and constants on the table
 
@@ -148,3 +153,6 @@
             constantValues.set(name, new BigNumber(tableData.constants[name]));
         return constantValues.get(name);
     }
+
+    return { isDecimalFunction, decimalCall, tableConstant };
+});

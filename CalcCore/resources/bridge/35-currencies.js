@@ -1,4 +1,8 @@
 // Currencies: the codes priced by the rates, their units and their fraction digits.
+bridgeUnits.define('currencies', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { currenciesOnTable, defineLibraryCurrency, defineTableCurrency, removeTableCurrency } = take('unit-table');
 
     // ---------------------------------------------------------------- currencies
 
@@ -50,7 +54,7 @@
             try {
                 digits = new Intl.NumberFormat('en', { style: 'currency', currency: code })
                     .resolvedOptions().maximumFractionDigits;
-            } catch (error) {
+            } catch {
                 digits = 2;
             }
             minorDigitsCache.set(code, digits);
@@ -148,3 +152,7 @@
         }));
         cryptoCodes.forEach(function (code) { knownCurrencyCodes.add(code); });
     }
+
+    return { currencies, knownCurrencyCodes, isTextHeld, holdText, unknownName, minorDigits, isUnitName, isCurrencyUnit,
+        defineCurrenciesFor, applyRates };
+});

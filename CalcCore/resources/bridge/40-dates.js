@@ -1,4 +1,10 @@
 // Clock, zones and dates: the notebook's clock, wall times in zones, and date arithmetic and functions.
+bridgeUnits.define('dates', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { fail } = take('messages');
+    const { isPlainNumber, toBigNumber, convert } = take('values');
+    const { isUnitName } = take('currencies');
 
     // ---------------------------------------------------------------- clock, zones and dates
 
@@ -39,7 +45,7 @@
         try {
             wallFormat(zone);
             return true;
-        } catch (error) {
+        } catch {
             return false;
         }
     }
@@ -313,3 +319,6 @@
             fail("A date can't be subtracted from a time");
         return isDate(left) ? shiftDate(left, right, sign) : shiftDate(right, left, sign);
     }
+
+    return { clock, isZone, isDate, wholeNumber, checkArity, dayCountDate, dateFunctions, dateArithmetic };
+});

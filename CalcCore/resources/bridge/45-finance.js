@@ -1,4 +1,11 @@
 // Finance: loan, saving and growth functions and their series.
+bridgeUnits.define('finance', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { fail } = take('messages');
+    const { isPlainNumber, toBigNumber, fixedText, isPercentValue } = take('values');
+    const { minorDigits, isCurrencyUnit } = take('currencies');
+    const { wholeNumber, checkArity } = take('dates');
 
     // ---------------------------------------------------------------- finance
 
@@ -194,3 +201,6 @@
             });
         },
     };
+
+    return { financeFunctions };
+});

@@ -1,4 +1,12 @@
 // Operators: sums, divisions and conversions that check what they are given, and the named functions.
+bridgeUnits.define('operators', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { fail } = take('messages');
+    const { isPlainNumber, unitNames, convert } = take('values');
+    const { broadcastCount, checkBuild } = take('budget');
+    const { dateFunctions, dateArithmetic } = take('dates');
+    const { financeFunctions } = take('finance');
 
     // ---------------------------------------------------------------- operators
 
@@ -106,3 +114,6 @@
     // The notebook's own functions, called by name from rewritten lines.
     const functions = Object.assign({ min: summary('min'), max: summary('max'), median: summary('median') },
         dateFunctions, financeFunctions);
+
+    return { withoutResidue, operators, operatorFunctions, functions };
+});

@@ -1,4 +1,8 @@
 // Compound quantities: quantities written side by side ("3 ft 4 in", "2 hours 30 minute") read as their sum.
+bridgeUnits.define('compound-quantities', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { currencies, knownCurrencyCodes, isUnitName } = take('currencies');
 
     // ---------------------------------------------------------------- compound quantities
 
@@ -130,3 +134,6 @@
             };
         }
     }
+
+    return { quotedOrComment, plainToken, reservedWords, lineTokens, withCompoundsAsSums };
+});

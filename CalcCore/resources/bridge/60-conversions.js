@@ -1,5 +1,9 @@
 // Conversions: a trailing "in" after a product or a quotient, read as the conversion a person means; the inch to a
 // power; and the line as a person means it, which every road reads.
+bridgeUnits.define('conversions', function (take) {
+    'use strict';
+    const { knownCurrencyCodes, isUnitName } = take('currencies');
+    const { reservedWords, lineTokens, withCompoundsAsSums } = take('compound-quantities');
 
     // ---------------------------------------------------------------- "in" as a conversion
 
@@ -54,3 +58,6 @@
     function asMeant(expression) {
         return withConversionsAsMeant(withCompoundsAsSums(withInchPowers(expression)));
     }
+
+    return { asMeant };
+});

@@ -1,4 +1,14 @@
 // Parsing: reading an expression into the tree that is evaluated, with units in their places.
+bridgeUnits.define('parsing', function (take) {
+    'use strict';
+    const { math } = take('library');
+    const { fail } = take('messages');
+    const { percentValue } = take('values');
+    const { itemCount, beginList, countItem, endList } = take('budget');
+    const { knownCurrencyCodes, isUnitName, defineCurrenciesFor } = take('currencies');
+    const { isDate, dayCountDate } = take('dates');
+    const { operators, operatorFunctions, functions } = take('operators');
+    const { quotedOrComment } = take('compound-quantities');
 
     // ---------------------------------------------------------------- parsing
 
@@ -279,3 +289,6 @@
 
         return rewrite(root).compile();
     }
+
+    return { classifySymbols, isSumLink, sumChain, chainFunction, parse, prepare };
+});

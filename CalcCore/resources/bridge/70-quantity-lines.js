@@ -1,4 +1,14 @@
 // Quantity lines: conversions and sums of quantities worked out through the library's units, without its parser.
+bridgeUnits.define('quantity-lines', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { isOnTableRoad, hasOwn } = take('unit-table');
+    const { isDecimalFunction, decimalCall, tableConstant } = take('decimal-functions');
+    const { isUnitName, defineCurrenciesFor } = take('currencies');
+    const { dayCountDate, dateFunctions } = take('dates');
+    const { operators, operatorFunctions } = take('operators');
+    const { plainToken } = take('compound-quantities');
+    const { classifySymbols, isSumLink, sumChain, chainFunction } = take('parsing');
 
     // ---------------------------------------------------------------- quantity lines
 
@@ -193,7 +203,7 @@
         try {
             const tree = conversion();
             return position === tokens.length ? tree : null;
-        } catch (error) {
+        } catch {
             // Thrown on purpose, or a line nested past the stack: either way the parser's to read.
             return null;
         }
@@ -264,7 +274,10 @@
         try {
             defineCurrenciesFor(expression);
             return quantityValue(tree, scope);
-        } catch (error) {
+        } catch {
             return notQuantity;
         }
     }
+
+    return { notQuantity, quantityTree, quantityLine };
+});

@@ -1,4 +1,16 @@
 // Plain lines: simple sums worked out without the library's parser, which is slow to start.
+bridgeUnits.define('plain-lines', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { checkLength, clearListCounts } = take('budget');
+    const { needsLibrary, isOnTableRoad } = take('unit-table');
+    const { isDecimalFunction, decimalCall, tableConstant } = take('decimal-functions');
+    const { dateFunctions } = take('dates');
+    const { withoutResidue } = take('operators');
+    const { plainToken, reservedWords } = take('compound-quantities');
+    const { asMeant } = take('conversions');
+    const { parse, prepare } = take('parsing');
+    const { notQuantity, quantityLine } = take('quantity-lines');
 
     // ---------------------------------------------------------------- plain lines
 
@@ -99,7 +111,7 @@
             // Tokens left over are values side by side ("2(3)", "2 x"): a product the library reads by rules of its
             // own.
             return position === tokens.length ? tree : null;
-        } catch (error) {
+        } catch {
             return null;
         }
     }
@@ -193,7 +205,7 @@
         if (tree) {
             try {
                 return plainValue(tree, scope);
-            } catch (error) {
+            } catch {
                 // Left to the library.
             }
         }
@@ -214,3 +226,6 @@
         }
         return prepared.evaluate(scope);
     }
+
+    return { plainTree, plainNames, run };
+});

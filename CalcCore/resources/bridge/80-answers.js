@@ -1,4 +1,12 @@
-// Answers: values turned into the JSON replies the engine reads.
+// Answers: values turned into the JSON replies the engine reads, and library errors put in plain words.
+bridgeUnits.define('answers', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { Failure, fail } = take('messages');
+    const { isPlainNumber, toBigNumber, decimalText, fixedText, unitNames } = take('values');
+    const { cutText, listText } = take('budget');
+    const { unknownName, minorDigits, isCurrencyUnit } = take('currencies');
+    const { isDate } = take('dates');
 
     // ---------------------------------------------------------------- answers
 
@@ -172,3 +180,6 @@
         return expression.indexOf('=') !== -1 || value === undefined
             || !(isPlainNumber(value) || math.isUnit(value) || isDate(value));
     }
+
+    return { answerFor, reply, errorReply, keepsText };
+});

@@ -1,4 +1,20 @@
-// The bridge: the object `calc` and the methods the engine calls.
+// The bridge: the notebook's side of the expression evaluator. Defines the global object `calc`, whose methods take
+// texts and answer JSON text:
+//   evaluate(expression), assign(name, expression)  -> {"ok": {"kind": ...}} | {"error": message} | {}
+//   remove(name), reset(), setRates(payload), setClock(ms | null, zone | null)
+//   refs(expression)                                -> ["name", ...] | null
+bridgeUnits.define('bridge', function (take) {
+    'use strict';
+    const { math, loadLibrary } = take('library');
+    const { overBudgetMessage, setLimits, settleDecimals, checkLength, scope } = take('budget');
+    const { onTableElseLibrary, leaveTableRoad } = take('unit-table');
+    const { isTextHeld, holdText, applyRates } = take('currencies');
+    const { clock, isZone } = take('dates');
+    const { asMeant } = take('conversions');
+    const { classifySymbols, parse } = take('parsing');
+    const { quantityTree } = take('quantity-lines');
+    const { plainTree, plainNames, run } = take('plain-lines');
+    const { answerFor, reply, errorReply, keepsText } = take('answers');
 
     // ---------------------------------------------------------------- the bridge
 
@@ -12,7 +28,7 @@
         settleDecimals();
     }
 
-    return {
+    globalThis.calc = {
         // Read once by the engine, which shows it for a call it had to stop.
         overBudgetMessage: overBudgetMessage,
 
@@ -79,7 +95,7 @@
             try {
                 expression = checkLength(String(expression));
                 return String(plainTree(expression) !== null || quantityTree(expression) !== null);
-            } catch (error) {
+            } catch {
                 return 'false';
             }
         },
@@ -95,7 +111,7 @@
                         : classifySymbols(quantityTree(meant) || parse(meant)).variables;
                     return Array.from(new Set(names));
                 }));
-            } catch (error) {
+            } catch {
                 return 'null';
             }
         },
@@ -104,7 +120,7 @@
             startCall();
             try {
                 applyRates(String(payload));
-            } catch (error) {
+            } catch {
                 // Unreadable rates leave the ones in use.
             }
             return '{}';
@@ -116,3 +132,4 @@
             return '{}';
         },
     };
+});
