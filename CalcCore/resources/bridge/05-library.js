@@ -18,14 +18,15 @@ bridgeUnits.define('library', function () {
 
     // Until the library is loaded, `math` stands in for it: the type tests answer without it (before it, no value of
     // its types exists; a quantity is one of the unit table's), a line on the unit table gets the table's stand-in,
-    // and anything else loads the library. After that `math` hands every name on to the library itself.
+    // and anything else loads the library. The stand-in is `math`'s prototype until then, the library after: every
+    // unit keeps the one `math` it took, and once the library is loaded, reads it as directly as the library itself.
     let loaded = null;
     // The unit table's side of the stand-in, given by the table as it is defined: its quantity test, whether a line
     // runs on it, its members and what it throws for any other.
     let tableStandIn = { isUnit: function () { return false; }, isRunning: function () { return false; }, members: {},
         needsLibrary: null };
-    const math = new Proxy({}, {
-        get: function (standIn, name) {
+    const standIn = new Proxy({}, {
+        get: function (target, name) {
             if (loaded !== null)
                 return loaded[name];
             if (name === 'isBigNumber')
@@ -42,6 +43,7 @@ bridgeUnits.define('library', function () {
             return loadLibrary()[name];
         },
     });
+    const math = Object.create(standIn);
 
     function standInWith(unitTable) {
         tableStandIn = unitTable;
@@ -75,6 +77,7 @@ bridgeUnits.define('library', function () {
             if (!globalThis.math)
                 globalThis.loadMathScript();
             loaded = globalThis.math.create({ number: 'BigNumber', precision: precision });
+            Object.setPrototypeOf(math, loaded);
             onLoad.forEach(function (step) { step(loaded); });
         }
         return loaded;
