@@ -23,12 +23,7 @@ module.exports = [
         languageOptions: {
             ecmaVersion: 2022,
             sourceType: 'script',
-            globals: {
-                ...engineGlobals,
-                // Standard built-ins of the engine that the parts use.
-                globalThis: 'readonly', Proxy: 'readonly', Map: 'readonly', Set: 'readonly', WeakSet: 'readonly',
-                Intl: 'readonly',
-            },
+            globals: engineGlobals,
         },
         rules,
     },

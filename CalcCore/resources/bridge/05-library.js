@@ -27,8 +27,6 @@ bridgeUnits.define('library', function () {
         needsLibrary: null };
     const standIn = new Proxy({}, {
         get: function (target, name) {
-            if (loaded !== null)
-                return loaded[name];
             if (name === 'isBigNumber')
                 return isLibraryBigNumber;
             if (name === 'isUnit')
