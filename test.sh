@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layers, that visible texts go through tr(), the format and the bridge script,
-# builds, runs every test headless and every benchmark once. Exits non-zero on any failure; says how long each part
-# took.
+# Installs what is missing, checks the layers, that visible texts go through tr() and the format, builds (which lints
+# the bridge script), runs every test headless and every benchmark once. Exits non-zero on any failure; says how long
+# each part took.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,7 +19,6 @@ part "the visible text check" tools/check-visible-text.sh
 part "the format check" tools/check-format.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 part "the build" cmake --build build -j"$(nproc)"
-part "the bridge script check" tools/check-bridge-script.sh build/share/numbrook/bridge.js
 export QT_QPA_PLATFORM=offscreen
 part "the tests" ctest --test-dir build --output-on-failure -j"$(nproc)"
 part "the benchmarks' smoke run" tools/bench-smoke.sh build

@@ -1,7 +1,7 @@
 // Writes the unit table of the pinned math.js, which the bridge uses to answer unit lines without loading the
 // library:
-//   node write-unit-table.js math.js 00-prelude.js unit-table.js
-// The library is set up as the bridge sets it up (BigNumber, at the precision that 00-prelude.js gives), so values
+//   node write-unit-table.js math.js 05-library.js unit-table.js
+// The library is set up as the bridge sets it up (BigNumber, at the precision that 05-library.js gives), so values
 // it works out itself (the angles, pi) come out to the same digits, and every value is written so that the bridge
 // reads back exactly the library's number.
 'use strict';
@@ -11,11 +11,11 @@ const path = require('path');
 
 const [mathFile, preludeFile, outputFile] = process.argv.slice(2);
 if (!outputFile) {
-    console.error('usage: node write-unit-table.js math.js 00-prelude.js unit-table.js');
+    console.error('usage: node write-unit-table.js math.js 05-library.js unit-table.js');
     process.exit(2);
 }
 
-const precisionMatch = /var precision = (\d+);/.exec(fs.readFileSync(preludeFile, 'utf8'));
+const precisionMatch = /const precision = (\d+);/.exec(fs.readFileSync(preludeFile, 'utf8'));
 if (!precisionMatch) {
     console.error(preludeFile + ' sets no precision');
     process.exit(1);

@@ -31,7 +31,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The engine's copies of math.js and decimal.js come from the npm packages pinned in package-lock.json.
-if [ ! -f node_modules/mathjs/lib/browser/math.js ] || [ ! -f node_modules/decimal.js/decimal.js ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+# The engine's copies of math.js and decimal.js, and the linter of the bridge script, come from the npm packages
+# pinned in package-lock.json.
+if [ ! -f node_modules/mathjs/lib/browser/math.js ] || [ ! -f node_modules/decimal.js/decimal.js ] \
+    || [ ! -f node_modules/eslint/bin/eslint.js ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
     npm ci --no-audit --no-fund
 fi

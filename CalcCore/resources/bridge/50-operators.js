@@ -1,4 +1,12 @@
 // Operators: sums, divisions and conversions that check what they are given, and the named functions.
+bridgeUnits.define('operators', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { fail } = take('messages');
+    const { isPlainNumber, unitNames, convert } = take('values');
+    const { broadcastCount, checkBuild } = take('budget');
+    const { dateFunctions, dateArithmetic } = take('dates');
+    const { financeFunctions } = take('finance');
 
     // ---------------------------------------------------------------- operators
 
@@ -15,27 +23,19 @@
         return false;
     }
 
-    function unitNames(unit) {
-        return unit.formatUnits();
-    }
-
     function checkSameKind(left, right) {
         if (math.isUnit(left) && math.isUnit(right) && !left.equalBase(right))
             fail("Can't convert " + unitNames(right) + ' to ' + unitNames(left));
         if (math.isUnit(left) !== math.isUnit(right) && (isPlainNumber(left) || isPlainNumber(right))) {
-            var unit = math.isUnit(left) ? left : right;
+            const unit = math.isUnit(left) ? left : right;
             fail("Can't mix a plain number with " + unitNames(unit));
         }
-    }
-
-    function isPlainNumber(value) {
-        return math.isBigNumber(value) || math.isFraction(value) || typeof value === 'number';
     }
 
     // Values carry 64 significant digits, the last of them guard digits. Where a sum cancels ("1 - 1/3 - 1/3 - 1/3")
     // nothing but those is left (1e-64 where the answer is 0): what a sum leaves below the 60th digit of its larger
     // operand is that error, and the sum is zero.
-    var residueScale = new BigNumber('1e-60');
+    const residueScale = new BigNumber('1e-60');
 
     function magnitude(value) {
         if (math.isBigNumber(value))
@@ -46,23 +46,23 @@
     }
 
     function withoutResidue(sum, left, right) {
-        var size = magnitude(sum);
-        var leftSize = magnitude(left);
-        var rightSize = magnitude(right);
+        const size = magnitude(sum);
+        const leftSize = magnitude(left);
+        const rightSize = magnitude(right);
         if (size === null || leftSize === null || rightSize === null || size.isZero())
             return sum;
         if (!size.lt(BigNumber.max(leftSize, rightSize).times(residueScale)))
             return sum;
         if (math.isBigNumber(sum))
             return sum.minus(sum);
-        var zero = sum.clone();
+        const zero = sum.clone();
         zero.value = sum.value.minus(sum.value);
         return zero;
     }
 
-    var operators = {
+    const operators = {
         calcAdd: function (left, right) {
-            var date = dateArithmetic(left, right, 1);
+            const date = dateArithmetic(left, right, 1);
             if (date)
                 return date;
             checkSameKind(left, right);
@@ -70,7 +70,7 @@
             return withoutResidue(math.add(left, right), left, right);
         },
         calcSubtract: function (left, right) {
-            var date = dateArithmetic(left, right, -1);
+            const date = dateArithmetic(left, right, -1);
             if (date)
                 return date;
             checkSameKind(left, right);
@@ -82,24 +82,18 @@
                 fail('Division by zero');
             return math.divide(left, right);
         },
-        calcTo: function (value, target) {
-            if (math.isUnit(target) && math.isUnit(value) && !value.equalBase(target))
-                fail("Can't convert " + unitNames(value) + ' to ' + unitNames(target));
-            if (math.isUnit(target) && isPlainNumber(value))
-                fail("A plain number can't be converted to " + unitNames(target));
-            return math.to(value, target);
-        },
+        calcTo: convert,
     };
-    var operatorFunctions = { add: 'calcAdd', subtract: 'calcSubtract', divide: 'calcDivide', to: 'calcTo' };
+    const operatorFunctions = { add: 'calcAdd', subtract: 'calcSubtract', divide: 'calcDivide', to: 'calcTo' };
 
     // min, max and median of numbers, or of quantities of one kind answered in the first value's unit (mixed
     // currencies answer in the first currency, as sums do).
     function summary(name) {
         return function () {
-            var args = Array.prototype.slice.call(arguments);
+            const args = Array.prototype.slice.call(arguments);
             if (args.length === 0)
                 fail(name + '() needs at least one value');
-            var first = args[0];
+            const first = args[0];
             if (args.length === 1 && (math.isMatrix(first) || Array.isArray(first)))
                 return math[name](first);
             args.forEach(function (arg) {
@@ -112,11 +106,14 @@
                     fail(name + '() takes numbers or quantities');
                 }
             });
-            var result = math[name].apply(null, args);
+            const result = math[name].apply(null, args);
             return math.isUnit(first) && first.value !== null ? result.to(unitNames(first)) : result;
         };
     }
 
     // The notebook's own functions, called by name from rewritten lines.
-    var functions = Object.assign({ min: summary('min'), max: summary('max'), median: summary('median') },
+    const functions = Object.assign({ min: summary('min'), max: summary('max'), median: summary('median') },
         dateFunctions, financeFunctions);
+
+    return { withoutResidue, operators, operatorFunctions, functions };
+});

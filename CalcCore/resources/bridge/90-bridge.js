@@ -1,4 +1,20 @@
-// The bridge: the object `calc` and the methods the engine calls.
+// The bridge: the notebook's side of the expression evaluator. Defines the global object `calc`, whose methods take
+// texts and answer JSON text:
+//   evaluate(expression), assign(name, expression)  -> {"ok": {"kind": ...}} | {"error": message} | {}
+//   remove(name), reset(), setRates(payload), setClock(ms | null, zone | null)
+//   refs(expression)                                -> ["name", ...] | null
+bridgeUnits.define('bridge', function (take) {
+    'use strict';
+    const { math, loadLibrary } = take('library');
+    const { overBudgetMessage, setLimits, settleDecimals, checkLength, scope } = take('budget');
+    const { onTableElseLibrary, leaveTableRoad } = take('unit-table');
+    const { isTextHeld, holdText, applyRates } = take('currencies');
+    const { clock, isZone } = take('dates');
+    const { asMeant } = take('conversions');
+    const { classifySymbols, parse } = take('parsing');
+    const { quantityTree } = take('quantity-lines');
+    const { plainTree, plainNames, run } = take('plain-lines');
+    const { answerFor, reply, errorReply, keepsText } = take('answers');
 
     // ---------------------------------------------------------------- the bridge
 
@@ -8,18 +24,17 @@
 
     // A call the engine stopped ran none of its clean-up; the next one starts from where every call starts.
     function startCall() {
-        tableRoad = false;
+        leaveTableRoad();
         settleDecimals();
     }
 
-    return {
+    globalThis.calc = {
         // Read once by the engine, which shows it for a call it had to stop.
         overBudgetMessage: overBudgetMessage,
 
         // Set once by the engine as it starts: what one line may build, and what all names may hold together.
         setLimits: function (items, heldItems) {
-            maxItems = Number(items);
-            maxHeldItems = Number(heldItems);
+            setLimits(Number(items), Number(heldItems));
             return '{}';
         },
 
@@ -41,22 +56,24 @@
             name = String(name);
             expression = String(expression);
             try {
-                var outcome = onTableElseLibrary(function () {
-                    var value = run(expression, scope);
+                const outcome = onTableElseLibrary(function () {
+                    const value = run(expression, scope);
                     return { value: value, answer: answerFor(value) };
                 });
-                var value = outcome.value;
-                var answer = outcome.answer;
+                let value = outcome.value;
+                const answer = outcome.answer;
                 // Of several statements, the name takes the last one's value, as the answer does.
                 if (math.isResultSet(value))
                     value = value.entries[value.entries.length - 1];
                 scope.set(name, value);
-                textHeld = textHeld || keepsText(expression, value);
+                if (!isTextHeld())
+                    holdText(keepsText(expression, value));
                 return reply(answer);
             } catch (error) {
                 // A failed line leaves no stale value behind for the lines that read it.
                 scope.delete(name);
-                textHeld = textHeld || keepsText(expression, undefined);
+                if (!isTextHeld())
+                    holdText(keepsText(expression, undefined));
                 return errorReply(error);
             }
         },
@@ -68,7 +85,7 @@
 
         reset: function () {
             scope.clear();
-            textHeld = false;
+            holdText(false);
             return '{}';
         },
 
@@ -78,23 +95,23 @@
             try {
                 expression = checkLength(String(expression));
                 return String(plainTree(expression) !== null || quantityTree(expression) !== null);
-            } catch (error) {
+            } catch {
                 return 'false';
             }
         },
 
         refs: function (expression) {
             startCall();
-            var written = String(expression);
+            const written = String(expression);
             try {
                 return JSON.stringify(onTableElseLibrary(function () {
-                    var meant = asMeant(checkLength(written));
-                    var tree = plainTree(meant);
-                    var names = tree ? plainNames(tree)
+                    const meant = asMeant(checkLength(written));
+                    const tree = plainTree(meant);
+                    const names = tree ? plainNames(tree)
                         : classifySymbols(quantityTree(meant) || parse(meant)).variables;
                     return Array.from(new Set(names));
                 }));
-            } catch (error) {
+            } catch {
                 return 'null';
             }
         },
@@ -103,7 +120,7 @@
             startCall();
             try {
                 applyRates(String(payload));
-            } catch (error) {
+            } catch {
                 // Unreadable rates leave the ones in use.
             }
             return '{}';
@@ -115,3 +132,4 @@
             return '{}';
         },
     };
+});

@@ -1,5 +1,9 @@
 // Conversions: a trailing "in" after a product or a quotient, read as the conversion a person means; the inch to a
 // power; and the line as a person means it, which every road reads.
+bridgeUnits.define('conversions', function (take) {
+    'use strict';
+    const { knownCurrencyCodes, isUnitName } = take('currencies');
+    const { reservedWords, lineTokens, withCompoundsAsSums } = take('compound-quantities');
 
     // ---------------------------------------------------------------- "in" as a conversion
 
@@ -14,8 +18,8 @@
     //   1 hour / 3 in minutes                10 / 2 in^2                          (a power of the inch)
     //   rent / 12 in EUR, x * -2 in km / h   2 * 3 in in cm                       (the second "in" converts)
     //                                        6 / 2 in foo                         (foo is no unit)
-    var unitFactor = '[A-Za-z_]\\w*(?:[ \\t]*\\^[ \\t]*-?\\d+)?';
-    var inAfterProduct = new RegExp('([*/][ \\t]*(?:-[ \\t]*)?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?[ \\t]*)in'
+    const unitFactor = '[A-Za-z_]\\w*(?:[ \\t]*\\^[ \\t]*-?\\d+)?';
+    const inAfterProduct = new RegExp('([*/][ \\t]*(?:-[ \\t]*)?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?[ \\t]*)in'
         + '([ \\t]+(' + unitFactor + '(?:(?:[ \\t]*[*/][ \\t]*|[ \\t]+)' + unitFactor + ')*)[ \\t]*(?:#.*)?)$');
 
     function isTargetName(name) {
@@ -25,7 +29,7 @@
     function withConversionsAsMeant(expression) {
         if (expression.indexOf('in') === -1)
             return expression;
-        var match = inAfterProduct.exec(expression);
+        const match = inAfterProduct.exec(expression);
         if (!match || !match[3].match(/[A-Za-z_]\w*/g).every(isTargetName))
             return expression;
         return expression.slice(0, match.index) + match[1] + 'to' + match[2];
@@ -39,8 +43,8 @@
     function withInchPowers(expression) {
         if (!/in[ \t]*\^/.test(expression))
             return expression;
-        var tokens = lineTokens(expression);
-        var words = tokens.filter(function (token) { return !token.space; });
+        const tokens = lineTokens(expression);
+        const words = tokens.filter(function (token) { return !token.space; });
         words.forEach(function (token, i) {
             if (token.text === 'in' && i > 0 && words[i - 1].number && words[i + 1] && words[i + 1].text === '^')
                 token.text = '(in)';
@@ -54,3 +58,6 @@
     function asMeant(expression) {
         return withConversionsAsMeant(withCompoundsAsSums(withInchPowers(expression)));
     }
+
+    return { asMeant };
+});

@@ -1,28 +1,40 @@
 // Currencies: the codes priced by the rates, their units and their fraction digits.
+bridgeUnits.define('currencies', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { currenciesOnTable, defineLibraryCurrency, defineTableCurrency, removeTableCurrency } = take('unit-table');
 
     // ---------------------------------------------------------------- currencies
 
     // Codes the evaluator prices, filled by setRates, with the units of each per US dollar (USD itself is the base);
     // crypto codes keep 8 fraction digits.
-    var currencies = new Set();
-    var perUSD = new Map();
-    var cryptoCodes = new Set();
+    const currencies = new Set();
+    let perUSD = new Map();
+    let cryptoCodes = new Set();
     // The codes made into units so far. A unit needs the library's unit system, which costs tens of milliseconds to
     // build, and each code a little more; so a code becomes a unit when a line first names it, and stays one (at
     // the rates of the day) while it is priced, for the values that name it.
-    var currencyUnits = new Set();
+    const currencyUnits = new Set();
     // Whether a variable may hold text written in quotes, which may name a code that later lines use without
     // naming it; while one may, every line gets every code.
-    var textHeld = false;
+    let textHeld = false;
     // The codes read as currencies even while unpriced: the ISO codes Intl lists, and the crypto codes that the
     // rates have named (they come with the payload, so the list of them lives with the rates alone).
-    var knownCurrencyCodes = (function () {
-        var codes = new Set();
+    const knownCurrencyCodes = (function () {
+        const codes = new Set();
         if (typeof Intl.supportedValuesOf === 'function')
             Intl.supportedValuesOf('currency').forEach(function (code) { codes.add(code); });
         return codes;
     })();
-    var currencyCodePattern = /^[A-Z][A-Z0-9]{2,7}$/;
+    const currencyCodePattern = /^[A-Z][A-Z0-9]{2,7}$/;
+
+    function isTextHeld() {
+        return textHeld;
+    }
+
+    function holdText(held) {
+        textHeld = held;
+    }
 
     function unknownName(name) {
         if (knownCurrencyCodes.has(name) || currencies.has(name) || /^[A-Z]{3}$/.test(name))
@@ -30,19 +42,19 @@
         return "Unknown name '" + name + "'";
     }
 
-    var minorDigitsCache = new Map();
+    const minorDigitsCache = new Map();
 
     // Fraction digits of an amount: the currency's minor unit as Intl knows it (2 for most, 0 for JPY, 3 for BHD),
     // 8 for crypto-currencies.
     function minorDigits(code) {
         if (cryptoCodes.has(code))
             return 8;
-        var digits = minorDigitsCache.get(code);
+        let digits = minorDigitsCache.get(code);
         if (digits === undefined) {
             try {
                 digits = new Intl.NumberFormat('en', { style: 'currency', currency: code })
                     .resolvedOptions().maximumFractionDigits;
-            } catch (error) {
+            } catch {
                 digits = 2;
             }
             minorDigitsCache.set(code, digits);
@@ -50,10 +62,14 @@
         return digits;
     }
 
+    function isUnitName(name) {
+        return currencies.has(name) || math.Unit.isValuelessUnit(name);
+    }
+
     function isCurrencyUnit(unit) {
         if (!math.isUnit(unit) || unit.units.length !== 1)
             return false;
-        var part = unit.units[0];
+        const part = unit.units[0];
         return part.power === 1 && part.prefix.name === '' && currencies.has(part.unit.name);
     }
 
@@ -69,23 +85,15 @@
         }
     }
 
-    // On the unit table until the library is loaded, which then makes the same currencies again.
     function makeCurrency(code, rate) {
-        if (!libraryLoaded && tableData !== null)
+        if (currenciesOnTable())
             defineTableCurrency(code, rate);
         else
             defineLibraryCurrency(math, code, rate);
     }
 
-    function defineLibraryCurrency(library, code, rate) {
-        if (code === 'USD')
-            library.createUnit('USD');
-        else
-            library.createUnit(code, { definition: library.unit(new BigNumber(1).div(rate), 'USD') }, { override: true });
-    }
-
     function removeCurrency(code) {
-        if (!libraryLoaded && tableData !== null)
+        if (currenciesOnTable())
             removeTableCurrency(code);
         else
             math.Unit.deleteUnit(code);
@@ -96,7 +104,7 @@
     // but time). Text written with escapes, or cut up and joined, can make a code that the line doesn't spell out,
     // so such a line gets every code.
     function defineCurrenciesFor(expression) {
-        var every = textHeld || /\\|\[|concat|print|subset/.test(expression);
+        const every = textHeld || /\\|\[|concat|print|subset/.test(expression);
         currencies.forEach(function (code) {
             if (!currencyUnits.has(code) && (every || expression.indexOf(code) !== -1))
                 defineCurrency(code);
@@ -106,31 +114,32 @@
     // Every code of the payload is priced through the base unit USD; units made before take the new rates, and
     // the units of codes that are gone are removed until a payload prices them again.
     function applyRates(payload) {
-        var parsed = JSON.parse(payload);
+        const parsed = JSON.parse(payload);
         if (!parsed || typeof parsed.perUSD !== 'object' || parsed.perUSD === null)
             return;
         // JSON.parse would pass the rates through binary floating point; read their digits from the text instead.
-        var digits = new Map();
-        var pair = /"([^"\\]*)"\s*:\s*(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)/g;
-        var match;
+        const digits = new Map();
+        const pair = /"([^"\\]*)"\s*:\s*(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)/g;
+        let match;
         while ((match = pair.exec(payload)) !== null) {
             if (Object.prototype.hasOwnProperty.call(parsed.perUSD, match[1]))
                 digits.set(match[1], match[2]);
         }
 
-        var rates = new Map();
-        var next = new Set(['USD']);
+        const rates = new Map();
+        const next = new Set(['USD']);
         digits.forEach(function (text, code) {
             if (code === 'USD' || !currencyCodePattern.test(code))
                 return;
-            var rate = new BigNumber(text);
+            const rate = new BigNumber(text);
             if (!rate.isFinite() || !rate.isPositive() || rate.isZero())
                 return;
             rates.set(code, rate);
             next.add(code);
         });
-        var before = currencies;
-        currencies = next;
+        const before = new Set(currencies);
+        currencies.clear();
+        next.forEach(function (code) { currencies.add(code); });
         perUSD = rates;
         currencyUnits.forEach(function (code) {
             if (next.has(code))
@@ -143,3 +152,7 @@
         }));
         cryptoCodes.forEach(function (code) { knownCurrencyCodes.add(code); });
     }
+
+    return { currencies, knownCurrencyCodes, isTextHeld, holdText, unknownName, minorDigits, isUnitName, isCurrencyUnit,
+        defineCurrenciesFor, applyRates };
+});

@@ -1,16 +1,21 @@
 // Functions and constants: those of the library that are decimal.js's own, answered on decimal.js alone before it
 // loads.
+bridgeUnits.define('decimal-functions', function (take) {
+    'use strict';
+    const { BigNumber } = take('library');
+    const { needsLibrary, tableData, isOnTableRoad, hasOwn, builtTable, isTableBigNumber, nearlyEqual,
+        isTableUnit } = take('unit-table');
 
     // ---------------------------------------------------------------- functions and constants on the table
 
     // Each function is the library's for BigNumbers, step for step (its corrections of round-off included); any
     // other argument, and an answer the library would give as a complex number, is the library's.
-    var plainDecimal = globalThis.Decimal;
+    const plainDecimal = globalThis.Decimal;
 
     function bigArguments(args, counts) {
         if (counts.indexOf(args.length) === -1)
             throw needsLibrary;
-        for (var i = 0; i < args.length; i++) {
+        for (let i = 0; i < args.length; i++) {
             if (!isTableBigNumber(args[i]))
                 throw needsLibrary;
         }
@@ -29,25 +34,25 @@
     }
 
     function roundBig(x) {
-        var nearby = new BigNumber(x).toDecimalPlaces(toleranceDecimals());
+        const nearby = new BigNumber(x).toDecimalPlaces(toleranceDecimals());
         return (nearlyEqual(x, nearby) ? nearby : x).toDecimalPlaces(0);
     }
 
     function roundBigTo(x, decimals) {
         if (!decimals.isInteger())
             throw needsLibrary;
-        var tolerance = toleranceDecimals();
+        const tolerance = toleranceDecimals();
         if (decimals >= tolerance)
             return x.toDecimalPlaces(decimals.toNumber());
-        var nearby = x.toDecimalPlaces(tolerance);
+        const nearby = x.toDecimalPlaces(tolerance);
         return (nearlyEqual(x, nearby) ? nearby : x).toDecimalPlaces(decimals.toNumber());
     }
 
     // floor and ceil take a result within the tolerance of the rounded one for it.
     function towardsWhole(step) {
         return function (x) {
-            var whole = step(x);
-            var rounded = roundBig(x);
+            const whole = step(x);
+            const rounded = roundBig(x);
             if (whole.eq(rounded))
                 return whole;
             if (nearlyEqual(x, rounded) && !nearlyEqual(x, whole))
@@ -56,23 +61,23 @@
         };
     }
 
-    var floorBig = towardsWhole(function (x) { return x.floor(); });
-    var ceilBig = towardsWhole(function (x) { return x.ceil(); });
+    const floorBig = towardsWhole(function (x) { return x.floor(); });
+    const ceilBig = towardsWhole(function (x) { return x.ceil(); });
 
     // With a number of decimals, through a power of ten that the library works out in decimal.js's own precision.
     function atDecimals(whole) {
         return function (x, decimals) {
-            var shift = new plainDecimal(10).pow(decimals);
+            const shift = new plainDecimal(10).pow(decimals);
             return whole(x.mul(shift)).div(shift);
         };
     }
 
-    var floorBigTo = atDecimals(floorBig);
-    var ceilBigTo = atDecimals(ceilBig);
+    const floorBigTo = atDecimals(floorBig);
+    const ceilBigTo = atDecimals(ceilBig);
 
     function oneOrTwo(one, two) {
         return function () {
-            var args = bigArguments(arguments, [1, 2]);
+            const args = bigArguments(arguments, [1, 2]);
             return args.length === 1 ? one(args[0]) : two(args[0], args[1]);
         };
     }
@@ -99,7 +104,7 @@
         return realOnly(x).ln();
     }
 
-    var decimalFunctions = {
+    const decimalFunctions = {
         sqrt: oneBig(function (x) { return realOnly(x).sqrt(); }),
         cbrt: oneBig(function (x) { return x.cbrt(); }),
         abs: oneBig(function (x) { return x.abs(); }),
@@ -132,19 +137,22 @@
 
     // A function of the library called by name, as it would call it: a variable of that name comes first.
     function decimalCall(name, args, scope) {
-        if (!tableRoad || scope.has(name))
+        if (!isOnTableRoad() || scope.has(name))
             throw needsLibrary;
         return decimalFunctions[name].apply(null, args);
     }
 
-    var constantValues = new Map();
+    const constantValues = new Map();
 
     // The library's constant of that name (pi, e, phi, …) where a variable of the name would be read and there is
     // none; undefined for any other name.
     function tableConstant(name) {
-        if (!tableRoad || !hasOwn(tableData.constants, name))
+        if (!isOnTableRoad() || !hasOwn(tableData.constants, name))
             return undefined;
         if (!constantValues.has(name))
             constantValues.set(name, new BigNumber(tableData.constants[name]));
         return constantValues.get(name);
     }
+
+    return { isDecimalFunction, decimalCall, tableConstant };
+});

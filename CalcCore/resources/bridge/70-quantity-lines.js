@@ -1,4 +1,14 @@
 // Quantity lines: conversions and sums of quantities worked out through the library's units, without its parser.
+bridgeUnits.define('quantity-lines', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { isOnTableRoad, hasOwn } = take('unit-table');
+    const { isDecimalFunction, decimalCall, tableConstant } = take('decimal-functions');
+    const { isUnitName, defineCurrenciesFor } = take('currencies');
+    const { dayCountDate, dateFunctions } = take('dates');
+    const { operators, operatorFunctions } = take('operators');
+    const { plainToken } = take('compound-quantities');
+    const { classifySymbols, isSumLink, sumChain, chainFunction } = take('parsing');
 
     // ---------------------------------------------------------------- quantity lines
 
@@ -8,9 +18,9 @@
     // worked out with the calls that the prepared tree makes, in the same order. The parser costs tens of
     // milliseconds to set up on first use, more than such a line takes. Anything more, and any failure on the way,
     // is left to the parser, so that its answers and messages stay the only ones.
-    var notQuantity = {};
-    var delimiterWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not']);
-    var constantWords = new Set(['true', 'false', 'null', 'undefined', 'NaN', 'Infinity']);
+    const notQuantity = {};
+    const delimiterWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not']);
+    const constantWords = new Set(['true', 'false', 'null', 'undefined', 'NaN', 'Infinity']);
 
     function Leaf(type, property, value) {
         this.type = type;
@@ -30,15 +40,15 @@
     // The tokens of a quantity line, or null. A number must not run into letters that the library would read as part
     // of it ("2e3", "0x1F") or as an error ("2e+x").
     function quantityTokens(text) {
-        var tokens = [];
+        const tokens = [];
         plainToken.lastIndex = 0;
         while (plainToken.lastIndex < text.length) {
-            var match = plainToken.exec(text);
+            const match = plainToken.exec(text);
             // A comma only separates the values of a call, which only the table reads here.
-            if (!match || match[4] !== undefined || (match[3] === ',' && !tableRoad))
+            if (!match || match[4] !== undefined || (match[3] === ',' && !isOnTableRoad()))
                 return null;
             if (match[1] !== undefined) {
-                var next = text.charAt(plainToken.lastIndex);
+                const next = text.charAt(plainToken.lastIndex);
                 if (/[eE.]/.test(next) || (/^0$/.test(match[1]) && /[box]/.test(next)))
                     return null;
                 tokens.push({ number: match[1] });
@@ -54,10 +64,10 @@
     // The parser's tree of a quantity line, or null. Each function below is the parser's rule of the same level,
     // cut down to the tokens above.
     function quantityTree(expression) {
-        var tokens = quantityTokens(expression.replace(/[ \t]+$/, ''));
+        const tokens = quantityTokens(expression.replace(/[ \t]+$/, ''));
         if (!tokens || tokens.length === 0)
             return null;
-        var position = 0;
+        let position = 0;
 
         function peek(offset) {
             return tokens[position + (offset || 0)] || {};
@@ -71,9 +81,9 @@
         }
 
         function conversion() {
-            var node = sum();
+            let node = sum();
             while (peek().name === 'to' || peek().name === 'in') {
-                var word = tokens[position++].name;
+                const word = tokens[position++].name;
                 if (word === 'in' && (position === tokens.length || isOp(peek(), ')')))
                     node = operatorNode('*', 'multiply', [node, new Leaf('SymbolNode', 'name', 'in')], true);
                 else
@@ -83,29 +93,29 @@
         }
 
         function sum() {
-            var node = product();
+            let node = product();
             while (isOp(peek(), '+-')) {
-                var op = tokens[position++].op;
+                const op = tokens[position++].op;
                 node = operatorNode(op, op === '+' ? 'add' : 'subtract', [node, product()]);
             }
             return node;
         }
 
         function product() {
-            var node = implicitProduct();
+            let node = implicitProduct();
             while (isOp(peek(), '*/')) {
-                var op = tokens[position++].op;
+                const op = tokens[position++].op;
                 node = operatorNode(op, op === '*' ? 'multiply' : 'divide', [node, implicitProduct()]);
             }
             return node;
         }
 
         function implicitProduct() {
-            var node = divisionFirst();
-            var last = node;
+            let node = divisionFirst();
+            let last = node;
             for (;;) {
-                var token = peek();
-                var inAfterNumber = token.name === 'in' && (isConstant(node)
+                const token = peek();
+                const inAfterNumber = token.name === 'in' && (isConstant(node)
                     || (node.fn === 'unaryMinus' && isConstant(node.args[0])));
                 if (isSymbolToken(token) || inAfterNumber || isOp(token, '(')
                     || (token.number !== undefined && !isConstant(last) && last.type !== 'OperatorNode')) {
@@ -119,8 +129,8 @@
 
         // "number / number symbol" divides before it multiplies: "8 / 2 km" is (8 / 2) km.
         function divisionFirst() {
-            var node = unary();
-            var last = node;
+            let node = unary();
+            let last = node;
             while (isOp(peek(), '/') && isDivisionFirstNode(last) && peek(1).number !== undefined
                 && (isSymbolToken(peek(2)) || isOp(peek(2), '(') || peek(2).name === 'in')) {
                 position++;
@@ -138,10 +148,10 @@
 
         function unary() {
             if (isOp(peek(), '+-')) {
-                var op = tokens[position++].op;
+                const op = tokens[position++].op;
                 return operatorNode(op, op === '-' ? 'unaryMinus' : 'unaryPlus', [unary()]);
             }
-            var node = operand();
+            let node = operand();
             if (isOp(peek(), '^')) {
                 position++;
                 node = operatorNode('^', 'pow', [node, unary()]);
@@ -150,7 +160,7 @@
         }
 
         function operand() {
-            var token = tokens[position++];
+            const token = tokens[position++];
             if (token === undefined)
                 throw notQuantity;
             if (token.number !== undefined)
@@ -163,7 +173,7 @@
                 return new Leaf('SymbolNode', 'name', token.name);
             }
             if (isOp(token, '(')) {
-                var content = conversion();
+                const content = conversion();
                 if (!isOp(tokens[position++] || {}, ')'))
                     throw notQuantity;
                 return { type: 'ParenthesisNode', content: content };
@@ -175,14 +185,14 @@
         // whole expressions, as the parser reads them.
         function call(name) {
             position++;
-            var node = { type: 'FunctionNode', fn: new Leaf('SymbolNode', 'name', name), args: [] };
+            const node = { type: 'FunctionNode', fn: new Leaf('SymbolNode', 'name', name), args: [] };
             if (isOp(peek(), ')')) {
                 position++;
                 return node;
             }
             for (;;) {
                 node.args.push(conversion());
-                var token = tokens[position++] || {};
+                const token = tokens[position++] || {};
                 if (isOp(token, ')'))
                     return node;
                 if (!isOp(token, ','))
@@ -191,9 +201,9 @@
         }
 
         try {
-            var tree = conversion();
+            const tree = conversion();
             return position === tokens.length ? tree : null;
-        } catch (error) {
+        } catch {
             // Thrown on purpose, or a line nested past the stack: either way the parser's to read.
             return null;
         }
@@ -202,7 +212,7 @@
     // The value of a quantity tree, or notQuantity where the prepared tree would do more than these calls (a name
     // the scope lacks, which the library would look up among its own).
     function quantityValue(root, scope) {
-        var symbols = classifySymbols(root);
+        const symbols = classifySymbols(root);
 
         function value(node) {
             switch (node.type) {
@@ -222,10 +232,10 @@
                 return callValue(node.fn.name, node.args);
             default:
                 if (isSumLink(node)) {
-                    var chain = sumChain(node);
+                    const chain = sumChain(node);
                     return chainFunction(chain.fns).apply(null, chain.operands.map(value));
                 }
-                var args = node.args.map(value);
+                const args = node.args.map(value);
                 if (operatorFunctions[node.fn])
                     return operators[operatorFunctions[node.fn]].apply(null, args);
                 return math.expression.mathWithTransform[node.fn].apply(null, args);
@@ -236,7 +246,7 @@
         // day count as the count takes it.
         function callValue(name, args) {
             if (hasOwn(dateFunctions, name)) {
-                var counted = (name === 'daysUntil' || name === 'daysSince') ? args.map(countedDateValue) : null;
+                const counted = (name === 'daysUntil' || name === 'daysSince') ? args.map(countedDateValue) : null;
                 return dateFunctions[name].apply(null, counted || args.map(value));
             }
             return decimalCall(name, args.map(value), scope);
@@ -253,18 +263,21 @@
 
     // The calls that the table reads in a quantity line.
     function isTableCall(name) {
-        return tableRoad && (hasOwn(dateFunctions, name) || isDecimalFunction(name));
+        return isOnTableRoad() && (hasOwn(dateFunctions, name) || isDecimalFunction(name));
     }
 
     // The value of a quantity line, or notQuantity.
     function quantityLine(expression, scope) {
-        var tree = quantityTree(expression);
+        const tree = quantityTree(expression);
         if (!tree)
             return notQuantity;
         try {
             defineCurrenciesFor(expression);
             return quantityValue(tree, scope);
-        } catch (error) {
+        } catch {
             return notQuantity;
         }
     }
+
+    return { notQuantity, quantityTree, quantityLine };
+});

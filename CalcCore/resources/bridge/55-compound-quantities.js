@@ -1,4 +1,8 @@
 // Compound quantities: quantities written side by side ("3 ft 4 in", "2 hours 30 minute") read as their sum.
+bridgeUnits.define('compound-quantities', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { currencies, knownCurrencyCodes, isUnitName } = take('currencies');
 
     // ---------------------------------------------------------------- compound quantities
 
@@ -19,21 +23,27 @@
 
     // Text in quotes (to the end when unclosed) and comments, which no reading of a line looks into; and a number
     // as the library reads one ("5.", ".5", "2e-3"; the dot of "5./2" is part of an operator).
-    var quotedOrComment = '"(?:[^"\\\\]|\\\\[^])*(?:"|$)|\'(?:[^\'\\\\]|\\\\[^])*(?:\'|$)|#[^\\n]*';
-    var numberPattern = '(?:\\d+(?:\\.(?![/*^])\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?';
+    const quotedOrComment = '"(?:[^"\\\\]|\\\\[^])*(?:"|$)|\'(?:[^\'\\\\]|\\\\[^])*(?:\'|$)|#[^\\n]*';
+    const numberPattern = '(?:\\d+(?:\\.(?![/*^])\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?';
     // Tokens: text in quotes and comments kept whole, a number, a name, spaces, and any other character on its own.
-    var lineToken = new RegExp(quotedOrComment + '|(' + numberPattern + ')'
+    const lineToken = new RegExp(quotedOrComment + '|(' + numberPattern + ')'
         + '|([A-Za-z_$\\u00C0-\\uFFFF][\\w$\\u00C0-\\uFFFF]*)|([ \\t]+)|[^]', 'g');
+    // A number as the library reads one, a name, an operator or text without escapes, after spaces.
+    const plainToken = new RegExp('[ \\t]*(?:(' + numberPattern + ')'
+        + '|([A-Za-z_][A-Za-z0-9_]*)|([-+*/^(),])|"([^"\\\\\\n]*)")', 'y');
+    // Words the library reads as operators or constants.
+    const reservedWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not', 'true', 'false', 'null', 'undefined',
+        'NaN', 'Infinity']);
     // What may stand right before a compound and right after it, spaces apart.
-    var beforeCompound = /^[-+*/(\[,;=]$/;
-    var afterCompound = /^(?:[-+*/)\],;]|#.*|to|in)$/;
+    const beforeCompound = /^[-+*/(\[,;=]$/;
+    const afterCompound = /^(?:[-+*/)\],;]|#.*|to|in)$/;
     // A letter, spaces and a number: how a unit and the next quantity meet in every compound.
-    var compoundShape = /[A-Za-z_$\u00C0-\uFFFF][ \t]+\.?\d/;
+    const compoundShape = /[A-Za-z_$\u00C0-\uFFFF][ \t]+\.?\d/;
 
     function lineTokens(expression) {
-        var tokens = [];
+        const tokens = [];
         lineToken.lastIndex = 0;
-        for (var match = lineToken.exec(expression); match; match = lineToken.exec(expression)) {
+        for (let match = lineToken.exec(expression); match; match = lineToken.exec(expression)) {
             tokens.push({ text: match[0], number: match[1] !== undefined, name: match[2] !== undefined,
                 space: match[3] !== undefined });
         }
@@ -47,8 +57,8 @@
         if ((reservedWords.has(name) && name !== 'in') || knownCurrencyCodes.has(name) || currencies.has(name)
             || !math.Unit.isValuelessUnit(name))
             return null;
-        var unit = math.unit(new BigNumber(1), name);
-        var part = unit.units[0];
+        const unit = math.unit(new BigNumber(1), name);
+        const part = unit.units[0];
         return unit.units.length === 1 && part.power === 1 && !part.unit.offset ? unit : null;
     }
 
@@ -60,10 +70,10 @@
     function withCompoundsAsSums(expression) {
         if (!compoundShape.test(expression))
             return expression;
-        var tokens = lineTokens(expression);
-        var out = [];
-        for (var i = 0; i < tokens.length;) {
-            var compound = compoundAt(i);
+        const tokens = lineTokens(expression);
+        const out = [];
+        for (let i = 0; i < tokens.length;) {
+            const compound = compoundAt(i);
             if (compound) {
                 out.push('((' + compound.parts.join(' + ') + ') to ' + compound.lastUnit + ')');
                 i = compound.end;
@@ -87,16 +97,16 @@
         // The compound whose first value is token i, or null. Its shape is checked first: the units are looked up
         // only for a line that has one, since that needs the library.
         function compoundAt(i) {
-            var before = i - 1;
+            let before = i - 1;
             while (before >= 0 && tokens[before].space)
                 before--;
             if (before >= 0 && !beforeCompound.test(tokens[before].text))
                 return null;
-            var pairs = [];
-            for (var start = i;;) {
-                var value = tokens[start];
-                var firstName = value.name && pairs.length === 0 && tokens[start + 1] && tokens[start + 1].space;
-                var unitAt = value.number ? next(start + 1) : start + 2;
+            const pairs = [];
+            for (let start = i;;) {
+                const value = tokens[start];
+                const firstName = value.name && pairs.length === 0 && tokens[start + 1] && tokens[start + 1].space;
+                const unitAt = value.number ? next(start + 1) : start + 2;
                 if (!(value.number || firstName) || !tokens[unitAt] || !tokens[unitAt].name)
                     break;
                 pairs.push({ start: start, unitAt: unitAt });
@@ -106,14 +116,14 @@
             }
             if (pairs.length < 2)
                 return null;
-            var end = pairs[pairs.length - 1].unitAt + 1;
-            var after = next(end);
+            const end = pairs[pairs.length - 1].unitAt + 1;
+            const after = next(end);
             if ((after < tokens.length && !afterCompound.test(tokens[after].text))
                 || (tokens[i].name && !isValueName(tokens[i].text)))
                 return null;
-            var units = pairs.map(function (pair) { return compoundUnit(tokens[pair.unitAt].text); });
-            for (var u = 1; u < units.length; u++) {
-                var larger = units[u - 1];
+            const units = pairs.map(function (pair) { return compoundUnit(tokens[pair.unitAt].text); });
+            for (let u = 1; u < units.length; u++) {
+                const larger = units[u - 1];
                 if (!larger || !units[u] || !larger.equalBase(units[u]) || !math.larger(larger, units[u]))
                     return null;
             }
@@ -124,3 +134,6 @@
             };
         }
     }
+
+    return { quotedOrComment, plainToken, reservedWords, lineTokens, withCompoundsAsSums };
+});

@@ -1,26 +1,36 @@
 // Budget: what one line may build, and what the notebook's names may hold together. The engine stops any call that
 // runs too long; these limits refuse, before it is built, what would take too long or too much memory to build at
 // all ("1:1e8" holds a notebook's memory long before its time is up).
+bridgeUnits.define('budget', function (take) {
+    'use strict';
+    const { BigNumber, math, whenLoaded } = take('library');
+    const { Failure, fail } = take('messages');
+    const { isPlainNumber } = take('values');
 
     // ---------------------------------------------------------------- budget
 
     // The engine shows this, too, for a call it had to stop.
-    var overBudgetMessage = 'This line takes too long to calculate';
+    const overBudgetMessage = 'This line takes too long to calculate';
     // The most values one list or matrix may hold, and the most characters of a text a line builds; and the most
     // that all names hold together, counted the same way, with what the line at hand builds. Both are set by the
     // engine as it starts.
-    var maxItems = 0;
-    var maxHeldItems = 0;
+    let maxItems = 0;
+    let maxHeldItems = 0;
+
+    function setLimits(items, heldItems) {
+        maxItems = items;
+        maxHeldItems = heldItems;
+    }
     // The longest expression read at all: a total over 20,000 lines is some 200,000 characters.
-    var maxExpressionLength = 500000;
+    const maxExpressionLength = 500000;
     // Answers longer than this are cut and end in "…"; the whole value stays in its variable.
-    var maxAnswerLength = 10000;
+    const maxAnswerLength = 10000;
 
     // A call the engine stopped inside decimal.js ran no further, not even the steps that tidy up after it: the class's
     // working precision stays raised and decimal.js's own arithmetic unrounded, so every later answer would carry
     // stray digits. Each call first puts back the settings each decimal class was made with; a finished sum turns
     // rounding back on (the library's decimal.js is a copy of its own, with its own switch).
-    var decimalClasses = [];
+    const decimalClasses = [];
 
     function keepDecimalSettings(type) {
         decimalClasses.push({ type: type, precision: type.precision, rounding: type.rounding });
@@ -28,6 +38,10 @@
 
     keepDecimalSettings(globalThis.Decimal);
     keepDecimalSettings(BigNumber);
+    whenLoaded(function (library) {
+        keepDecimalSettings(library.BigNumber);
+        limitBuilders(library);
+    });
 
     function settleDecimals() {
         decimalClasses.forEach(function (kept) {
@@ -49,8 +63,8 @@
             return value.size();
         if (!Array.isArray(value))
             return null;
-        var sizes = [];
-        for (var level = value; Array.isArray(level); level = level[0])
+        const sizes = [];
+        for (let level = value; Array.isArray(level); level = level[0])
             sizes.push(level.length);
         return sizes;
     }
@@ -63,7 +77,7 @@
     function itemCount(value) {
         if (typeof value === 'string')
             return value.length;
-        var sizes = dimensions(value);
+        const sizes = dimensions(value);
         return sizes ? product(sizes) : 1;
     }
 
@@ -81,17 +95,17 @@
 
     // Sizes given as numbers ("zeros(3, 4)") or as one list ("zeros([3, 4])"); a trailing storage word is no size.
     function sizesOf(args) {
-        var first = args[0];
+        const first = args[0];
         if (math.isMatrix(first) || Array.isArray(first))
             return math.flatten(math.isMatrix(first) ? first.valueOf() : first).map(roughNumber);
-        var sizes = [];
-        for (var i = 0; i < args.length && typeof args[i] !== 'string'; i++)
+        const sizes = [];
+        for (let i = 0; i < args.length && typeof args[i] !== 'string'; i++)
             sizes.push(roughNumber(args[i]));
         return sizes;
     }
 
     function rangeCount(start, end, step) {
-        var steps = (roughNumber(end) - roughNumber(start)) / roughNumber(step);
+        const steps = (roughNumber(end) - roughNumber(start)) / roughNumber(step);
         // Bounds that are not numbers and a zero step are the library's to refuse.
         if (isNaN(steps) || roughNumber(step) === 0)
             return 0;
@@ -102,18 +116,18 @@
     function productDimensions(left, right) {
         if (!left || !right)
             return left || right;
-        var rows = left.length > 1 ? [left[0]] : [];
-        var columns = right.length > 1 ? [right[right.length - 1]] : [];
+        const rows = left.length > 1 ? [left[0]] : [];
+        const columns = right.length > 1 ? [right[right.length - 1]] : [];
         return rows.concat(columns);
     }
 
     // Element by element, lists of different shapes are broadcast: the result takes the larger length of each
     // dimension, counted from the last.
     function broadcastCount(args) {
-        var sizes = Array.prototype.map.call(args, dimensions).filter(function (size) { return size; });
-        var longest = Math.max.apply(null, sizes.map(function (size) { return size.length; }).concat([0]));
-        var result = [];
-        for (var back = 1; back <= longest; back++) {
+        const sizes = Array.prototype.map.call(args, dimensions).filter(function (size) { return size; });
+        const longest = Math.max.apply(null, sizes.map(function (size) { return size.length; }).concat([0]));
+        const result = [];
+        for (let back = 1; back <= longest; back++) {
             result.push(Math.max.apply(null, sizes.map(function (size) {
                 return size.length >= back ? size[size.length - back] : 1;
             })));
@@ -122,19 +136,19 @@
     }
 
     // For each library function that can build much more than it is given: how many values a call would build.
-    var buildCounts = {
+    const buildCounts = {
         range: function (args) {
             if (typeof args[0] === 'string') {
-                var parts = args[0].split(':');
+                const parts = args[0].split(':');
                 return rangeCount(parts[0], parts[parts.length - 1], parts.length === 3 ? parts[1] : 1);
             }
-            var stepGiven = args.length > 2 && typeof args[2] !== 'boolean';
+            const stepGiven = args.length > 2 && typeof args[2] !== 'boolean';
             return rangeCount(args[0], args[1], stepGiven ? args[2] : 1);
         },
         zeros: function (args) { return product(sizesOf(args)); },
         ones: function (args) { return product(sizesOf(args)); },
         identity: function (args) {
-            var sizes = sizesOf(args);
+            const sizes = sizesOf(args);
             return sizes.length === 1 ? sizes[0] * sizes[0] : product(sizes);
         },
         // Only a list of sizes asks for a list of random numbers.
@@ -143,10 +157,10 @@
         resize: function (args) { return product(sizesOf([args[1]])); },
         matrixFromFunction: function (args) { return product(sizesOf([args[0]])); },
         diag: function (args) {
-            var sizes = dimensions(args[0]);
+            const sizes = dimensions(args[0]);
             if (!sizes || sizes.length !== 1)
                 return itemCount(args[0]);
-            var side = sizes[0] + Math.abs(roughNumber(args[1]) || 0);
+            const side = sizes[0] + Math.abs(roughNumber(args[1]) || 0);
             return side * side;
         },
         kron: function (args) { return itemCount(args[0]) * itemCount(args[1]); },
@@ -158,9 +172,9 @@
         setCartesian: function (args) { return itemCount(args[0]) * itemCount(args[1]); },
         setPowerset: function (args) { return Math.pow(2, itemCount(args[0])); },
         multiply: function (args) {
-            var sizes = dimensions(args[0]);
-            var most = sizes ? product(sizes) : 1;
-            for (var i = 1; i < args.length; i++) {
+            let sizes = dimensions(args[0]);
+            let most = sizes ? product(sizes) : 1;
+            for (let i = 1; i < args.length; i++) {
                 sizes = productDimensions(sizes, dimensions(args[i]));
                 most = Math.max(most, sizes ? product(sizes) : 1);
             }
@@ -181,10 +195,10 @@
     // Refuses a call that would build more than the budget allows; arguments the count cannot read are the
     // library's to refuse.
     function checkBuild(count, args) {
-        var built;
+        let built;
         try {
             built = count(args);
-        } catch (error) {
+        } catch {
             built = 0;
         }
         checkCount(built);
@@ -192,10 +206,10 @@
 
     // What a value holds, counted as itemCount() counts, through the members of plain objects too.
     function heldCount(value) {
-        var count = 0;
-        var work = [value];
+        let count = 0;
+        const work = [value];
         while (work.length && count <= maxHeldItems) {
-            var next = work.pop();
+            const next = work.pop();
             if (next !== null && typeof next === 'object' && Object.getPrototypeOf(next) === Object.prototype) {
                 Object.keys(next).forEach(function (key) { work.push(next[key]); });
                 count += 1;
@@ -216,8 +230,8 @@
             this.heldItems = 0;
         }
         set(name, value) {
-            var count = heldCount(value);
-            var rest = this.heldItems - (this.counts.get(name) || 0);
+            const count = heldCount(value);
+            const rest = this.heldItems - (this.counts.get(name) || 0);
             if (!(rest + count <= maxHeldItems))
                 throw new Failure(overBudgetMessage, true);
             this.counts.set(name, count);
@@ -235,12 +249,16 @@
             super.clear();
         }
     }
-    var scope = new HeldScope();
+    const scope = new HeldScope();
 
     // A list written out ("[a, b]") counts its items as they are built, so that lists of long ranges are refused
     // before they fill the memory: the parsed list calls beginList(), then countItem() on each item, then
     // endList() with them all. A line that fails on the way leaves its counts behind; run() starts afresh.
-    var listCounts = [];
+    const listCounts = [];
+
+    function clearListCounts() {
+        listCounts.length = 0;
+    }
 
     function beginList() {
         listCounts.push(0);
@@ -248,7 +266,7 @@
     }
 
     function countItem(item) {
-        var count = listCounts[listCounts.length - 1] + itemCount(item);
+        const count = listCounts[listCounts.length - 1] + itemCount(item);
         checkCount(count);
         listCounts[listCounts.length - 1] = count;
         return item;
@@ -256,7 +274,7 @@
 
     function endList() {
         listCounts.pop();
-        var items = Array.prototype.slice.call(arguments, 1);
+        const items = Array.prototype.slice.call(arguments, 1);
         return math.config.matrix === 'Array' ? items : math.matrix(items);
     }
 
@@ -274,14 +292,14 @@
     // first use; so is the check. The library's own functions are left alone: they are handed each other, and
     // rely on what the originals carry. A function that takes its arguments unevaluated is left as it is.
     function limitBuilder(namespace, name, count) {
-        var original = Object.getOwnPropertyDescriptor(namespace, name);
+        let original = Object.getOwnPropertyDescriptor(namespace, name);
         if (!original)
             return;
-        var limited = null;
+        let limited = null;
         Object.defineProperty(namespace, name, {
             get: function () {
                 if (limited === null) {
-                    var fn = original.get ? original.get.call(namespace) : original.value;
+                    const fn = original.get ? original.get.call(namespace) : original.value;
                     limited = typeof fn !== 'function' || fn.rawArgs ? fn : carrying(fn, function () {
                         checkBuild(count, arguments);
                         return fn.apply(this, arguments);
@@ -310,8 +328,8 @@
     function cutText(text) {
         if (text.length <= maxAnswerLength)
             return text;
-        var end = maxAnswerLength;
-        var last = text.charCodeAt(end - 1);
+        let end = maxAnswerLength;
+        const last = text.charCodeAt(end - 1);
         if (last >= 0xD800 && last <= 0xDBFF)
             end--;
         return text.slice(0, end) + '\u2026';
@@ -319,16 +337,16 @@
 
     // A dense list as the library writes it ("[[1, 2], [3, 4]]"), written only as far as the longest answer.
     function listText(value, options) {
-        var text = '[';
-        var stack = [{ items: math.isMatrix(value) ? value.valueOf() : value, next: 0 }];
+        let text = '[';
+        const stack = [{ items: math.isMatrix(value) ? value.valueOf() : value, next: 0 }];
         while (stack.length && text.length <= maxAnswerLength) {
-            var top = stack[stack.length - 1];
+            const top = stack[stack.length - 1];
             if (top.next === top.items.length) {
                 stack.pop();
                 text += ']';
                 continue;
             }
-            var item = top.items[top.next++];
+            const item = top.items[top.next++];
             if (top.next > 1)
                 text += ', ';
             if (Array.isArray(item)) {
@@ -340,3 +358,7 @@
         }
         return cutText(text);
     }
+
+    return { overBudgetMessage, setLimits, settleDecimals, checkLength, itemCount, broadcastCount, checkBuild, scope,
+        clearListCounts, beginList, countItem, endList, cutText, listText };
+});

@@ -1,4 +1,9 @@
 // The unit table: units and currencies worked out on decimal.js alone, before the library is loaded.
+bridgeUnits.define('unit-table', function (take) {
+    'use strict';
+    const { precision, BigNumber, standInWith, isLibraryBigNumber, whenLoaded, isLibraryLoaded,
+        loadLibrary } = take('library');
+    const { scope } = take('budget');
 
     // ---------------------------------------------------------------- the unit table
 
@@ -13,21 +18,21 @@
     // the table made, in the same order and at the same rates; its unit system (the unit of each kind that answers
     // are simplified into, which every unit looked up becomes) is set to the table's; and the variables' quantities
     // become its units. It then stands as if it had run every line itself.
-    var needsLibrary = new Error('This line needs the library');
+    const needsLibrary = new Error('This line needs the library');
 
     // While a line runs on the table: the stand-in answers for `math`.
-    var tableRoad = false;
+    let tableRoad = false;
     // The table's data (null without unit-table.js, or when it was written for another precision); built on first
     // use.
-    var tableData = globalThis.unitTable && globalThis.unitTable.precision === precision ? globalThis.unitTable : null;
-    var table = null;
+    const tableData = globalThis.unitTable && globalThis.unitTable.precision === precision ? globalThis.unitTable : null;
+    let table = null;
     // Set when a currency takes the name of one of the library's units, which only the library can replace.
-    var tableSpoilt = false;
+    let tableSpoilt = false;
     // Every currency made or removed, in order, for the library to repeat.
-    var tableHistory = [];
+    let tableHistory = [];
 
     function isTableOpen() {
-        return !libraryLoaded && tableData !== null && !tableSpoilt;
+        return !isLibraryLoaded() && tableData !== null && !tableSpoilt;
     }
 
     // What work() gives on the table, or, where the table can't give it, with the library, loaded for good. A line
@@ -35,11 +40,11 @@
     // to look up again, in its own order.
     function onTableElseLibrary(work) {
         if (isTableOpen()) {
-            var systemBefore = table === null ? null : new Map(table.system);
+            const systemBefore = table === null ? null : new Map(table.system);
             tableRoad = true;
             try {
                 return work();
-            } catch (error) {
+            } catch {
                 if (systemBefore === null)
                     table = null;
                 else
@@ -52,6 +57,15 @@
         return work();
     }
 
+    // Whether a line runs on the table now; a call the engine stopped may have left it set, so each call leaves it.
+    function isOnTableRoad() {
+        return tableRoad;
+    }
+
+    function leaveTableRoad() {
+        tableRoad = false;
+    }
+
     function hasOwn(object, name) {
         return Object.prototype.hasOwnProperty.call(object, name);
     }
@@ -59,30 +73,30 @@
     function builtTable() {
         if (table)
             return table;
-        var bases = new Map();
+        const bases = new Map();
         tableData.bases.forEach(function (entry) { bases.set(entry[0], { key: entry[0], dimensions: entry[1] }); });
-        var prefixGroups = {};
+        const prefixGroups = {};
         Object.keys(tableData.prefixes).forEach(function (group) {
-            var prefixes = Object.create(null);
+            const prefixes = Object.create(null);
             tableData.prefixes[group].forEach(function (entry) {
                 prefixes[entry[0]] = { name: entry[0], value: entry[1] };
             });
             prefixGroups[group] = prefixes;
         });
-        var units = new Map();
+        const units = new Map();
         tableData.units.forEach(function (entry) {
-            var base = bases.get(entry[2]);
+            const base = bases.get(entry[2]);
             units.set(entry[0], { name: entry[0], value: entry[1], base: base, dimensions: base.dimensions,
                 prefixes: prefixGroups[entry[3]], offset: entry[4] });
         });
-        var system = new Map();
+        const system = new Map();
         // Dimensionless answers lose their units instead of taking this one.
-        var none = { name: '', value: 1, base: bases.get('NONE'), dimensions: bases.get('NONE').dimensions,
+        const none = { name: '', value: 1, base: bases.get('NONE'), dimensions: bases.get('NONE').dimensions,
             prefixes: prefixGroups.NONE, offset: 0 };
         // The library starts from copies of these (written out as JSON and read back), which it keeps until a unit
         // of the kind is looked up.
         tableData.system.forEach(function (entry) {
-            var unit = entry[1] === '' ? none : units.get(entry[1]);
+            const unit = entry[1] === '' ? none : units.get(entry[1]);
             system.set(entry[0], { unit: unit, prefix: unit.prefixes[entry[2]], initial: true });
         });
         table = {
@@ -102,19 +116,19 @@
     // The library's lookup of a unit name: the name itself, else the first unit in the library's order whose name
     // ends the given one after a prefix of its own. Made currencies come first: they replace what had their name.
     function findUnit(name) {
-        var units = builtTable().units;
-        var currency = table.currencies.get(name);
+        const units = builtTable().units;
+        const currency = table.currencies.get(name);
         if (currency)
             return { unit: currency, prefix: table.noPrefix };
         if (table.found.has(name))
             return table.found.get(name);
-        var found = null;
+        let found = null;
         if (units.has(name)) {
             found = { unit: units.get(name), prefix: units.get(name).prefixes[''] };
         } else {
             units.forEach(function (unit) {
                 if (!found && name.length > unit.name.length && name.endsWith(unit.name)) {
-                    var prefix = name.slice(0, name.length - unit.name.length);
+                    const prefix = name.slice(0, name.length - unit.name.length);
                     if (prefix in unit.prefixes)
                         found = { unit: unit, prefix: unit.prefixes[prefix] };
                 }
@@ -140,7 +154,7 @@
 
     // The kind both take; values of different kinds the library would convert first, by rules of its own.
     function commonKind(x, y) {
-        var kind = numberKind(x);
+        const kind = numberKind(x);
         if (numberKind(y) !== kind)
             throw needsLibrary;
         return kind;
@@ -150,7 +164,7 @@
         return isFinite(x) && x === Math.round(x);
     }
 
-    var scalar = {
+    const scalar = {
         plus: function (x, y) { return commonKind(x, y) === 'BigNumber' ? x.plus(y) : x + y; },
         minus: function (x, y) { return commonKind(x, y) === 'BigNumber' ? x.minus(y) : x - y; },
         times: function (x, y) { return commonKind(x, y) === 'BigNumber' ? x.times(y) : x * y; },
@@ -212,8 +226,8 @@
     }
 
     function zeroDimensions() {
-        var dimensions = [];
-        for (var i = 0; i < builtTable().dimensionCount; i++)
+        const dimensions = [];
+        for (let i = 0; i < builtTable().dimensionCount; i++)
             dimensions.push(0);
         return dimensions;
     }
@@ -225,7 +239,7 @@
     // A number without a unit, as the library wraps one to multiply or divide a unit by it.
     function numberUnit(value) {
         numberKind(value);
-        var unit = new TableUnit();
+        const unit = new TableUnit();
         unit.value = value;
         return unit;
     }
@@ -233,20 +247,20 @@
     // A unit's name as the library parses it: the unit a lookup finds, to the first power. The library keeps the
     // unit as the one its answers are simplified into.
     function parsedUnit(name) {
-        var found = typeof name === 'string' ? findUnit(name) : null;
+        const found = typeof name === 'string' ? findUnit(name) : null;
         if (!found)
             throw needsLibrary;
-        var unit = new TableUnit();
+        const unit = new TableUnit();
         unit.units.push({ unit: found.unit, prefix: found.prefix, power: 1 });
-        for (var i = 0; i < table.dimensionCount; i++)
+        for (let i = 0; i < table.dimensionCount; i++)
             unit.dimensions[i] += (found.unit.dimensions[i] || 0) * 1;
         table.system.set(found.unit.base.key, { unit: found.unit, prefix: found.prefix });
         return unit;
     }
 
     function tableUnit(value, name) {
-        var parsed = parsedUnit(name);
-        var unit = new TableUnit();
+        const parsed = parsedUnit(name);
+        const unit = new TableUnit();
         unit.units = parsed.units;
         unit.dimensions = parsed.dimensions;
         if (value !== null)
@@ -264,7 +278,7 @@
     }
 
     TableUnit.prototype.clone = function () {
-        var unit = new TableUnit();
+        const unit = new TableUnit();
         unit.fixPrefix = this.fixPrefix;
         unit.skipAutomaticSimplification = this.skipAutomaticSimplification;
         unit.value = this.value;
@@ -286,10 +300,10 @@
     TableUnit.prototype._scale = function (value, step) {
         if (value === null || value === undefined || this.units.length === 0)
             return value;
-        var convert = converterFor(value);
-        var result = value;
+        const convert = converterFor(value);
+        let result = value;
         this.units.forEach(function (part) {
-            var factor = scalar.times(convert(unitValueOf(part.unit)), convert(part.prefix.value));
+            const factor = scalar.times(convert(unitValueOf(part.unit)), convert(part.prefix.value));
             result = step(result, scalar.pow(factor, convert(part.power)));
         });
         return result;
@@ -302,7 +316,7 @@
     };
 
     TableUnit.prototype.equalBase = function (other) {
-        for (var i = 0; i < table.dimensionCount; i++) {
+        for (let i = 0; i < table.dimensionCount; i++) {
             if (Math.abs((this.dimensions[i] || 0) - (other.dimensions[i] || 0)) > 1e-12)
                 return false;
         }
@@ -314,16 +328,16 @@
     };
 
     TableUnit.prototype._combine = function (given, sign, step) {
-        var result = this.clone();
-        var other = isTableUnit(given) ? given : numberUnit(given);
-        for (var i = 0; i < table.dimensionCount; i++)
+        const result = this.clone();
+        const other = isTableUnit(given) ? given : numberUnit(given);
+        for (let i = 0; i < table.dimensionCount; i++)
             result.dimensions[i] = (this.dimensions[i] || 0) + sign * (other.dimensions[i] || 0);
         other.units.forEach(function (part) {
             result.units.push({ unit: part.unit, prefix: part.prefix, power: sign * part.power });
         });
         if (this.value !== null || other.value !== null) {
-            var valueThis = this.value === null ? this._normalize(one(other.value)) : this.value;
-            var valueOther = other.value === null ? other._normalize(one(this.value)) : other.value;
+            const valueThis = this.value === null ? this._normalize(one(other.value)) : this.value;
+            const valueOther = other.value === null ? other._normalize(one(this.value)) : other.value;
             result.value = step(valueThis, valueOther);
         } else {
             result.value = null;
@@ -342,8 +356,8 @@
     };
 
     TableUnit.prototype.pow = function (power) {
-        var result = this.clone();
-        for (var i = 0; i < table.dimensionCount; i++)
+        const result = this.clone();
+        for (let i = 0; i < table.dimensionCount; i++)
             result.dimensions[i] = (this.dimensions[i] || 0) * power;
         result.units.forEach(function (part) { part.power *= power; });
         result.value = result.value !== null ? scalar.pow(result.value, power) : null;
@@ -353,8 +367,8 @@
 
     // Temperatures with different offsets convert by rules of the library's own.
     TableUnit.prototype.to = function (target) {
-        var value = this.value === null ? this._normalize(1) : this.value;
-        var other;
+        const value = this.value === null ? this._normalize(1) : this.value;
+        let other;
         if (typeof target === 'string')
             other = parsedUnit(target);
         else if (isTableUnit(target))
@@ -373,20 +387,20 @@
     };
 
     TableUnit.prototype.toNumeric = function (target) {
-        var other = target ? this.to(target) : this.clone();
+        const other = target ? this.to(target) : this.clone();
         return other._denormalize(other.value);
     };
 
     TableUnit.prototype.toNumber = function (target) {
-        var value = this.toNumeric(target);
+        const value = this.toNumeric(target);
         return numberKind(value) === 'BigNumber' ? value.toNumber() : value;
     };
 
     // The library's text of the units: "km", "m^2", "km / h", "(kg m) / s^2".
     TableUnit.prototype.formatUnits = function () {
-        var numerator = [];
-        var denominator = [];
-        var inNumerator = this.units.filter(function (part) { return part.power > 0; }).length;
+        const numerator = [];
+        const denominator = [];
+        const inNumerator = this.units.filter(function (part) { return part.power > 0; }).length;
         this.units.forEach(function (part) {
             if (part.power > 0)
                 numerator.push(part.prefix.name + part.unit.name + (Math.abs(part.power - 1.0) > 1e-15 ? '^' + part.power : ''));
@@ -400,8 +414,8 @@
             else
                 denominator.push(part.prefix.name + part.unit.name + '^' + part.power);
         });
-        var top = numerator.join(' ');
-        var bottom = denominator.join(' ');
+        let top = numerator.join(' ');
+        let bottom = denominator.join(' ');
         if (numerator.length > 1 && denominator.length > 0)
             top = '(' + top + ')';
         if (denominator.length > 1 && numerator.length > 0)
@@ -419,8 +433,8 @@
 
     // Products and quotients in the units of the unit system, as the library simplifies them for an answer.
     TableUnit.prototype.simplify = function () {
-        var result = this.clone();
-        var matchingBase;
+        const result = this.clone();
+        let matchingBase;
         table.system.forEach(function (entry, key) {
             if (matchingBase === undefined && result.hasBase(table.bases.get(key)))
                 matchingBase = key;
@@ -430,11 +444,11 @@
         } else if (matchingBase !== undefined) {
             result.units = [systemPart(table.system.get(matchingBase), 1.0)];
         } else {
-            var proposed = [];
-            var missing = false;
-            for (var i = 0; i < table.dimensionCount; i++) {
+            const proposed = [];
+            let missing = false;
+            for (let i = 0; i < table.dimensionCount; i++) {
                 if (Math.abs(result.dimensions[i] || 0) > 1e-12) {
-                    var entry = table.system.get(table.dimensionNames[i]);
+                    const entry = table.system.get(table.dimensionNames[i]);
                     if (entry)
                         proposed.push({ entry: entry, power: result.dimensions[i] || 0 });
                     else
@@ -449,8 +463,21 @@
 
     // ---------------------------------------------------------------- currencies on the table
 
+    // Currencies are made on the table until the library is loaded, which then makes the same ones again.
+    function currenciesOnTable() {
+        return !isLibraryLoaded() && tableData !== null;
+    }
+
+    // A currency as the library makes it, USD a base of its own.
+    function defineLibraryCurrency(library, code, rate) {
+        if (code === 'USD')
+            library.createUnit('USD');
+        else
+            library.createUnit(code, { definition: library.unit(new BigNumber(1).div(rate), 'USD') }, { override: true });
+    }
+
     // The base of every currency, as the library makes it for the first one, USD.
-    var currencyDimension = 'USD_STUFF';
+    const currencyDimension = 'USD_STUFF';
 
     // A currency as the library makes it: USD a base of its own, any other code a unit worth 1 / rate USD.
     function defineTableCurrency(code, rate) {
@@ -462,19 +489,19 @@
                 throw needsLibrary;
             return;
         }
-        var unit;
+        let unit;
         if (code === 'USD') {
-            var dimensions = zeroDimensions().concat([1]);
+            const dimensions = zeroDimensions().concat([1]);
             table.dimensionNames.push(currencyDimension);
             table.dimensionCount += 1;
             table.bases.forEach(function (base) { base.dimensions = base.dimensions.concat([0]); });
-            var base = { key: currencyDimension, dimensions: dimensions };
+            const base = { key: currencyDimension, dimensions: dimensions };
             table.bases.set(currencyDimension, base);
             unit = { name: code, value: 1, base: base, dimensions: dimensions.slice(0), prefixes: { '': table.noPrefix },
                 offset: 0 };
             table.system.set(currencyDimension, { unit: unit, prefix: table.noPrefix });
         } else {
-            var worth = tableUnit(new BigNumber(1).div(rate), 'USD');
+            const worth = tableUnit(new BigNumber(1).div(rate), 'USD');
             unit = { name: code, value: worth.value, base: table.bases.get(currencyDimension),
                 dimensions: worth.dimensions.slice(0), prefixes: { '': table.noPrefix }, offset: 0 };
         }
@@ -507,7 +534,7 @@
             if (isTableUnit(x) && isTableUnit(y)) {
                 if (x.value === null || y.value === null || !x.equalBase(y))
                     throw needsLibrary;
-                var result = x.clone();
+                const result = x.clone();
                 result.value = step(result.value, y.value);
                 result.fixPrefix = false;
                 return result;
@@ -551,7 +578,7 @@
 
     function tableUnaryMinus(x) {
         if (isTableUnit(x)) {
-            var result = x.clone();
+            const result = x.clone();
             result.value = scalar.neg(unitValueOf(x));
             return result;
         }
@@ -585,7 +612,7 @@
     }
 
     // `math` while a line runs on the table.
-    var tableMath = {
+    const tableMath = {
         isUnit: isTableUnit,
         unit: function (value, name) {
             if (arguments.length === 1)
@@ -621,8 +648,8 @@
         if (table === null)
             return;
         // The library's own unit for each of the table's, the currencies as it makes them again.
-        var builtIn = Object.assign({}, library.Unit.UNITS);
-        var made = new Map();
+        const builtIn = Object.assign({}, library.Unit.UNITS);
+        const made = new Map();
         function own(unit) {
             return made.get(unit) || builtIn[unit.name];
         }
@@ -637,14 +664,14 @@
         tableHistory = [];
 
         // In the table's order, which decides which kind an answer is simplified into first.
-        var system = library.Unit.UNIT_SYSTEMS.auto;
-        var kept = Object.assign({}, system);
+        const system = library.Unit.UNIT_SYSTEMS.auto;
+        const kept = Object.assign({}, system);
         Object.keys(system).forEach(function (key) { delete system[key]; });
         table.system.forEach(function (entry, key) {
             if (entry.initial) {
                 system[key] = kept[key];
             } else {
-                var unit = own(entry.unit);
+                const unit = own(entry.unit);
                 system[key] = { unit: unit, prefix: unit.prefixes[entry.prefix.name] };
             }
         });
@@ -652,15 +679,23 @@
         scope.forEach(function (value, name) {
             if (!isTableUnit(value))
                 return;
-            var unit = new library.Unit();
+            const unit = new library.Unit();
             unit.value = value.value;
             unit.fixPrefix = value.fixPrefix;
             unit.skipAutomaticSimplification = value.skipAutomaticSimplification;
             unit.dimensions = value.dimensions.slice(0);
             unit.units = value.units.map(function (part) {
-                var its = own(part.unit);
+                const its = own(part.unit);
                 return { unit: its, prefix: its.prefixes[part.prefix.name], power: part.power };
             });
             scope.set(name, unit);
         });
     }
+
+    standInWith({ isUnit: isTableUnit, isRunning: isOnTableRoad, members: tableMath, needsLibrary: needsLibrary });
+    whenLoaded(handOverToLibrary);
+
+    return { needsLibrary, tableData, onTableElseLibrary, isOnTableRoad, leaveTableRoad, hasOwn, builtTable,
+        isTableBigNumber, nearlyEqual, isTableUnit, currenciesOnTable, defineLibraryCurrency, defineTableCurrency,
+        removeTableCurrency };
+});

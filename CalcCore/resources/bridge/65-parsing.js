@@ -1,18 +1,24 @@
 // Parsing: reading an expression into the tree that is evaluated, with units in their places.
+bridgeUnits.define('parsing', function (take) {
+    'use strict';
+    const { math } = take('library');
+    const { fail } = take('messages');
+    const { percentValue } = take('values');
+    const { itemCount, beginList, countItem, endList } = take('budget');
+    const { knownCurrencyCodes, isUnitName, defineCurrenciesFor } = take('currencies');
+    const { isDate, dayCountDate } = take('dates');
+    const { operators, operatorFunctions, functions } = take('operators');
+    const { quotedOrComment } = take('compound-quantities');
 
     // ---------------------------------------------------------------- parsing
-
-    function isUnitName(name) {
-        return currencies.has(name) || math.Unit.isValuelessUnit(name);
-    }
 
     // Walks an expression and sorts its symbols: the ones read as variables, and the ones standing where a unit
     // stands ("5 km", "km/h" after a number, the target of "to") that name a unit or a currency, priced yet or
     // not.
     function classifySymbols(root) {
-        var variables = [];
-        var variableNodes = new Set();
-        var units = new Set();
+        const variables = [];
+        const variableNodes = new Set();
+        const units = new Set();
 
         function visit(node, unitPlace, bound) {
             switch (node.type) {
@@ -45,7 +51,7 @@
                     visit(node.args[0], unitPlace, bound);
                     visit(node.args[1], false, bound);
                 } else {
-                    var keep = unitPlace && (node.fn === 'multiply' || node.fn === 'divide');
+                    const keep = unitPlace && (node.fn === 'multiply' || node.fn === 'divide');
                     node.args.forEach(function (arg) { visit(arg, keep, bound); });
                 }
                 return;
@@ -59,7 +65,7 @@
                 visit(node.value, false, bound);
                 return;
             case 'FunctionAssignmentNode':
-                var inner = new Set(bound);
+                const inner = new Set(bound);
                 node.params.forEach(function (param) { inner.add(param); });
                 visit(node.expr, false, inner);
                 return;
@@ -87,8 +93,8 @@
 
     // The operands of a chain, first to last, and the operator between each two.
     function sumChain(node) {
-        var operands = [];
-        var fns = [];
+        const operands = [];
+        const fns = [];
         for (; isSumLink(node); node = node.args[0]) {
             operands.push(node.args[1]);
             fns.push(node.fn);
@@ -102,10 +108,10 @@
     // is 15%).
     function chainFunction(fns, percentages) {
         return function () {
-            var value = arguments[0];
-            var allPercentages = !!percentages && percentages[0];
-            for (var i = 1; i < arguments.length; i++) {
-                var operand = arguments[i];
+            let value = arguments[0];
+            let allPercentages = !!percentages && percentages[0];
+            for (let i = 1; i < arguments.length; i++) {
+                let operand = arguments[i];
                 if (percentages && percentages[i] && !allPercentages)
                     operand = math.expression.mathWithTransform.multiply(value, operand);
                 value = operators[operatorFunctions[fns[i - 1]]](value, operand);
@@ -121,13 +127,13 @@
     // followed by a sign (or by "mod") is a percentage: this mark, put after it before parsing, leaves the modulo
     // nothing to take, and the product with it is taken out of the tree right after. A character of private use
     // never comes from the user.
-    var percentMark = '\uE000';
-    var percentMarkText = ' * "' + percentMark + '"';
+    const percentMark = '\uE000';
+    const percentMarkText = ' * "' + percentMark + '"';
     // The mark and any piece of it that a parser message quotes.
-    var percentMarkPieces = / ?\*? ?"?\uE000"?/g;
+    const percentMarkPieces = / ?\*? ?"?\uE000"?/g;
     // Quoted text (to the end when unclosed) and comments, whose "%" stay as they are, and each "%" followed by a
     // sign or "mod".
-    var percentBeforeSign = new RegExp(quotedOrComment + '|%(?=\\s*(?:[-+]|mod\\b))', 'g');
+    const percentBeforeSign = new RegExp(quotedOrComment + '|%(?=\\s*(?:[-+]|mod\\b))', 'g');
 
     function markPercentages(expression) {
         return expression.replace(percentBeforeSign, function (match) {
@@ -147,7 +153,7 @@
     // The percentage of a link that the library wrote as "a + a * p%", with the one node a in both places; null for
     // any other link.
     function libraryPercentage(link) {
-        var right = link.args[1];
+        const right = link.args[1];
         return right.type === 'OperatorNode' && right.fn === 'multiply' && right.args.length === 2
             && right.args[0] === link.args[0] && isPercentage(right.args[1]) ? right.args[1] : null;
     }
@@ -159,30 +165,16 @@
             node = node.args[0];
         if (!isSumLink(node))
             return node.map(percentagesAsWritten);
-        var links = [];
+        const links = [];
         for (; isSumLink(node); node = node.args[0])
             links.push(node);
-        var tree = percentagesAsWritten(node);
-        for (var i = links.length - 1; i >= 0; i--) {
-            var link = links[i];
-            var operand = percentagesAsWritten(libraryPercentage(link) || link.args[1]);
+        let tree = percentagesAsWritten(node);
+        for (let i = links.length - 1; i >= 0; i--) {
+            const link = links[i];
+            const operand = percentagesAsWritten(libraryPercentage(link) || link.args[1]);
             tree = new math.OperatorNode(link.op, link.fn, [tree, operand]);
         }
         return tree;
-    }
-
-    // Values written as percentages, so that a rate of "150%" is not taken for a bare 150 ("at 8" is 8%). A name
-    // given a percentage keeps it as one; a sum of percentages is one.
-    var percentValues = new WeakSet();
-
-    function percentValue(value) {
-        if (math.isBigNumber(value))
-            percentValues.add(value);
-        return value;
-    }
-
-    function isPercentValue(value) {
-        return typeof value === 'object' && value !== null && percentValues.has(value);
     }
 
     function percentOf(value, hundred) {
@@ -194,15 +186,15 @@
     // A range that is the whole line ("9:5", "x = 16:9") and holds nothing was meant as something else, most likely
     // a time of day; a range in brackets or handed to a function is the list it makes, empty or not.
     function wholeLineRange(root) {
-        var node = root;
+        let node = root;
         while (node.type === 'ParenthesisNode' || (node.type === 'AssignmentNode' && !node.index))
             node = node.type === 'ParenthesisNode' ? node.content : node.value;
         return node.type === 'RangeNode' ? node : null;
     }
 
     function filledRange(written) {
-        var time = /^(\d{1,2}):(\d)$/.exec(written);
-        var message = time && Number(time[1]) <= 24 ? 'An empty range; for a time, write ' + time[1] + ':0' + time[2]
+        const time = /^(\d{1,2}):(\d)$/.exec(written);
+        const message = time && Number(time[1]) <= 24 ? 'An empty range; for a time, write ' + time[1] + ':0' + time[2]
             : 'The range ' + written + ' is empty';
         return function (range) {
             if (itemCount(range) === 0)
@@ -211,7 +203,7 @@
         };
     }
 
-    var typesRegistered = false;
+    let typesRegistered = false;
 
     // The library's parser. Its first use builds the library's functions and its unit system.
     function parse(expression) {
@@ -252,10 +244,10 @@
     // through the checks above, and the notebook's functions are bound.
     function prepare(expression, scope) {
         defineCurrenciesFor(expression);
-        var root = parse(expression);
-        var symbols = classifySymbols(root);
-        var units = symbols.units;
-        var range = wholeLineRange(root);
+        const root = parse(expression);
+        const symbols = classifySymbols(root);
+        const units = symbols.units;
+        const range = wholeLineRange(root);
 
         function rewrite(node) {
             if (node === range)
@@ -263,15 +255,15 @@
             if (node.type === 'SymbolNode' && symbols.variableNodes.has(node) && scope.has(node.name))
                 return callNode(scopeReader(scope, node.name), []);
             if (isSumLink(node)) {
-                var chain = sumChain(node);
-                var percentages = chain.operands.map(isPercentage);
+                const chain = sumChain(node);
+                const percentages = chain.operands.map(isPercentage);
                 return callNode(chainFunction(chain.fns, percentages), chain.operands.map(rewrite));
             }
             if (node.type === 'SymbolNode' && units.has(node) && isUnitName(node.name))
                 return new math.ConstantNode(math.unit(node.name));
-            var copy = node.map(function (child) { return rewrite(child); });
+            const copy = node.map(function (child) { return rewrite(child); });
             if (copy.type === 'ArrayNode') {
-                var items = copy.items.map(function (item) { return callNode(countItem, [item]); });
+                const items = copy.items.map(function (item) { return callNode(countItem, [item]); });
                 return callNode(endList, [callNode(beginList, [])].concat(items));
             }
             if (isPercentage(copy))
@@ -280,7 +272,7 @@
                 return callNode(operators[operatorFunctions[copy.fn]], copy.args);
             if (copy.type === 'FunctionNode' && copy.fn.type === 'SymbolNode'
                 && Object.prototype.hasOwnProperty.call(functions, copy.fn.name)) {
-                var args = copy.args;
+                let args = copy.args;
                 if (copy.fn.name === 'daysUntil' || copy.fn.name === 'daysSince')
                     args = args.map(countedDate);
                 return callNode(functions[copy.fn.name], args);
@@ -297,3 +289,6 @@
 
         return rewrite(root).compile();
     }
+
+    return { classifySymbols, isSumLink, sumChain, chainFunction, parse, prepare };
+});

@@ -1,4 +1,16 @@
 // Plain lines: simple sums worked out without the library's parser, which is slow to start.
+bridgeUnits.define('plain-lines', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { checkLength, clearListCounts } = take('budget');
+    const { needsLibrary, isOnTableRoad } = take('unit-table');
+    const { isDecimalFunction, decimalCall, tableConstant } = take('decimal-functions');
+    const { dateFunctions } = take('dates');
+    const { withoutResidue } = take('operators');
+    const { plainToken, reservedWords } = take('compound-quantities');
+    const { asMeant } = take('conversions');
+    const { parse, prepare } = take('parsing');
+    const { notQuantity, quantityLine } = take('quantity-lines');
 
     // ---------------------------------------------------------------- plain lines
 
@@ -9,29 +21,23 @@
     // decimal operations in the same order and the same calls. Anything more, and anything unusual on the way (a
     // division by zero, a fractional power of a negative number, arithmetic on other than numbers, a failing call),
     // is left to the library, so that its answers and messages stay the only ones.
-    var notPlain = {};
-    // A number as the library reads one, a name, an operator or text without escapes, after spaces.
-    var plainToken = new RegExp('[ \\t]*(?:(' + numberPattern + ')'
-        + '|([A-Za-z_][A-Za-z0-9_]*)|([-+*/^(),])|"([^"\\\\\\n]*)")', 'y');
-    // Words the library reads as operators or constants.
-    var reservedWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not', 'true', 'false', 'null', 'undefined',
-        'NaN', 'Infinity']);
+    const notPlain = {};
 
     // The tree of a plain line, or null.
     function plainTree(expression) {
-        var text = expression.replace(/[ \t]+$/, '');
-        var tokens = [];
+        const text = expression.replace(/[ \t]+$/, '');
+        const tokens = [];
         plainToken.lastIndex = 0;
         while (plainToken.lastIndex < text.length) {
-            var match = plainToken.exec(text);
+            const match = plainToken.exec(text);
             if (!match)
                 return null;
             tokens.push({ number: match[1], name: match[2], op: match[3], text: match[4] });
         }
-        var position = 0;
+        let position = 0;
 
         function takeOp(ops) {
-            var token = tokens[position];
+            const token = tokens[position];
             if (token === undefined || token.op === undefined || ops.indexOf(token.op) === -1)
                 return null;
             position++;
@@ -39,31 +45,31 @@
         }
 
         function sum() {
-            var node = product();
-            for (var op = takeOp('+-'); op; op = takeOp('+-'))
+            let node = product();
+            for (let op = takeOp('+-'); op; op = takeOp('+-'))
                 node = { op: op, args: [node, product()] };
             return node;
         }
 
         function product() {
-            var node = unary();
-            for (var op = takeOp('*/'); op; op = takeOp('*/'))
+            let node = unary();
+            for (let op = takeOp('*/'); op; op = takeOp('*/'))
                 node = { op: op, args: [node, unary()] };
             return node;
         }
 
         // Signs bind looser than powers ("-2^2" is -4); an exponent may carry its own sign ("2^-3").
         function unary() {
-            var op = takeOp('+-');
+            const op = takeOp('+-');
             if (op)
                 return { op: op === '-' ? 'negate' : 'keep', args: [unary()] };
-            var base = operand();
+            const base = operand();
             return takeOp('^') ? { op: '^', args: [base, unary()] } : base;
         }
 
         function operand() {
-            var token = tokens[position++];
-            var node;
+            const token = tokens[position++];
+            let node;
             if (token === undefined)
                 throw notPlain;
             if (token.number !== undefined) {
@@ -89,7 +95,7 @@
 
         // The values of a call, after its "(".
         function callArguments() {
-            var args = [];
+            const args = [];
             if (takeOp(')') === null) {
                 args.push(sum());
                 while (takeOp(','))
@@ -101,11 +107,11 @@
         }
 
         try {
-            var tree = sum();
+            const tree = sum();
             // Tokens left over are values side by side ("2(3)", "2 x"): a product the library reads by rules of its
             // own.
             return position === tokens.length ? tree : null;
-        } catch (error) {
+        } catch {
             return null;
         }
     }
@@ -113,13 +119,13 @@
     // The names a plain tree reads, first to last, each once. This and the value below keep stacks of their own:
     // a long sum (a total over thousands of lines) is a tree as deep as it is long.
     function plainNames(root) {
-        var names = new Set();
-        var work = [root];
+        const names = new Set();
+        const work = [root];
         while (work.length) {
-            var tree = work.pop();
+            const tree = work.pop();
             if (tree.name !== undefined)
                 names.add(tree.name);
-            for (var i = (tree.args || []).length - 1; i >= 0; i--)
+            for (let i = (tree.args || []).length - 1; i >= 0; i--)
                 work.push(tree.args[i]);
         }
         return Array.from(names);
@@ -127,18 +133,18 @@
 
     // Every node after its arguments, left to right.
     function plainValue(root, scope) {
-        var values = [];
-        var work = [{ tree: root }];
+        const values = [];
+        const work = [{ tree: root }];
         while (work.length) {
-            var step = work.pop();
-            var tree = step.tree;
+            const step = work.pop();
+            const tree = step.tree;
             if (tree.args && !step.argumentsDone) {
                 work.push({ tree: tree, argumentsDone: true });
-                for (var i = tree.args.length - 1; i >= 0; i--)
+                for (let i = tree.args.length - 1; i >= 0; i--)
                     work.push({ tree: tree.args[i] });
                 continue;
             }
-            var args = tree.args ? values.splice(values.length - tree.args.length) : [];
+            const args = tree.args ? values.splice(values.length - tree.args.length) : [];
             values.push(plainStep(tree, args, scope));
         }
         return values[0];
@@ -159,12 +165,12 @@
             return tree.call.apply(null, args);
         if (tree.decimalCall)
             return decimalCall(tree.decimalCall, args, scope);
-        var left = plainNumber(args[0]);
+        const left = plainNumber(args[0]);
         if (tree.op === 'negate')
             return left.neg();
         if (tree.op === 'keep')
             return left;
-        var right = plainNumber(args[1]);
+        const right = plainNumber(args[1]);
         switch (tree.op) {
         case '+':
             return withoutResidue(left.plus(right), left, right);
@@ -193,30 +199,33 @@
     // The value of a line: worked out here when it is plain, through the units when it is a quantity line, else by
     // the library's parser; on the unit table, only the first two.
     function run(written, scope) {
-        listCounts = [];
-        var expression = asMeant(checkLength(written));
-        var tree = plainTree(expression);
+        clearListCounts();
+        const expression = asMeant(checkLength(written));
+        const tree = plainTree(expression);
         if (tree) {
             try {
                 return plainValue(tree, scope);
-            } catch (error) {
+            } catch {
                 // Left to the library.
             }
         }
-        var quantity = quantityLine(expression, scope);
+        const quantity = quantityLine(expression, scope);
         if (quantity !== notQuantity)
             return quantity;
-        if (tableRoad)
+        if (isOnTableRoad())
             throw needsLibrary;
-        var prepared;
+        let prepared;
         try {
             prepared = prepare(expression, scope);
         } catch (error) {
             // The part of a line that the library can't read is quoted as it was written, not as it was meant.
-            var part = error instanceof SyntaxError && /in part "([^]*)"/.exec(error.message);
+            const part = error instanceof SyntaxError && /in part "([^]*)"/.exec(error.message);
             if (part && !written.endsWith(part[1]))
                 parse(written);
             throw error;
         }
         return prepared.evaluate(scope);
     }
+
+    return { plainTree, plainNames, run };
+});

@@ -1,4 +1,11 @@
 // Finance: loan, saving and growth functions and their series.
+bridgeUnits.define('finance', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { fail } = take('messages');
+    const { isPlainNumber, toBigNumber, fixedText, isPercentValue } = take('values');
+    const { minorDigits, isCurrencyUnit } = take('currencies');
+    const { wholeNumber, checkArity } = take('dates');
 
     // ---------------------------------------------------------------- finance
 
@@ -7,7 +14,7 @@
     function yearlyRate(value) {
         if (!isPlainNumber(value))
             fail('The rate must be a number, such as 8%');
-        var rate = toBigNumber(value);
+        const rate = toBigNumber(value);
         if (rate.isNegative() && !rate.isZero())
             fail("The rate can't be negative");
         return rate.gte(1) && !isPercentValue(value) ? rate.div(100) : rate;
@@ -15,7 +22,7 @@
 
     // A term as a time, or a bare number of years.
     function termYears(value) {
-        var years;
+        let years;
         if (isPlainNumber(value))
             years = toBigNumber(value);
         else if (math.isUnit(value) && value.value !== null && value.equalBase(math.unit('s')))
@@ -34,7 +41,7 @@
 
     // Instalments happen monthly, so loan and saving terms count whole months.
     function termMonths(value) {
-        var months = wholeMonths(termYears(value));
+        const months = wholeMonths(termYears(value));
         if (months < 1)
             fail('The term must be at least a month');
         return months;
@@ -42,7 +49,7 @@
 
     // An amount of money: a plain number, or a currency amount whose code the answer keeps.
     function moneyAmount(value) {
-        var money;
+        let money;
         if (isPlainNumber(value))
             money = { amount: toBigNumber(value), code: null };
         else if (isCurrencyUnit(value) && value.value !== null)
@@ -57,7 +64,7 @@
 
     // An answer in the principal's currency, or a number to 2 fraction digits.
     function moneyAnswer(money, amount) {
-        var rounded = amount.toDecimalPlaces(money.digits, BigNumber.ROUND_HALF_EVEN);
+        const rounded = amount.toDecimalPlaces(money.digits, BigNumber.ROUND_HALF_EVEN);
         return money.code ? math.unit(rounded, money.code) : rounded;
     }
 
@@ -71,7 +78,7 @@
     function loanBalance(principal, monthlyRate, payment, k) {
         if (monthlyRate.isZero())
             return principal.minus(payment.times(k));
-        var growth = monthlyRate.plus(1).pow(k);
+        const growth = monthlyRate.plus(1).pow(k);
         return principal.times(growth).minus(payment.times(growth.minus(1)).div(monthlyRate));
     }
 
@@ -87,7 +94,7 @@
     }
 
     function compounding(value) {
-        var periods = wholeNumber(value, 'number of compounding periods');
+        const periods = wholeNumber(value, 'number of compounding periods');
         if (periods < 1)
             fail('Interest must be compounded at least once a year');
         return periods;
@@ -95,10 +102,10 @@
 
     function loanArguments(args, name) {
         checkArity(args, 3, name + ' needs an amount, a rate and a term');
-        var money = moneyAmount(args[0]);
-        var monthlyRate = yearlyRate(args[1]).div(12);
-        var months = termMonths(args[2]);
-        var payment = loanPayment(money.amount, monthlyRate, months);
+        const money = moneyAmount(args[0]);
+        const monthlyRate = yearlyRate(args[1]).div(12);
+        const months = termMonths(args[2]);
+        const payment = loanPayment(money.amount, monthlyRate, months);
         return { money: money, monthlyRate: monthlyRate, months: months, payment: payment };
     }
 
@@ -122,75 +129,78 @@
     // every year (and the last month when the term ends mid-year). The start comes first so that the value at
     // index i is the one after i steps.
     function seriesPeriods(months) {
-        var step = months > 24 ? 12 : 1;
-        var ends = [];
-        for (var k = 0; k < months; k += step)
+        const step = months > 24 ? 12 : 1;
+        const ends = [];
+        for (let k = 0; k < months; k += step)
             ends.push(k);
         ends.push(months);
         return { step: step === 12 ? 'year' : 'month', ends: ends };
     }
 
     function seriesAnswer(money, periods, valueAt) {
-        var values = periods.ends.map(function (k) {
-            var value = valueAt(k);
+        const values = periods.ends.map(function (k) {
+            const value = valueAt(k);
             return fixedText(value.isNegative() ? new BigNumber(0) : value, money.digits);
         });
         return '{"step":' + JSON.stringify(periods.step) + ',"values":[' + values.join(',') + ']}';
     }
 
-    var financeFunctions = {
+    const financeFunctions = {
         loanPayment: function () {
-            var loan = loanArguments(arguments, 'loanPayment');
+            const loan = loanArguments(arguments, 'loanPayment');
             return moneyAnswer(loan.money, loan.payment);
         },
         loanPaid: function () {
-            var loan = loanArguments(arguments, 'loanPaid');
+            const loan = loanArguments(arguments, 'loanPaid');
             return moneyAnswer(loan.money, loanTotal(loan));
         },
         loanInterest: function () {
-            var loan = loanArguments(arguments, 'loanInterest');
+            const loan = loanArguments(arguments, 'loanInterest');
             return moneyAnswer(loan.money, loanTotal(loan).minus(loan.money.amount));
         },
         saveMonthly: function () {
-            var saving = saveArguments(arguments, 'saveMonthly');
+            const saving = saveArguments(arguments, 'saveMonthly');
             return moneyAnswer(saving.money, savedAfter(saving.money.amount, saving.monthlyRate, saving.months));
         },
         saveGoal: function () {
-            var saving = saveArguments(arguments, 'saveGoal');
-            var perDeposit = savedAfter(new BigNumber(1), saving.monthlyRate, saving.months);
+            const saving = saveArguments(arguments, 'saveGoal');
+            const perDeposit = savedAfter(new BigNumber(1), saving.monthlyRate, saving.months);
             return moneyAnswer(saving.money, saving.money.amount.div(perDeposit));
         },
         grow: function () {
-            var growth = growArguments(arguments, 'grow');
+            const growth = growArguments(arguments, 'grow');
             return moneyAnswer(growth.money,
                 grownAfter(growth.money.amount, growth.rate, growth.periodsPerYear, growth.years));
         },
         growInterest: function () {
-            var growth = growArguments(arguments, 'growInterest');
-            var grown = grownAfter(growth.money.amount, growth.rate, growth.periodsPerYear, growth.years);
+            const growth = growArguments(arguments, 'growInterest');
+            const grown = grownAfter(growth.money.amount, growth.rate, growth.periodsPerYear, growth.years);
             return moneyAnswer(growth.money, grown.minus(growth.money.amount));
         },
         // The balance left at the end of each period.
         loanSeries: function () {
-            var loan = loanArguments(arguments, 'loanSeries');
+            const loan = loanArguments(arguments, 'loanSeries');
             return seriesAnswer(loan.money, seriesPeriods(loan.months), function (k) {
                 return loanBalance(loan.money.amount, loan.monthlyRate, loan.payment, k);
             });
         },
         // The value reached at the end of each period.
         growSeries: function () {
-            var growth = growArguments(arguments, 'growSeries');
-            var months = Math.max(1, wholeMonths(growth.years));
-            var periods = seriesPeriods(months);
+            const growth = growArguments(arguments, 'growSeries');
+            const months = Math.max(1, wholeMonths(growth.years));
+            const periods = seriesPeriods(months);
             return seriesAnswer(growth.money, periods, function (k) {
-                var years = k === months ? growth.years : new BigNumber(k).div(12);
+                const years = k === months ? growth.years : new BigNumber(k).div(12);
                 return grownAfter(growth.money.amount, growth.rate, growth.periodsPerYear, years);
             });
         },
         saveSeries: function () {
-            var saving = saveArguments(arguments, 'saveSeries');
+            const saving = saveArguments(arguments, 'saveSeries');
             return seriesAnswer(saving.money, seriesPeriods(saving.months), function (k) {
                 return savedAfter(saving.money.amount, saving.monthlyRate, k);
             });
         },
     };
+
+    return { financeFunctions };
+});

@@ -1,15 +1,21 @@
 // Clock, zones and dates: the notebook's clock, wall times in zones, and date arithmetic and functions.
+bridgeUnits.define('dates', function (take) {
+    'use strict';
+    const { BigNumber, math } = take('library');
+    const { fail } = take('messages');
+    const { isPlainNumber, toBigNumber, convert } = take('values');
+    const { isUnitName } = take('currencies');
 
     // ---------------------------------------------------------------- clock, zones and dates
 
     // The scripts' own clock and zone, until setClock gives others.
-    var clock = { ms: null, zone: null };
+    const clock = { ms: null, zone: null };
     // Asked when first needed: reading the system's zone loads the zone database, which lines without dates
     // needn't wait for.
-    var systemZone = null;
-    var monthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
+    let systemZone = null;
+    const monthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
         'October', 'November', 'December'];
-    var msPerDay = 86400000;
+    const msPerDay = 86400000;
 
     function nowMs() {
         return clock.ms !== null ? clock.ms : Date.now();
@@ -23,10 +29,10 @@
         return systemZone;
     }
 
-    var wallFormats = new Map();
+    const wallFormats = new Map();
 
     function wallFormat(zone) {
-        var format = wallFormats.get(zone);
+        let format = wallFormats.get(zone);
         if (!format) {
             format = new Intl.DateTimeFormat('en-US', { timeZone: zone, hourCycle: 'h23', year: 'numeric',
                 month: 'numeric', day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric' });
@@ -39,7 +45,7 @@
         try {
             wallFormat(zone);
             return true;
-        } catch (error) {
+        } catch {
             return false;
         }
     }
@@ -54,7 +60,7 @@
 
     // The wall clock that an instant shows in a zone; Intl knows every zone's daylight-saving rules.
     function wallTime(ms, zone) {
-        var parts = {};
+        const parts = {};
         wallFormat(zone).formatToParts(new Date(ms)).forEach(function (part) { parts[part.type] = part.value; });
         return {
             year: Number(parts.year), month: Number(parts.month), day: Number(parts.day),
@@ -65,7 +71,7 @@
 
     // A wall clock read as if it were UTC; also a plain day count for calendar arithmetic.
     function utcMs(wall) {
-        var date = new Date(0);
+        const date = new Date(0);
         date.setUTCFullYear(wall.year, wall.month - 1, wall.day);
         date.setUTCHours(wall.hour || 0, wall.minute || 0, wall.second || 0, wall.millisecond || 0);
         return date.getTime();
@@ -78,7 +84,7 @@
     // The instant at which a zone's clocks show a wall time. A time skipped when clocks go forward lands the
     // length of the gap later; a time that happens twice when they go back takes its later occurrence.
     function instantAt(wall, zone) {
-        var local = utcMs(wall);
+        const local = utcMs(wall);
         return local - offsetAt(local - offsetAt(local, zone), zone);
     }
 
@@ -120,7 +126,7 @@
     }
 
     function wholeNumber(value, what) {
-        var number = isPlainNumber(value) ? toBigNumber(value) : null;
+        const number = isPlainNumber(value) ? toBigNumber(value) : null;
         if (!number || !number.isInteger())
             fail('The ' + what + ' must be a whole number');
         return number.toNumber();
@@ -137,8 +143,8 @@
         return value;
     }
 
-    var dayUnits = { day: 1, days: 1, week: 7, weeks: 7 };
-    var monthUnits = { month: 1, months: 1, year: 12, years: 12, decade: 120, decades: 120, century: 1200,
+    const dayUnits = { day: 1, days: 1, week: 7, weeks: 7 };
+    const monthUnits = { month: 1, months: 1, year: 12, years: 12, decade: 120, decades: 120, century: 1200,
         centuries: 1200 };
 
     // date ± a time: days, weeks, months and years step the calendar (keeping the time of day, so daylight
@@ -146,20 +152,20 @@
     function shiftDate(date, time, sign) {
         if (!math.isUnit(time) || time.value === null || !time.equalBase(math.unit('s')))
             fail('Only a time, such as 3 days, can be added to a date');
-        var part = time.units.length === 1 && time.units[0].power === 1 && time.units[0].prefix.name === ''
+        const part = time.units.length === 1 && time.units[0].power === 1 && time.units[0].prefix.name === ''
             ? time.units[0].unit.name : null;
-        var count = toBigNumber(time.toNumeric()).times(sign);
-        var zone = zoneOf(date);
+        const count = toBigNumber(time.toNumeric()).times(sign);
+        const zone = zoneOf(date);
         if (part && count.isInteger() && (dayUnits[part] || monthUnits[part])) {
-            var wall = wallTime(date.ms, zone);
-            var steps = count.toNumber();
+            const wall = wallTime(date.ms, zone);
+            const steps = count.toNumber();
             if (dayUnits[part]) {
-                var shifted = new Date(utcMs(dayOnly(wall)) + steps * dayUnits[part] * msPerDay);
+                const shifted = new Date(utcMs(dayOnly(wall)) + steps * dayUnits[part] * msPerDay);
                 wall.year = shifted.getUTCFullYear();
                 wall.month = shifted.getUTCMonth() + 1;
                 wall.day = shifted.getUTCDate();
             } else {
-                var months = wall.year * 12 + (wall.month - 1) + steps * monthUnits[part];
+                const months = wall.year * 12 + (wall.month - 1) + steps * monthUnits[part];
                 wall.year = Math.floor(months / 12);
                 wall.month = months - wall.year * 12 + 1;
                 wall.day = Math.min(wall.day, daysInMonth(wall.year, wall.month));
@@ -167,13 +173,13 @@
             checkYear(wall.year);
             return new CalcDate(instantAt(date.hasTime ? wall : dayOnly(wall), zone), date.zone, date.hasTime);
         }
-        var ms = date.ms + toBigNumber(time.toNumber('ms')).times(sign).round().toNumber();
+        const ms = date.ms + toBigNumber(time.toNumber('ms')).times(sign).round().toNumber();
         checkYear(wallTime(ms, zone).year);
         return new CalcDate(ms, date.zone, true);
     }
 
     function dayCount(days) {
-        var value = toBigNumber(days);
+        const value = toBigNumber(days);
         return math.unit(value, value.abs().eq(1) ? 'day' : 'days');
     }
 
@@ -181,7 +187,7 @@
     function dateDifference(later, earlier) {
         if (later.hasTime || earlier.hasTime)
             return dayCount(new BigNumber(later.ms - earlier.ms).div(msPerDay));
-        var days = (utcMs(dayOnly(wallTime(later.ms, zoneOf(later))))
+        const days = (utcMs(dayOnly(wallTime(later.ms, zoneOf(later))))
             - utcMs(dayOnly(wallTime(earlier.ms, zoneOf(earlier))))) / msPerDay;
         return dayCount(days);
     }
@@ -189,9 +195,9 @@
     // The calendar day a date falls on, seen from today: a yearless date moves to the year that puts it on the
     // requested side of today (ahead for daysUntil, behind for daysSince).
     function countedDays(date, direction) {
-        var zone = zoneOf(date);
-        var today = utcMs(dayOnly(wallTime(nowMs(), zone)));
-        var target = dayOnly(wallTime(date.ms, zone));
+        const zone = zoneOf(date);
+        const today = utcMs(dayOnly(wallTime(nowMs(), zone)));
+        const target = dayOnly(wallTime(date.ms, zone));
         if (date.yearless) {
             target.year = wallTime(nowMs(), zone).year;
             while (target.day > daysInMonth(target.year, target.month) || (utcMs(target) - today) * direction < 0)
@@ -204,9 +210,9 @@
     // lacks (29 February), from the next year that has it: the count moves it to the year it needs anyway.
     function calendarDay(args, laterYearAllowed) {
         checkArity(args, 3, 'date needs a year, a month and a day');
-        var wall = { year: wholeNumber(args[0], 'year'), month: wholeNumber(args[1], 'month'),
+        const wall = { year: wholeNumber(args[0], 'year'), month: wholeNumber(args[1], 'month'),
             day: wholeNumber(args[2], 'day') };
-        var yearless = wall.year === 0;
+        const yearless = wall.year === 0;
         if (yearless)
             wall.year = wallTime(nowMs(), localZone()).year;
         if (wall.month < 1 || wall.month > 12)
@@ -228,7 +234,7 @@
         return calendarDay(arguments, true);
     }
 
-    var dateFunctions = {
+    const dateFunctions = {
         date: function () {
             return calendarDay(arguments, false);
         },
@@ -253,9 +259,9 @@
         clock: function (hour, minute, zone, second) {
             if (arguments.length !== 4)
                 checkArity(arguments, 3, 'clock needs an hour, a minute and a time zone');
-            var h = wholeNumber(hour, 'hour');
-            var m = wholeNumber(minute, 'minute');
-            var s = arguments.length === 4 ? wholeNumber(second, 'second') : 0;
+            let h = wholeNumber(hour, 'hour');
+            const m = wholeNumber(minute, 'minute');
+            const s = arguments.length === 4 ? wholeNumber(second, 'second') : 0;
             if (h < 0 || h > 24)
                 fail('There is no hour ' + h);
             if (m < 0 || m > 59)
@@ -265,9 +271,9 @@
             if (h === 24 && m + s > 0)
                 fail('There is no time past 24:00');
             zone = checkZone(zone);
-            var wall = dayOnly(wallTime(nowMs(), zone || localZone()));
+            let wall = dayOnly(wallTime(nowMs(), zone || localZone()));
             if (h === 24) {
-                var next = new Date(utcMs(wall) + msPerDay);
+                const next = new Date(utcMs(wall) + msPerDay);
                 wall = { year: next.getUTCFullYear(), month: next.getUTCMonth() + 1, day: next.getUTCDate() };
                 h = 0;
             }
@@ -283,7 +289,7 @@
                 checkArity(arguments, 2, 'inZone needs a date or time and a time zone');
             zone = checkZone(zone);
             if (!isDate(value) && word !== undefined && math.isUnit(value) && isUnitName(word))
-                return operators.calcTo(value, math.unit(word));
+                return convert(value, math.unit(word));
             if (!isDate(value))
                 fail('Only a date or a time can be shown in another time zone');
             if (value.hasTime)
@@ -313,3 +319,6 @@
             fail("A date can't be subtracted from a time");
         return isDate(left) ? shiftDate(left, right, sign) : shiftDate(right, left, sign);
     }
+
+    return { clock, isZone, isDate, wholeNumber, checkArity, dayCountDate, dateFunctions, dateArithmetic };
+});

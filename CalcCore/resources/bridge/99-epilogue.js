@@ -1,2 +1,0 @@
-// Closing of bridge.js: the end of the scope every part shares.
-})();
