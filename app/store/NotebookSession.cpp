@@ -2,11 +2,39 @@
 
 #include "store/EvaluationDefaults.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
 #include <charconv>
 #include <string>
+
+namespace {
+
+// Workers whose session has gone, still finishing a job on their threads. A job may be inside ICU or the engine,
+// whose static state is torn down once main returns, so the application waits for them as it ends. GUI thread only.
+QList<QPointer<QThread>>& endingThreads()
+{
+    static QList<QPointer<QThread>> threads;
+    return threads;
+}
+
+bool waitsAtExit = false;
+
+void waitForEndingThreads()
+{
+    waitsAtExit = false;
+    // A job ends at its slice or the engine's call limit; past this a stuck thread is left rather than the exit held.
+    const QDeadlineTimer deadline(std::chrono::seconds(5));
+    for (const QPointer<QThread>& thread : std::as_const(endingThreads()))
+        if (thread)
+            thread->wait(deadline);
+    endingThreads().clear();
+}
+
+} // namespace
 
 NotebookSession::NotebookSession(QObject* parent)
     : NotebookSession(&EvaluationDefaults::makeEngineLoadingMathWhenNeeded, parent)
@@ -42,12 +70,19 @@ NotebookSession::NotebookSession(
     connect(m_worker, &QObject::destroyed, m_thread, &QThread::quit, Qt::DirectConnection);
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     m_thread->start();
+    // Once per application object: its post routines run, and are forgotten, as it is destroyed.
+    if (!waitsAtExit) {
+        qAddPostRoutine(waitForEndingThreads);
+        waitsAtExit = true;
+    }
 }
 
 NotebookSession::~NotebookSession()
 {
     // Replies still on their way are discarded with this object's connections.
     m_worker->deleteLater();
+    endingThreads().removeIf([](const QPointer<QThread>& thread) { return thread.isNull(); });
+    endingThreads().append(m_thread);
 }
 
 void NotebookSession::textChanged(const QString& text)
