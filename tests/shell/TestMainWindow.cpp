@@ -608,6 +608,8 @@ private slots:
         for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
             m_fixture->view.settings->setFontSize(size);
             QVERIFY(queuedCallsRan());
+            // A label just shown has its width once its bar's layout has run, as it does before the next paint.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const auto* title = static_cast<TitleField*>(window->notebookView()->titleField());
             QVERIFY2(WordElide::isCutAtWord(budget->title(), title->shownText()), qPrintable(title->shownText()));
             for (const QLabel* label : window->findChildren<QLabel*>()) {
