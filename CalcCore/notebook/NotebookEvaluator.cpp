@@ -314,7 +314,7 @@ NotebookOutput NotebookEvaluator::recompute(
     dirty = graph.closeOverDependents(std::move(dirty));
     std::vector<size_t> order = graph.evaluationOrder(dirty);
     m_pass.emplace(Pass {std::move(definers), std::move(implicits), std::move(graph), std::move(order), 0,
-        m_firstSlice.value_or(std::chrono::steady_clock::duration::zero())});
+        m_firstSlice.value_or(std::chrono::steady_clock::duration::zero()), {}});
     return evaluatePass();
 }
 
@@ -326,7 +326,11 @@ void NotebookEvaluator::evaluateInSlices(std::chrono::milliseconds first, std::c
 
 NotebookOutput NotebookEvaluator::continuePass()
 {
-    return m_pass ? evaluatePass() : recompute({}, {});
+    if (!m_pass)
+        return recompute({}, {});
+    const auto pause = std::chrono::steady_clock::now() - m_pass->handedOut;
+    m_pass->slice = std::max(m_pass->slice, std::min(3 * pause, 16 * m_longestSlice));
+    return evaluatePass();
 }
 
 NotebookOutput NotebookEvaluator::evaluatePass()
@@ -353,6 +357,7 @@ NotebookOutput NotebookEvaluator::evaluatePass()
         if (m_firstSlice && std::chrono::steady_clock::now() - start >= pass.slice)
             break;
     }
+    const auto evaluated = std::chrono::steady_clock::now();
     // Lines left for later show no answer rather than one from before the change that made them dirty.
     for (size_t i = pass.next; i < pass.order.size(); ++i) {
         m_states[pass.order[i]].unreached = true;
@@ -373,10 +378,12 @@ NotebookOutput NotebookEvaluator::evaluatePass()
     output.unreachedCount = int(pass.order.size() - pass.next);
     output.unfinishedCount = int(std::count_if(
         m_states.begin(), m_states.end(), [](const LineState& state) { return state.waiting == Waiting::forTime; }));
-    if (output.unreachedCount == 0)
+    if (output.unreachedCount == 0) {
         m_pass.reset();
-    else
+    } else {
         pass.slice = std::min<std::chrono::steady_clock::duration>(pass.slice * 2, m_longestSlice);
+        pass.handedOut = evaluated;
+    }
     return output;
 }
 
