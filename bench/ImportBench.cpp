@@ -83,6 +83,7 @@ static void ImportALargeExport(benchmark::State& state)
                     return true;
                 return window->selection() && window->selection()->title() == "Imported" && output
                     && output->lines.size() == size_t(lineCount) && output->unfinishedCount == 0
+                    && output->unreachedCount == 0
                     && window->notebookView()->editor()->textView()->results().size() == lineCount;
             },
             600000);

@@ -312,7 +312,7 @@ NotebookOutput NotebookEvaluator::recompute(
     dirty = graph.closeOverDependents(std::move(dirty));
     std::vector<size_t> order = graph.evaluationOrder(dirty);
     m_pass.emplace(Pass {std::move(definers), std::move(implicits), std::move(graph), 0, std::move(order), 0,
-        m_firstSlice.value_or(std::chrono::steady_clock::duration::zero()), std::nullopt});
+        m_firstSlice.value_or(std::chrono::steady_clock::duration::zero()), std::nullopt, {}});
     return evaluatePass();
 }
 
@@ -324,7 +324,11 @@ void NotebookEvaluator::evaluateInSlices(std::chrono::milliseconds first, std::c
 
 NotebookOutput NotebookEvaluator::continuePass()
 {
-    return m_pass ? evaluatePass() : recompute({}, {});
+    if (!m_pass)
+        return recompute({}, {});
+    const auto pause = std::chrono::steady_clock::now() - m_pass->handedOut;
+    m_pass->slice = std::max(m_pass->slice, std::min(3 * pause, 16 * m_longestSlice));
+    return evaluatePass();
 }
 
 std::optional<std::set<std::string>> NotebookEvaluator::refsOf(const ParsedLine& parsed, RefsCache& cache)
@@ -378,7 +382,7 @@ void NotebookEvaluator::readLine(size_t line, RefsCache& cache)
 NotebookOutput NotebookEvaluator::startStream()
 {
     const size_t count = m_states.size();
-    Pass pass {{}, std::vector<Implicit>(count), DependencyGraph({}), 0, {}, 0, *m_firstSlice, Stream {}};
+    Pass pass {{}, std::vector<Implicit>(count), DependencyGraph({}), 0, {}, 0, *m_firstSlice, Stream {}, {}};
     for (size_t i = 0; i < count; ++i) {
         if (auto* name = assignedName(m_states[i].parsed))
             pass.definers.try_emplace(*name, i);
@@ -468,6 +472,7 @@ NotebookOutput NotebookEvaluator::evaluatePass()
         if (m_firstSlice && std::chrono::steady_clock::now() - start >= pass.slice)
             break;
     }
+    const auto stopped = std::chrono::steady_clock::now();
     // Lines left for later show no answer rather than one from before the change that made them dirty.
     for (size_t i = pass.next; i < pass.order.size(); ++i) {
         m_states[pass.order[i]].unreached = true;
@@ -487,10 +492,12 @@ NotebookOutput NotebookEvaluator::evaluatePass()
     output.unreachedCount = int(pass.order.size() - pass.next + (pass.stream ? count - pass.stream->taken : 0));
     output.unfinishedCount = int(std::count_if(
         m_states.begin(), m_states.end(), [](const LineState& state) { return state.waiting == Waiting::forTime; }));
-    if (output.unreachedCount == 0)
+    if (output.unreachedCount == 0) {
         m_pass.reset();
-    else
+    } else {
         pass.slice = std::min<std::chrono::steady_clock::duration>(pass.slice * 2, m_longestSlice);
+        pass.handedOut = stopped;
+    }
     return output;
 }
 

@@ -59,8 +59,10 @@ public:
     NotebookOutput resume();
     // Lets a pass stop once it has spent `first` evaluating lines, and answer what it has: the lines it has not reached
     // answer nothing yet (the output counts them), and continuePass() takes them up, each call allowed twice the time
-    // of the one before, up to `longest`. Every pass still evaluates at least one line. Without this, as one request
-    // needs, a pass evaluates all its lines at once.
+    // of the one before, up to `longest`. A slice also takes at least three times the pause since the one before (up
+    // to sixteen times `longest`): handing out the output of a very long notebook, and its owner's turn with it,
+    // would otherwise cost more than the evaluation. Every pass still evaluates at least one line. Without this, as
+    // one request needs, a pass evaluates all its lines at once.
     void evaluateInSlices(std::chrono::milliseconds first, std::chrono::milliseconds longest);
     // Goes on with the pass that stopped after a slice, in the same order, for one more slice. Any other call, a resume
     // included, takes up the lines it had not reached in its own pass instead; with nothing left it evaluates nothing.
@@ -145,6 +147,8 @@ private:
         size_t next = 0;
         std::chrono::steady_clock::duration slice;
         std::optional<Stream> stream;
+        // When the last slice stopped evaluating, before its output was made.
+        std::chrono::steady_clock::time_point handedOut;
     };
 
     NotebookOutput reevaluateAll();

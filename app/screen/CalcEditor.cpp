@@ -24,6 +24,8 @@ CalcEditor::CalcEditor(QWidget* parent)
     connect(m_view, &CalcTextView::loaded, this, [this] { m_shownText = m_view->fullText(); });
     connect(m_view, &QTextEdit::cursorPositionChanged, this, &CalcEditor::selectionDidChange);
     connect(m_view, &QTextEdit::selectionChanged, this, &CalcEditor::selectionDidChange);
+    // The completion, the highlight and the caret's line all depend on the names.
+    connect(m_view, &CalcTextView::namesIndexedAsideReady, this, &CalcEditor::selectionDidChange);
     connect(m_view, &CalcTextView::chipsLaidOut, this, [this] {
         if (m_controller)
             QMetaObject::invokeMethod(m_controller, &EditorController::bumpLayoutTick, Qt::QueuedConnection);

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
-#include <QDeadlineTimer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QThreadPool>
 
 #include "screen/AppColors.h"
 #include "screen/CalcHighlighter.h"
@@ -23,6 +25,9 @@
 #include "store/LineBreaks.h"
 
 namespace {
+
+// Pieces of a long text put in place are never smaller than this: each turn has costs of its own.
+constexpr qsizetype loadPieceLeast = 1024;
 
 // Ghost text needs at least this much room before the end of the text column.
 constexpr qreal minimumGhostWidth = 20;
@@ -206,6 +211,7 @@ void CalcTextView::replaceText(const QString& text)
     m_loadTimer->stop();
     m_loadingText.clear();
     m_loadAt = 0;
+    m_loadPiece = sliceCharacters / 8;
     qsizetype firstSlice = text.size();
     if (text.size() > sliceCharacters) {
         if (const qsizetype lineEnd = text.indexOf(u'\n', sliceCharacters); lineEnd >= 0) {
@@ -252,14 +258,47 @@ void CalcTextView::setFontSize(qreal fontSize)
 
 const QStringList& CalcTextView::names() const
 {
-    return m_nameHighlights.names();
+    return m_names;
 }
 
 void CalcTextView::setNames(const QStringList& names)
 {
-    if (!m_nameHighlights.setNames(names))
+    if (names == m_names)
         return;
-    m_completionNames = InlineCompletion::Names(names);
+    m_names = names;
+    if (names.size() < namesIndexedAside) {
+        useNames(names, EditorPatterns::NameFinder(names), InlineCompletion::Names(names));
+        return;
+    }
+    // None of the old names meanwhile: they are another text's.
+    m_namesIndexed = false;
+    m_nameHighlights.setNames({}, {});
+    m_completionNames = {};
+    viewport()->update();
+    // Answered through the application object, which outlives the view.
+    QPointer<CalcTextView> view(this);
+    QThreadPool::globalInstance()->start([view, names, receiver = QCoreApplication::instance()] {
+        auto finder = std::make_shared<EditorPatterns::NameFinder>(names);
+        auto completion = std::make_shared<InlineCompletion::Names>(names);
+        QMetaObject::invokeMethod(
+            receiver,
+            [view, names, finder, completion] {
+                // Only for the names last set: a later list has its own index coming, or is in use already.
+                if (view && names == view->m_names && !view->m_namesIndexed) {
+                    view->useNames(names, std::move(*finder), std::move(*completion));
+                    emit view->namesIndexedAsideReady();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CalcTextView::useNames(
+    const QStringList& names, EditorPatterns::NameFinder finder, InlineCompletion::Names completion)
+{
+    m_nameHighlights.setNames(names, std::move(finder));
+    m_completionNames = std::move(completion);
+    m_namesIndexed = true;
     viewport()->update(); // the names in view are found again before they are painted
 }
 
@@ -275,7 +314,8 @@ QString CalcTextView::fullText() const
 
 void CalcTextView::loadSlices()
 {
-    QDeadlineTimer deadline(sliceMs);
+    QElapsedTimer turn;
+    turn.start();
     QTextDocument* doc = document();
     QTextCursor cursor(doc);
     const int from = doc->characterCount() - 1;
@@ -283,15 +323,21 @@ void CalcTextView::loadSlices()
     // One edit, so that the layout and the highlighter look at the new lines once.
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    do {
-        // Each piece starts with the line break that ends the document's last line.
-        const qsizetype lineEnd = m_loadingText.indexOf(u'\n', m_loadAt + sliceCharacters / 8);
-        const qsizetype end = lineEnd < 0 ? m_loadingText.size() : lineEnd;
-        cursor.insertText(m_loadingText.sliced(m_loadAt, end - m_loadAt));
-        m_loadAt = end;
-    } while (isLoading() && !deadline.hasExpired());
+    // The piece starts with the line break that ends the document's last line.
+    const qsizetype lineEnd = m_loadingText.indexOf(u'\n', m_loadAt + m_loadPiece);
+    const qsizetype end = lineEnd < 0 ? m_loadingText.size() : lineEnd;
+    cursor.insertText(m_loadingText.sliced(m_loadAt, end - m_loadAt));
+    m_loadAt = end;
     fitLongLines(cursor, from, doc->characterCount() - 1);
     cursor.endEditBlock();
+    // Coloured now, while they are the last lines: the layout lays out a coloured stretch again and moves every line
+    // below it, so the background pass colouring them later would cost the length of the text for each stretch.
+    m_highlighter->colourNow(doc->findBlock(from), doc->lastBlock());
+    // Laying out and colouring the lines costs far more than putting them in, and more on a busy machine: the next
+    // piece follows from how long this whole turn took, growing at most twofold.
+    const qint64 took = std::max<qint64>(1, turn.elapsed());
+    m_loadPiece = std::clamp<qsizetype>(
+        m_loadPiece * sliceMs / took, loadPieceLeast, std::min(2 * m_loadPiece, sliceCharacters));
     m_editedFrom = 0;
     m_editedTo = -1;
     m_loadingSlice = false;

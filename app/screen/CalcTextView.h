@@ -42,10 +42,11 @@ public:
     // only with its length.
     static constexpr int longLineCharacters = 10000;
     // A text longer than this is put in place in slices: the first at once, so that a notebook opens on its first
-    // screen, the rest at the end of the document a few milliseconds at a time on the event loop, so that the
-    // window keeps answering while a large notebook comes in.
+    // screen, the rest at the end of the document a few milliseconds at a time on the event loop (each turn, its
+    // layout and colours included, about sliceMs), so that the window keeps answering while a large notebook comes
+    // in.
     static constexpr qsizetype sliceCharacters = 65536;
-    static constexpr int sliceMs = 8;
+    static constexpr int sliceMs = 32;
 
     // The two columns for a view `width` wide: the results take a third (128 to 320), the text the rest but a
     // margin (at least 120).
@@ -72,9 +73,15 @@ public:
     qreal fontSize() const { return m_fontSize; }
     void setFontSize(qreal fontSize);
 
+    // The names last set, also while they are still being indexed.
     const QStringList& names() const;
-    // The names are drawn over the lines in view: a change of them costs a repaint.
+    // The names are drawn over the lines in view: a change of them costs a repaint. Of a list of
+    // namesIndexedAside or more, the index that finds and completes them is made on a worker thread, as it takes
+    // seconds for hundreds of thousands of names; meanwhile no name is drawn or completed.
     void setNames(const QStringList& names);
+    static constexpr qsizetype namesIndexedAside = 20000;
+    // Whether the names last set are in use.
+    bool namesIndexed() const { return m_namesIndexed; }
     // True while the view colours lines on its own account: the document reports a change, the text is the same.
     bool isRecolouring() const;
     // Whether every line is in place and has its colours; lines out of view are coloured in the background.
@@ -133,6 +140,8 @@ signals:
     void chipsLaidOut();
     // A long text is in place, whole.
     void loaded();
+    // Names indexed on a worker thread are in use.
+    void namesIndexedAsideReady();
     // The step command changed a number to `number`; screen readers have been told.
     void numberStepped(const QString& number);
 
@@ -154,7 +163,8 @@ private:
     bool fitLongLines(QTextCursor& cursor, int from, int to);
     // The same for the lines an edit of the platform's own (typing, undo) changed, as part of that edit.
     void fitEditedLines();
-    // Puts the next slices of a long text in place, for about sliceMs.
+    // Puts the next piece of a long text in place, laid out and coloured, and sizes the piece after it so that a turn
+    // takes about sliceMs.
     void loadSlices();
     // Colours the lines in view that wait for it and finds the names in them.
     void prepareLinesInView();
@@ -178,8 +188,13 @@ private:
     void textDidChange();
 
     CalcHighlighter* m_highlighter = nullptr;
+    // Applies an index made for the names last set.
+    void useNames(const QStringList& names, EditorPatterns::NameFinder finder, InlineCompletion::Names completion);
+
     NameHighlights m_nameHighlights;
     InlineCompletion::Names m_completionNames;
+    QStringList m_names;
+    bool m_namesIndexed = true;
     bool m_nameSelectionsStale = false;
     ResultColumn* m_column = nullptr;
     ScrubHandle* m_handle = nullptr;
@@ -194,6 +209,8 @@ private:
     qsizetype m_loadAt = 0;
     bool m_loadingSlice = false;
     QTimer* m_loadTimer = nullptr;
+    // The characters the next turn puts in place, from a line break on.
+    qsizetype m_loadPiece = sliceCharacters / 8;
     bool m_chipLayoutPending = false;
     std::optional<QString> m_suggestion;
     std::optional<NumberScrub::Range> m_scrubRange;

@@ -24,9 +24,14 @@ bool NameHighlights::setNames(const QStringList& names)
 {
     if (names == m_names)
         return false;
-    m_names = names;
-    m_finder = EditorPatterns::NameFinder(names);
+    setNames(names, EditorPatterns::NameFinder(names));
     return true;
+}
+
+void NameHighlights::setNames(const QStringList& names, EditorPatterns::NameFinder finder)
+{
+    m_names = names;
+    m_finder = std::move(finder);
 }
 
 bool NameHighlights::updateCaret(const QTextCursor& caret, const QString& text)

@@ -17,6 +17,8 @@ public:
     const EditorPatterns::NameFinder& finder() const { return m_finder; }
     // Answers whether the names changed.
     bool setNames(const QStringList& names);
+    // The names with their finder, made beforehand (on another thread) from the same names.
+    void setNames(const QStringList& names, EditorPatterns::NameFinder finder);
 
     // Finds the uses of the name that the caret touches in `text`, the whole text; none while text is selected.
     // Answers whether the tinted uses changed.

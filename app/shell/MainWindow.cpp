@@ -489,8 +489,7 @@ void MainWindow::importFiles(const QStringList& paths)
         QString refusal;
         for (const auto& outcome : outcomes) {
             if (outcome.notebook) {
-                last = insertNotebook(
-                    QString::fromStdString(outcome.notebook->title), QString::fromStdString(outcome.notebook->text));
+                last = insertNotebook(outcome.notebook->title, outcome.notebook->text);
             } else {
                 refusal = NotebookImporter::refusalMessage(outcome.fileName, outcome.refusal);
             }

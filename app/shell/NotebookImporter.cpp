@@ -73,8 +73,8 @@ Outcome readFile(const QString& path)
     auto contents = readRegularFile(path);
     if (auto* refusal = std::get_if<Refusal>(&contents))
         outcome.refusal = *refusal;
-    else
-        outcome.notebook = NotebookImport::parse(std::get<std::string>(contents));
+    else if (auto notebook = NotebookImport::parse(std::get<std::string>(contents)))
+        outcome.notebook = Imported {QString::fromStdString(notebook->title), QString::fromStdString(notebook->text)};
     return outcome;
 }
 

@@ -23,11 +23,17 @@ enum class Refusal {
     tooLarge,
 };
 
+// A notebook read back, in the form the window keeps it: made on the worker, as for a long file it takes a while.
+struct Imported {
+    QString title;
+    QString text;
+};
+
 struct Outcome {
     // The file's name with its extension, as the user knows it.
     QString fileName;
     // None when the file could not be read or is not an export; then `refusal` says why.
-    std::optional<NotebookImport::Result> notebook;
+    std::optional<Imported> notebook;
     Refusal refusal = Refusal::notAnExport;
 };
 

@@ -45,6 +45,7 @@ void EvaluatorWorker::run(const Job& job)
         m_rates = job.rates;
         m_hasRates = false;
     }
+    const bool sameEvaluator = m_evaluator != nullptr;
     if (!ensureEvaluator()) {
         emit engineFailed();
         return;
@@ -55,15 +56,23 @@ void EvaluatorWorker::run(const Job& job)
         m_hasRates = true;
     }
     if (job.kind == Job::Kind::Update)
-        output = m_evaluator->update(job.text);
+        output = m_evaluator->update(job.text.toStdString());
     else if (job.kind == Job::Kind::Reload)
-        output = m_evaluator->reload(job.text);
-    else if (job.kind == Job::Kind::Continue)
+        output = m_evaluator->reload(job.text.toStdString());
+    else if (job.kind == Job::Kind::Continue) {
+        // The engine's garbage of the slice before is collected first: over a pass long enough to go in slices, the
+        // engine's memory then stays that of the names it holds.
+        if (sameEvaluator)
+            m_evaluator->collectGarbage();
         output = m_evaluator->continuePass();
-    else if (job.kind == Job::Kind::Resume)
+    } else if (job.kind == Job::Kind::Resume)
         output = m_evaluator->resume();
-    QStringList names = namesOf(output);
-    emit evaluated(std::make_shared<const NotebookOutput>(std::move(output)), std::move(names));
+    // Going on with a pass changes answers, never the lines: its names are the ones handed out already, shared
+    // rather than gathered again, which for a very long notebook would cost more than the slice.
+    if (job.kind != Job::Kind::Continue || !sameEvaluator)
+        m_names = namesOf(output);
+    QStringList names = m_names;
+    emit evaluated(std::make_shared<const NotebookOutput>(std::move(output)), names);
 }
 
 void EvaluatorWorker::collectGarbage()

@@ -34,8 +34,9 @@ public:
         enum class Kind { Update, Reload, SetRates, Series, Resume, Continue };
 
         Kind kind = Kind::Update;
-        // The notebook's whole text, for Update and Reload.
-        std::string text;
+        // The notebook's whole text, for Update and Reload; made UTF-8 on the worker, as for a long notebook that
+        // takes a while.
+        QString text;
         // The rates of SetRates; for Reload, rates to give the evaluator before reloading, when they changed.
         std::optional<CurrencyRates> rates;
         // The line of Series.
@@ -68,6 +69,8 @@ private:
     std::optional<CurrencyRates> m_rates;
     // Whether the current evaluator holds m_rates.
     bool m_hasRates = false;
+    // The names of the last output.
+    QStringList m_names;
     // Restarted by every job, and collects once the engine's idle delay has passed without one; a child, so it moves
     // to the worker's thread with it.
     QTimer m_idleTimer {this};

@@ -27,7 +27,9 @@ QList<LineDisplay> LineDisplay::build(std::span<const LineOutput> lines, const R
 QList<LineDisplay> LineDisplay::rebuild(QList<LineDisplay> rows, std::span<const LineOutput> before,
     std::span<const LineOutput> lines, const ResultFormatter& formatter)
 {
-    if (size_t(rows.size()) != before.size())
+    // Most lines are new (another notebook, a long text put in): few rows could be kept, and building them all in one
+    // go costs a third of moving them into place.
+    if (size_t(rows.size()) != before.size() || 2 * before.size() < lines.size())
         return build(lines, formatter);
     const size_t common = std::min(before.size(), lines.size());
     size_t head = 0;

@@ -90,7 +90,7 @@ void NotebookSession::textChanged(const QString& text)
     cancelTyping();
     PendingJob job;
     job.work.kind = EvaluatorWorker::Job::Kind::Update;
-    job.work.text = text.toStdString();
+    job.work.text = text;
     job.waiting = true;
     m_typingTimer.start();
     enqueue(std::move(job));
@@ -101,7 +101,7 @@ void NotebookSession::reload(const QString& text, const std::optional<CurrencyRa
     cancelTyping();
     PendingJob job;
     job.work.kind = EvaluatorWorker::Job::Kind::Reload;
-    job.work.text = text.toStdString();
+    job.work.text = text;
     // Compared with the rates last seen only when the job starts, after the jobs before it.
     job.work.rates = rates;
     enqueue(std::move(job));

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "EditorWindow.h"
@@ -378,6 +379,32 @@ private slots:
         // Without a suggestion Tab is an ordinary tab.
         QTest::keyClick(view(), Qt::Key_Tab);
         QCOMPARE(editor()->text(), QStringLiteral("  utilities\t"));
+    }
+
+    // A notebook's worth of names too many to index at once: indexed on a worker, and only the last list set is used.
+    void aLongListOfNamesIsIndexedAside()
+    {
+        QStringList many {"rent", "utilities"};
+        for (int i = 0; i < CalcTextView::namesIndexedAside; ++i)
+            many.append(QStringLiteral("amount%1").arg(i));
+        const QStringList few {"rent", "food"};
+
+        editor()->setNames(many);
+        QCOMPARE(view()->names(), many);
+        QVERIFY(!view()->namesIndexed());
+        // A shorter list set meanwhile is used at once, and the longer one's index, coming later, is not.
+        editor()->setNames(few);
+        QVERIFY(view()->namesIndexed());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(view()->names(), few);
+        QTest::keyClicks(view(), QStringLiteral("  ut"));
+        QCOMPARE(view()->suggestion(), std::nullopt);
+
+        editor()->setNames(many);
+        QTRY_VERIFY(view()->namesIndexed());
+        QCOMPARE(view()->suggestion(), std::optional<QString>(QStringLiteral("ilities")));
+        QTRY_VERIFY(m_window->controller->hasSuggestion());
     }
 
     void suggestsOnlyAtTheEndOfALine_data()
