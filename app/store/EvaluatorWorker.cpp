@@ -28,7 +28,7 @@ EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine, Sl
     , m_slices(slices)
 {
     m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, &EvaluatorWorker::collectGarbage);
+    connect(&m_idleTimer, &QTimer::timeout, this, &EvaluatorWorker::idle);
 }
 
 EvaluatorWorker::~EvaluatorWorker() = default;
@@ -75,10 +75,10 @@ void EvaluatorWorker::run(const Job& job)
     emit evaluated(std::make_shared<const NotebookOutput>(std::move(output)), names);
 }
 
-void EvaluatorWorker::collectGarbage()
+void EvaluatorWorker::idle()
 {
     if (m_evaluator)
-        m_evaluator->collectGarbage();
+        m_evaluator->idle();
 }
 
 bool EvaluatorWorker::ensureEvaluator()
