@@ -15,6 +15,9 @@ const engineGlobals = {
     math: 'readonly', // math.js, when the engine loads it up front
     loadMathScript: 'readonly', // loads math.js when a line first needs it
     unitTable: 'readonly', // unit-table.js
+    zoneOffset: 'readonly', // zones, the computer's zone and currencies' minor units, from the engine
+    systemZone: 'readonly',
+    currencyDigits: 'readonly',
 };
 
 module.exports = [

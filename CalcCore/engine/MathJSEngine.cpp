@@ -9,13 +9,19 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <glib.h>
 #include <jsc/jsc.h>
+#include <unicode/simpletz.h>
+#include <unicode/strenum.h>
+#include <unicode/timezone.h>
+#include <unicode/ucurr.h>
 #include <unicode/ustring.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,6 +101,107 @@ std::string textOf(JSContextRef context, JSValueRef value)
     JSValueRef ignored = nullptr;
     ScriptString string(JSValueToStringCopy(context, value, &ignored));
     return string.utf8();
+}
+
+// Zones and currencies for the scripts, straight from ICU. The scripts' Intl reads the same data, but its first
+// formatter loads ICU's tables of locale keywords, a fifth of a short command's time.
+
+// An offset written as a zone: "+05:30", "+0530" or "+05"; hours to 23, minutes to 59.
+std::optional<int> offsetMinutes(std::string_view name)
+{
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto digits = [&](size_t at) { return at + 2 <= name.size() && isDigit(name[at]) && isDigit(name[at + 1]); };
+    auto number = [&](size_t at) { return (name[at] - '0') * 10 + (name[at + 1] - '0'); };
+    if (name.size() < 3 || (name[0] != '+' && name[0] != '-') || !digits(1))
+        return std::nullopt;
+    size_t minutesAt = name.size() == 6 && name[3] == ':' ? 4 : 3;
+    if (name.size() != 3 && !(name.size() == minutesAt + 2 && digits(minutesAt)))
+        return std::nullopt;
+    const int hours = number(1);
+    const int minutes = name.size() == 3 ? 0 : number(minutesAt);
+    if (hours > 23 || minutes > 59)
+        return std::nullopt;
+    return (name[0] == '-' ? -1 : 1) * (hours * 60 + minutes);
+}
+
+// A zone named as Intl names one: an identifier in any case, or an offset.
+const icu::TimeZone* zoneNamed(const std::string& name)
+{
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::TimeZone>> zones;
+    if (auto known = zones.find(name); known != zones.end())
+        return known->second.get();
+    static const std::unordered_map<std::string, std::string> byLowerCase = [] {
+        std::unordered_map<std::string, std::string> identifiers;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::StringEnumeration> all(icu::TimeZone::createEnumeration(status));
+        while (U_SUCCESS(status) && all) {
+            const icu::UnicodeString* identifier = all->snext(status);
+            if (!identifier)
+                break;
+            icu::UnicodeString lower(*identifier);
+            identifiers.emplace(TextUtil::toUtf8(lower.toLower("")), TextUtil::toUtf8(*identifier));
+        }
+        return identifiers;
+    }();
+    icu::UnicodeString lower = icu::UnicodeString::fromUTF8(name);
+    auto identifier = byLowerCase.find(TextUtil::toUtf8(lower.toLower("")));
+    std::unique_ptr<icu::TimeZone> zone;
+    if (identifier != byLowerCase.end())
+        zone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier->second)));
+    else if (auto minutes = offsetMinutes(name))
+        zone = std::make_unique<icu::SimpleTimeZone>(*minutes * 60000, icu::UnicodeString::fromUTF8(name));
+    return zones.emplace(name, std::move(zone)).first->second.get();
+}
+
+// zoneOffset(zone, ms): what the zone's clocks add to UTC at that instant, in milliseconds; NaN for no such zone.
+JSValueRef zoneOffset(
+    JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef arguments[], JSValueRef*)
+{
+    const icu::TimeZone* zone = count >= 2 ? zoneNamed(textOf(context, arguments[0])) : nullptr;
+    const double ms = count >= 2 ? JSValueToNumber(context, arguments[1], nullptr) : NAN;
+    int32_t raw = 0;
+    int32_t saving = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    if (zone && std::isfinite(ms))
+        zone->getOffset(ms, false, raw, saving, status);
+    const bool known = zone && std::isfinite(ms) && U_SUCCESS(status);
+    return JSValueMakeNumber(context, known ? double(raw) + saving : NAN);
+}
+
+// systemZone(): the computer's zone, as Intl names it: its canonical identifier, UTC's aliases as "UTC".
+JSValueRef systemZone(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*)
+{
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    icu::UnicodeString identifier;
+    zone->getID(identifier);
+    icu::UnicodeString canonical;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::TimeZone::getCanonicalID(identifier, canonical, status);
+    std::string name = TextUtil::toUtf8(U_SUCCESS(status) && !canonical.isEmpty() ? canonical : identifier);
+    if (name == "Etc/UTC" || name == "Etc/GMT" || name == "GMT" || name == "Etc/Unknown")
+        name = "UTC";
+    ScriptString text(JSStringCreateWithUTF8CString(name.c_str()));
+    return JSValueMakeString(context, text.get());
+}
+
+// currencyDigits(code): the currency's minor unit, as the scripts' Intl gives it to an amount.
+JSValueRef currencyDigits(
+    JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef arguments[], JSValueRef*)
+{
+    const std::string codeText = count >= 1 ? textOf(context, arguments[0]) : "";
+    // Intl gives ISO 4217's minor unit; for these codes ICU's own digits differ from it.
+    static const std::unordered_map<std::string, int> isoDigits {{"IQD", 3}, {"UYW", 2}, {"ADP", 2}, {"AFN", 2},
+        {"ALL", 2}, {"ESP", 2}, {"IRR", 2}, {"ITL", 2}, {"KPW", 2}, {"LAK", 2}, {"LBP", 2}, {"LUF", 2}, {"MGA", 2},
+        {"MGF", 2}, {"MMK", 2}, {"MRO", 2}, {"RSD", 2}, {"SLL", 2}, {"SOS", 2}, {"STD", 2}, {"SYP", 2}, {"TMM", 2},
+        {"TRL", 2}, {"YER", 2}, {"ZMK", 2}, {"ZWD", 2}};
+    if (auto iso = isoDigits.find(codeText); iso != isoDigits.end())
+        return JSValueMakeNumber(context, iso->second);
+    icu::UnicodeString code = icu::UnicodeString::fromUTF8(codeText);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t digits = code.length() == 3
+        ? ucurr_getDefaultFractionDigitsForUsage(code.getTerminatedBuffer(), UCURR_USAGE_STANDARD, &status)
+        : 2;
+    return JSValueMakeNumber(context, U_SUCCESS(status) ? digits : 2);
 }
 
 // Arguments on their way to a script call. The collector finds script values on the stack but not in a C++
@@ -287,6 +394,13 @@ void MathJSEngine::load(MathScript mathScript, const Limits& limits)
         m_mathLoaded = true;
     } else if (!ResourceBundle(m_bundleDirectory).path("math", "js"))
         throw MathJSEngineError::missingResource("math.js");
+    for (auto [functionName, function] : {std::pair {"zoneOffset", &zoneOffset}, std::pair {"systemZone", &systemZone},
+             std::pair {"currencyDigits", &currencyDigits}}) {
+        const ScriptString functionString = name(functionName);
+        JSObjectSetProperty(context, JSContextGetGlobalObject(context), functionString.get(),
+            JSObjectMakeFunctionWithCallback(context, functionString.get(), function), kJSPropertyAttributeDontEnum,
+            nullptr);
+    }
     runScript("decimal");
     // Only a bridge without the library at hand answers from the unit table.
     if (mathScript != MathScript::loadedFirst)

@@ -45,18 +45,13 @@ bridgeUnits.define('currencies', function (take) {
     const minorDigitsCache = new Map();
 
     // Fraction digits of an amount: the currency's minor unit as Intl knows it (2 for most, 0 for JPY, 3 for BHD),
-    // 8 for crypto-currencies.
+    // 8 for crypto-currencies. The engine gives it: Intl's first formatter loads tables a short run can't afford.
     function minorDigits(code) {
         if (cryptoCodes.has(code))
             return 8;
         let digits = minorDigitsCache.get(code);
         if (digits === undefined) {
-            try {
-                digits = new Intl.NumberFormat('en', { style: 'currency', currency: code })
-                    .resolvedOptions().maximumFractionDigits;
-            } catch {
-                digits = 2;
-            }
+            digits = globalThis.currencyDigits(code);
             minorDigitsCache.set(code, digits);
         }
         return digits;

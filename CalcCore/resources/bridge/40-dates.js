@@ -12,7 +12,7 @@ bridgeUnits.define('dates', function (take) {
     const clock = { ms: null, zone: null };
     // Asked when first needed: reading the system's zone loads the zone database, which lines without dates
     // needn't wait for.
-    let systemZone = null;
+    let computerZone = null;
     const monthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
         'October', 'November', 'December'];
     const msPerDay = 86400000;
@@ -24,30 +24,14 @@ bridgeUnits.define('dates', function (take) {
     function localZone() {
         if (clock.zone)
             return clock.zone;
-        if (systemZone === null)
-            systemZone = new Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC';
-        return systemZone;
+        if (computerZone === null)
+            computerZone = globalThis.systemZone();
+        return computerZone;
     }
 
-    const wallFormats = new Map();
-
-    function wallFormat(zone) {
-        let format = wallFormats.get(zone);
-        if (!format) {
-            format = new Intl.DateTimeFormat('en-US', { timeZone: zone, hourCycle: 'h23', year: 'numeric',
-                month: 'numeric', day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric' });
-            wallFormats.set(zone, format);
-        }
-        return format;
-    }
-
+    // The engine reads zones from the same data as Intl, which would load tables a short run can't afford.
     function isZone(zone) {
-        try {
-            wallFormat(zone);
-            return true;
-        } catch {
-            return false;
-        }
+        return !Number.isNaN(globalThis.zoneOffset(zone, 0));
     }
 
     function checkZone(zone) {
@@ -58,13 +42,12 @@ bridgeUnits.define('dates', function (take) {
         return zone || null;
     }
 
-    // The wall clock that an instant shows in a zone; Intl knows every zone's daylight-saving rules.
+    // The wall clock that an instant shows in a zone, by the zone's offset then, daylight saving included.
     function wallTime(ms, zone) {
-        const parts = {};
-        wallFormat(zone).formatToParts(new Date(ms)).forEach(function (part) { parts[part.type] = part.value; });
+        const wall = new Date(ms + globalThis.zoneOffset(zone, ms));
         return {
-            year: Number(parts.year), month: Number(parts.month), day: Number(parts.day),
-            hour: Number(parts.hour) % 24, minute: Number(parts.minute), second: Number(parts.second),
+            year: wall.getUTCFullYear(), month: wall.getUTCMonth() + 1, day: wall.getUTCDate(),
+            hour: wall.getUTCHours(), minute: wall.getUTCMinutes(), second: wall.getUTCSeconds(),
             millisecond: ((ms % 1000) + 1000) % 1000,
         };
     }

@@ -8,7 +8,9 @@
 #include "tests/core/TempBundle.h"
 
 #include <gtest/gtest.h>
+#include <unicode/timezone.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -260,6 +262,82 @@ TEST(MathJSEngine, MathLoadedWhenNeededFailsOnlyTheLinesThatNeedIt)
         EXPECT_EQ(error.kind(), MathJSEngineError::Kind::missingResource);
         EXPECT_EQ(error.detail(), "unit-table.js");
     }
+}
+
+// The zones and currencies the engine hands the scripts agree with the scripts' own Intl, which reads the same ICU
+// data far more slowly: every zone's wall clock around daylight-saving changes and in other centuries, which names are
+// zones (in any case), the computer's zone, and every currency's minor unit.
+const char* const intlComparingBridge = R"JS(
+var calc = {
+    evaluate: function () {
+        var differences = [];
+        function differ(what, intl, ours) {
+            if (intl !== ours)
+                differences.push(what + ': ' + intl + ' against ' + ours);
+        }
+        var formats = new Map();
+        function intlWall(zone, ms) {
+            var parts = {};
+            if (!formats.has(zone))
+                formats.set(zone, new Intl.DateTimeFormat('en-US', { timeZone: zone, hourCycle: 'h23', year: 'numeric',
+                    month: 'numeric', day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric' }));
+            formats.get(zone).formatToParts(new Date(ms)).forEach(function (part) { parts[part.type] = part.value; });
+            return [parts.year, parts.month, parts.day, Number(parts.hour) % 24, parts.minute, parts.second]
+                .map(Number).join(' ');
+        }
+        function ourWall(zone, ms) {
+            var date = new Date(ms + zoneOffset(zone, ms) - ms % 1000);
+            return [date.getUTCFullYear(), date.getUTCMonth() + 1, date.getUTCDate(), date.getUTCHours(),
+                date.getUTCMinutes(), date.getUTCSeconds()].join(' ');
+        }
+        var instants = [Date.UTC(1850, 5, 1), Date.UTC(1900, 0, 1, 12), 0, Date.UTC(1996, 2, 31, 0, 59, 59),
+            Date.UTC(2021, 2, 14, 9, 59, 59), Date.UTC(2021, 2, 14, 10), Date.UTC(2026, 9, 25, 0, 59, 59),
+            Date.UTC(2026, 9, 25, 1), Date.UTC(2026, 11, 17, 23, 30), Date.UTC(2150, 6, 1), Date.UTC(9999, 11, 31)];
+        Intl.supportedValuesOf('timeZone').concat(['UTC', 'Etc/GMT+4', 'Etc/GMT-14', 'EST5EDT', '+05:30', '-0800'])
+            .forEach(function (zone) {
+            instants.forEach(function (ms) { differ(zone + ' at ' + ms, intlWall(zone, ms), ourWall(zone, ms)); });
+        });
+        ['Asia/Tokyo', 'asia/tokyo', 'AMERICA/NEW_YORK', 'utc', 'Etc/UTC', 'US/Eastern', 'Asia/Calcutta', 'Nowhere/Else',
+            'Tokyo', 'EST', 'ACT', '+05:30', '+0530', '+05', '-08:00', '+5:30', '+24:00', '+05:60', '+05:3', '05:30',
+            'GMT+5', ''].forEach(function (name) {
+            var intl;
+            try {
+                new Intl.DateTimeFormat('en-US', { timeZone: name });
+                intl = true;
+            } catch (error) {
+                intl = false;
+            }
+            differ('zone ' + name, intl, !isNaN(zoneOffset(name, 0)));
+        });
+        differ('system zone', new Intl.DateTimeFormat().resolvedOptions().timeZone, systemZone());
+        Intl.supportedValuesOf('currency').forEach(function (code) {
+            differ(code, new Intl.NumberFormat('en', { style: 'currency', currency: code }).resolvedOptions()
+                .maximumFractionDigits, currencyDigits(code));
+        });
+        return JSON.stringify({ ok: { kind: 'text', value: differences.join('\n') } });
+    }
+};
+)JS";
+
+TEST(MathJSEngine, ZonesAndCurrenciesAgreeWithTheScriptsIntl)
+{
+    TempBundle folder;
+    folder.copyRealLibraries().write("bridge.js", intlComparingBridge);
+    const char* const before = std::getenv("TZ");
+    const std::string original = before ? before : "";
+    for (const char* zone : {"UTC", "Etc/UTC", "Asia/Kolkata", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
+        MathJSEngine engine(folder.bundle());
+        engine.setCallTimeLimit(60);
+        EXPECT_EQ(engine.evaluate(""), text(""));
+    }
+    if (before)
+        setenv("TZ", original.c_str(), 1);
+    else
+        unsetenv("TZ");
+    icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
 }
 
 // Loaded when idle, math.js waits for a line that needs it or for the owner's first idle moment, and answers then
