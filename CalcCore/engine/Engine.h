@@ -30,8 +30,6 @@ public:
     virtual const std::string& overBudgetMessage() const = 0;
     // Frees memory the evaluator holds but no longer uses; for an owner that has gone idle.
     virtual void collectGarbage() { }
-    // How long an owner waits, once it has made no call, before idle() is worth its cost.
+    // How long an owner waits, once it has made no call, before collectGarbage() is worth its cost.
     virtual int idleCollectionDelayMs() const { return 5000; }
-    // For an owner that has gone idle: frees memory, and may get ready for the lines to come.
-    virtual void idle() { collectGarbage(); }
 };

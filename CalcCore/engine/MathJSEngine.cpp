@@ -388,11 +388,9 @@ void MathJSEngine::load(MathScript mathScript, const Limits& limits)
     JSObjectSetProperty(context, JSContextGetGlobalObject(context), name("loadMathScript").get(),
         JSObjectMake(context, loaderClass, this), kJSPropertyAttributeDontEnum, nullptr);
 
-    m_loadsMathWhenIdle = mathScript == MathScript::loadedWhenIdle;
-    if (mathScript == MathScript::loadedFirst) {
+    if (mathScript == MathScript::loadedFirst)
         runScript("math");
-        m_mathLoaded = true;
-    } else if (!ResourceBundle(m_bundleDirectory).path("math", "js"))
+    else if (!ResourceBundle(m_bundleDirectory).path("math", "js"))
         throw MathJSEngineError::missingResource("math.js");
     for (auto [functionName, function] : {std::pair {"zoneOffset", &zoneOffset}, std::pair {"systemZone", &systemZone},
              std::pair {"currencyDigits", &currencyDigits}}) {
@@ -403,7 +401,7 @@ void MathJSEngine::load(MathScript mathScript, const Limits& limits)
     }
     runScript("decimal");
     // Only a bridge without the library at hand answers from the unit table.
-    if (mathScript != MathScript::loadedFirst)
+    if (mathScript == MathScript::loadedWhenNeeded)
         runScript("unit-table");
     runScript("bridge");
 
@@ -451,7 +449,6 @@ JSValueRef MathJSEngine::loadMathScript(
     self->m_loadingScript = true;
     try {
         self->runScript("math");
-        self->m_mathLoaded = true;
     } catch (const MathJSEngineError& error) {
         auto message = ScriptString::from(error.what(), InvalidUtf8::replace);
         JSValueRef text = message ? JSValueMakeString(context, message->get()) : JSValueMakeUndefined(context);
@@ -558,16 +555,6 @@ void MathJSEngine::collectGarbage()
 {
     if (auto collect = JavaScriptCorePrivate::functions().synchronousCollect)
         collect(m_context.get());
-}
-
-void MathJSEngine::idle()
-{
-    if (m_loadsMathWhenIdle) {
-        // Once: a library that failed to load fails the lines that need it, as when they load it themselves.
-        m_loadsMathWhenIdle = false;
-        call("loadLibrary", {});
-    }
-    collectGarbage();
 }
 
 void MathJSEngine::setCallTimeLimit(double seconds)

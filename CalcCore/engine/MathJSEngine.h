@@ -46,9 +46,7 @@ public:
     // When math.js is run: at creation, or when a line first needs it. Plain sums, dates and zones never do, nor do
     // the conversions, sums and functions that the unit table (unit-table.js, loaded only then) answers exactly as
     // the library would; loading the script takes longer than they take to run.
-    // loadedWhenIdle: when a line first needs it, or once the owner is first idle, so that a line typed later does
-    // not wait for it.
-    enum class MathScript { loadedFirst, loadedWhenNeeded, loadedWhenIdle };
+    enum class MathScript { loadedFirst, loadedWhenNeeded };
 
     // Loads the scripts of the application's resource bundle; throws MathJSEngineError. A math.js loaded when needed
     // that fails then fails that line.
@@ -72,10 +70,6 @@ public:
     const std::string& overBudgetMessage() const override { return m_overBudgetMessage; }
     // A full collection, some tens of milliseconds; nothing where the library cannot do one.
     void collectGarbage() override;
-    // Loads math.js first when it is loaded when idle.
-    void idle() override;
-    // Whether math.js has run in this engine.
-    bool hasLoadedMath() const { return m_mathLoaded; }
     // Stops the calls from now on after `seconds` instead of callTimeLimitSeconds, so that a test sees runaway lines
     // stopped without waiting out the real limit. Does nothing where the library cannot limit time.
     void setCallTimeLimit(double seconds);
@@ -128,8 +122,6 @@ private:
     bool m_loadingScript = false;
     bool m_stopped = false;
     bool m_limitsTime = false;
-    bool m_mathLoaded = false;
-    bool m_loadsMathWhenIdle = false;
     // The bridge's words for a line over its budget.
     std::string m_overBudgetMessage;
 };

@@ -71,7 +71,6 @@ public:
     std::optional<LineSeries> series(size_t line);
     // Hands the engine's unused memory back; for idle moments.
     void collectGarbage() { m_engine->collectGarbage(); }
-    void idle() { m_engine->idle(); }
     int idleCollectionDelayMs() const { return m_engine->idleCollectionDelayMs(); }
 
 private:

@@ -15,11 +15,6 @@ std::unique_ptr<Engine> makeEngineLoadingMathWhenNeeded()
     return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedWhenNeeded);
 }
 
-std::unique_ptr<Engine> makeEngineLoadingMathWhenIdle()
-{
-    return std::make_unique<MathJSEngine>(MathJSEngine::MathScript::loadedWhenIdle);
-}
-
 ResultFormatter localFormatter(ResultFormatter::Grouping grouping, std::optional<int> decimals)
 {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());

@@ -10,13 +10,10 @@
 // engine that runs the evaluator scripts, and a formatter for the environment's locale and time zone.
 namespace EvaluationDefaults {
 
-// The command's and the quick calculator's engine: notebooks are mostly plain sums, dates and the units the unit table
-// answers, so math.js waits until a line needs it, and an engine that never needs it costs a few megabytes instead of
-// some thirty.
+// Every engine of the application: notebooks are mostly plain sums, dates and the units the unit table answers, so
+// math.js waits until a line needs it, and an engine that never needs it costs a few megabytes instead of some
+// thirty.
 std::unique_ptr<Engine> makeEngineLoadingMathWhenNeeded();
-// A window's engine: as above, but math.js is loaded once the window has been idle a while, so that the first line
-// typed that needs it answers as quickly as any other.
-std::unique_ptr<Engine> makeEngineLoadingMathWhenIdle();
 
 // The environment's locale and time zone, with `grouping` and at most `decimals` fraction digits (automatic when
 // none).

@@ -28,7 +28,7 @@ EvaluatorWorker::EvaluatorWorker(NotebookEvaluator::EngineFactory makeEngine, Sl
     , m_slices(slices)
 {
     m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, &EvaluatorWorker::idle);
+    connect(&m_idleTimer, &QTimer::timeout, this, &EvaluatorWorker::collectGarbage);
 }
 
 EvaluatorWorker::~EvaluatorWorker() = default;
@@ -75,10 +75,10 @@ void EvaluatorWorker::run(const Job& job)
     emit evaluated(std::make_shared<const NotebookOutput>(std::move(output)), names);
 }
 
-void EvaluatorWorker::idle()
+void EvaluatorWorker::collectGarbage()
 {
     if (m_evaluator)
-        m_evaluator->idle();
+        m_evaluator->collectGarbage();
 }
 
 bool EvaluatorWorker::ensureEvaluator()

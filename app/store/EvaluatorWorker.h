@@ -60,7 +60,7 @@ signals:
 private:
     // Creates the evaluator when there is none yet; whether it exists afterwards.
     bool ensureEvaluator();
-    void idle();
+    void collectGarbage();
 
     NotebookEvaluator::EngineFactory m_makeEngine;
     Slices m_slices;

@@ -37,7 +37,7 @@ void waitForEndingThreads()
 } // namespace
 
 NotebookSession::NotebookSession(QObject* parent)
-    : NotebookSession(&EvaluationDefaults::makeEngineLoadingMathWhenIdle, parent)
+    : NotebookSession(&EvaluationDefaults::makeEngineLoadingMathWhenNeeded, parent)
 {
 }
 

@@ -89,16 +89,6 @@ bridgeUnits.define('bridge', function (take) {
             return '{}';
         },
 
-        // Loads the library ahead of the lines that need it, while the engine's owner is idle: "true" once loaded.
-        loadLibrary: function () {
-            try {
-                loadLibrary();
-                return 'true';
-            } catch {
-                return 'false';
-            }
-        },
-
         // Whether a line is worked out in time that grows only with its length (a plain sum, a quantity line),
         // so that it can never run long: "true" or "false".
         isBounded: function (expression) {

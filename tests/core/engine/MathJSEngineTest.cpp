@@ -340,25 +340,6 @@ TEST(MathJSEngine, ZonesAndCurrenciesAgreeWithTheScriptsIntl)
     icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
 }
 
-// Loaded when idle, math.js waits for a line that needs it or for the owner's first idle moment, and answers then
-// stay what they were; loaded when needed, idling loads nothing.
-TEST(MathJSEngine, MathLoadedWhenIdleLoadsAtTheFirstIdleMoment)
-{
-    using MathScript = MathJSEngine::MathScript;
-    for (MathScript mathScript : {MathScript::loadedWhenNeeded, MathScript::loadedWhenIdle}) {
-        const bool whenIdle = mathScript == MathScript::loadedWhenIdle;
-        SCOPED_TRACE(whenIdle ? "when idle" : "when needed");
-        MathJSEngine engine(mathScript);
-        EXPECT_EQ(engine.evaluate("5 km to m"), quantity("5000", "m"));
-        EXPECT_FALSE(engine.hasLoadedMath());
-        engine.idle();
-        EXPECT_EQ(engine.hasLoadedMath(), whenIdle);
-        EXPECT_EQ(engine.evaluate("5 km to m"), quantity("5000", "m"));
-        EXPECT_EQ(engine.evaluate("det([1, 2; 3, 4])"), number("-2"));
-        EXPECT_TRUE(engine.hasLoadedMath());
-    }
-}
-
 TEST(MathJSEngine, PassesArgumentsAndAnswersThroughTheBridge)
 {
     TempBundle folder;
