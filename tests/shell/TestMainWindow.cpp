@@ -1,5 +1,9 @@
 #include "shell/MainWindow.h"
 
+#include "CalcCore/engine/MathJSEngine.h"
+#include "CalcCore/notebook/NotebookEvaluator.h"
+#include "CalcCore/rates/CurrencyRates.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -32,6 +36,7 @@
 #include "shell/SidebarView.h"
 #include "store/NotebookSession.h"
 #include "tests/QueuedCalls.h"
+#include "tests/core/LentEngine.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <QClipboard>
@@ -106,6 +111,22 @@ private slots:
         QCOMPARE(text.split('\n').size(), 22);
         QCOMPARE(text.toUtf8().size(), 371);
         QVERIFY(!text.endsWith('\n'));
+    }
+
+    // The first notebook a window shows is answered by the engine's own decimals, answer for answer as by the library,
+    // so that a fresh window holds one small engine.
+    void theWelcomeNotebookLeavesTheLibraryUnloaded()
+    {
+        auto answers = [](MathJSEngine& engine) {
+            NotebookEvaluator evaluator([&engine] { return std::make_unique<LentEngine>(engine); });
+            evaluator.setRates(*CurrencyRates::seed());
+            return evaluator.reload(MainWindow::starterText().toStdString());
+        };
+        MathJSEngine whenNeeded(MathJSEngine::MathScript::loadedWhenNeeded);
+        MathJSEngine first(MathJSEngine::MathScript::loadedFirst);
+        const NotebookOutput output = answers(whenNeeded);
+        QVERIFY(!whenNeeded.hasLoadedMath());
+        QVERIFY(output == answers(first));
     }
 
     void firstRunMakesWelcomeSelectsItAndStartsTheTour()

@@ -2,10 +2,12 @@
 bridgeUnits.define('quantity-lines', function (take) {
     'use strict';
     const { BigNumber, math } = take('library');
+    const { percentValue } = take('values');
     const { isOnTableRoad, hasOwn } = take('unit-table');
     const { isDecimalFunction, decimalCall, tableConstant } = take('decimal-functions');
     const { isUnitName, defineCurrenciesFor } = take('currencies');
     const { dayCountDate, dateFunctions } = take('dates');
+    const { financeFunctions } = take('finance');
     const { operators, operatorFunctions } = take('operators');
     const { plainToken } = take('compound-quantities');
     const { classifySymbols, isSumLink, sumChain, chainFunction } = take('parsing');
@@ -21,6 +23,9 @@ bridgeUnits.define('quantity-lines', function (take) {
     const notQuantity = {};
     const delimiterWords = new Set(['mod', 'to', 'in', 'and', 'xor', 'or', 'not']);
     const constantWords = new Set(['true', 'false', 'null', 'undefined', 'NaN', 'Infinity']);
+    // A "%", which only the table reads here: the percentage that ends a call's value ("8%" as a loan's rate) or the
+    // line ("prev + 18%").
+    const percentToken = /[ \t]*%/y;
 
     function Leaf(type, property, value) {
         this.type = type;
@@ -43,6 +48,12 @@ bridgeUnits.define('quantity-lines', function (take) {
         const tokens = [];
         plainToken.lastIndex = 0;
         while (plainToken.lastIndex < text.length) {
+            percentToken.lastIndex = plainToken.lastIndex;
+            if (isOnTableRoad() && percentToken.test(text)) {
+                tokens.push({ op: '%' });
+                plainToken.lastIndex = percentToken.lastIndex;
+                continue;
+            }
             const match = plainToken.exec(text);
             // A comma only separates the values of a call, which only the table reads here.
             if (!match || match[4] !== undefined || (match[3] === ',' && !isOnTableRoad()))
@@ -129,12 +140,12 @@ bridgeUnits.define('quantity-lines', function (take) {
 
         // "number / number symbol" divides before it multiplies: "8 / 2 km" is (8 / 2) km.
         function divisionFirst() {
-            let node = unary();
+            let node = percentage();
             let last = node;
             while (isOp(peek(), '/') && isDivisionFirstNode(last) && peek(1).number !== undefined
                 && (isSymbolToken(peek(2)) || isOp(peek(2), '(') || peek(2).name === 'in')) {
                 position++;
-                last = unary();
+                last = percentage();
                 node = operatorNode('/', 'divide', [node, last]);
             }
             return node;
@@ -144,6 +155,19 @@ bridgeUnits.define('quantity-lines', function (take) {
             return isConstant(node)
                 || (node.type === 'OperatorNode' && node.args.length === 1 && isConstant(node.args[0])
                     && '-+'.indexOf(node.op) !== -1);
+        }
+
+        // The parser takes a "%" that no value follows for a percentage of what comes before it, sign and power
+        // included; here only where a call's value or the line ends. A sum keeps it as written, as the prepared
+        // tree does.
+        function percentage() {
+            const node = unary();
+            if (!isOp(peek(), '%') || !(isOp(peek(1), ',)') || position + 1 === tokens.length))
+                return node;
+            position++;
+            const percent = operatorNode('/', 'divide', [node, new Leaf('ConstantNode', 'value', '100')]);
+            percent.isPercentage = true;
+            return percent;
         }
 
         function unary() {
@@ -181,8 +205,8 @@ bridgeUnits.define('quantity-lines', function (take) {
             throw notQuantity;
         }
 
-        // A call of a date function or of one of the library's functions that the table repeats; its values are
-        // whole expressions, as the parser reads them.
+        // A call of a date or finance function, or of one of the library's functions that the table repeats; its
+        // values are whole expressions, as the parser reads them.
         function call(name) {
             position++;
             const node = { type: 'FunctionNode', fn: new Leaf('SymbolNode', 'name', name), args: [] };
@@ -231,9 +255,12 @@ bridgeUnits.define('quantity-lines', function (take) {
             case 'FunctionNode':
                 return callValue(node.fn.name, node.args);
             default:
+                if (node.isPercentage)
+                    return percentOf(value(node.args[0]));
                 if (isSumLink(node)) {
                     const chain = sumChain(node);
-                    return chainFunction(chain.fns).apply(null, chain.operands.map(value));
+                    const percentages = chain.operands.map(function (operand) { return operand.isPercentage === true; });
+                    return chainFunction(chain.fns, percentages).apply(null, chain.operands.map(value));
                 }
                 const args = node.args.map(value);
                 if (operatorFunctions[node.fn])
@@ -249,7 +276,17 @@ bridgeUnits.define('quantity-lines', function (take) {
                 const counted = (name === 'daysUntil' || name === 'daysSince') ? args.map(countedDateValue) : null;
                 return dateFunctions[name].apply(null, counted || args.map(value));
             }
+            if (hasOwn(financeFunctions, name))
+                return financeFunctions[name].apply(null, args.map(value));
             return decimalCall(name, args.map(value), scope);
+        }
+
+        // As the prepared tree works a percentage out, of a number only: the library divides anything else by
+        // 100 as a plain number, which the table doesn't repeat.
+        function percentOf(part) {
+            if (!math.isBigNumber(part))
+                throw notQuantity;
+            return percentValue(operators.calcDivide(part, new BigNumber(100)));
         }
 
         function countedDateValue(arg) {
@@ -263,7 +300,8 @@ bridgeUnits.define('quantity-lines', function (take) {
 
     // The calls that the table reads in a quantity line.
     function isTableCall(name) {
-        return isOnTableRoad() && (hasOwn(dateFunctions, name) || isDecimalFunction(name));
+        return isOnTableRoad() && (hasOwn(dateFunctions, name) || hasOwn(financeFunctions, name)
+            || isDecimalFunction(name));
     }
 
     // The value of a quantity line, or notQuantity.

@@ -370,3 +370,53 @@ TEST(UnitTableHandOver, TheLibraryCarriesOnWhereTheTableLeftOff)
              "3 ft 4 in", "(10 EUR) / (2 h) * 3 h"})
         evaluate(line);
 }
+
+// Loans, savings and growth as the finance lines write them: rates with and without "%", terms in years, months and
+// days or bare, 0% and over 100%, tiny and huge amounts, sums of money and their minor digits, and the series the
+// charts read. Wherever the library answers, the table answers alike; what the library fails, the table leaves to it.
+TEST_F(UnitTable, FinanceFunctionsAnswerAsTheLibrary)
+{
+    assignBoth("principal", "500000");
+    assignBoth("rate", "0.08");
+    assignBoth("term", "5 years");
+    assignBoth("price", "(20000 EUR)");
+    for (const char* line :
+        {"loanPayment(500000, 8%, 5 years)", "loanPaid(500000, 8%, 5 years)", "loanInterest(500000, 8%, 5 years)",
+            "loanPayment(2000000, 9%, 240 months)", "loanPayment(500000, 8, 5)", "loanPayment(1000, 0.05, 2 years)",
+            "loanPayment(1000, 8.25 %, 30 years)", "loanPayment(1200, 0%, 1 year)", "loanPayment(1200, 0, 18 months)",
+            "loanPayment(1000, 100%, 10 years)", "loanPayment(1000, 150%, 2 years)", "loanPayment(1000, 150, 2 years)",
+            "loanPayment(0.01, 0.5%, 1 month)", "loanPayment(1e-20, 8%, 5 years)", "loanPayment(1e30, 8%, 30 years)",
+            "loanPayment(1000, 5%, 90 days)", "loanPayment(1000, 5%, 2.5 years)", "loanPayment(1000, 5%, 0.04 years)",
+            "loanPayment(500000 INR, 8%, 5 years)", "loanPayment((1000 USD), 5%, 2 years)",
+            "loanPaid(100000 JPY, 3%, 1 year)", "loanInterest(2 BTC, 7%, 3 years)", "loanPayment(price, 4%, 4 years)",
+            "loanPayment(principal, rate, term)", "loanPayment(1000, (8%), 5 years)",
+            "loanPayment(1000, 2 * 4%, 5 years)", "loanPayment(1000, 8%, 5 years) * 2",
+            "loanPayment(1000 USD, 5%, 5 years) to EUR", "saveMonthly(5000, 6%, 10 years)",
+            "saveMonthly(5000, 0, 10 years)", "saveMonthly(1e25, 6%, 100 years)", "saveGoal(100000, 0, 3 years)",
+            "saveGoal(100000, 6%, 3 years)", "saveGoal(1000000 INR, 7.5%, 20 years)", "grow(1000, 5%, 3 years, 1)",
+            "grow(1000, 5%, 2.5 years, 4)", "growInterest(1000, 5%, 3, 12)", "grow(1000 EUR, 120%, 6 months, 365)",
+            "loanSeries(500000, 8%, 5 years)", "loanSeries(1000, 0%, 18 months)", "saveSeries(500, 6%, 2 years)",
+            "growSeries(1000, 5%, 3 years, 1)", "growSeries(1000, 5%, 2 weeks, 12)",
+            // Failures: each is the library's message.
+            "loanPayment(1000, -5%, 2 years)", "loanPayment(1000, 5%)", "loanPayment(1000, 5%, 0 years)",
+            "loanPayment(1000, 5%, 5 km)", "loanPayment(-1000, 5%, 1 year)", "loanPayment(1000, 5%, 1 day)",
+            "grow(1000, 5%, 1 year, 0)", "saveGoal(1000, 5%, 2 years, 1)", "loanPayment(5 km, 5%, 1 year)"}) {
+        if (!answeredAsTheLibrary(line)) {
+            EXPECT_TRUE(libraryFails(line)) << line << " is left to the library, which answers it";
+        }
+    }
+}
+
+// A percentage that ends the line or a call's value: alone, or added to and taken from a number or a quantity, as
+// the library adds it (its part of what comes before). A percentage the table doesn't read is the library's.
+TEST_F(UnitTable, PercentagesAnswerAsTheLibrary)
+{
+    assignBoth("x", "2500");
+    assignBoth("distance", "5 km");
+    for (const char* line : {"18%", "100 + 18%", "100 - 18%", "x + 18%", "x - 0.5 %", "100 + -18%", "100 + 2 * 18%",
+             "100 + 150%", "(18%) + 5", "2 * (18%)", "distance + 10%", "(50 USD) - 15%", "100 + 10 + 5%", "sqrt(16%)",
+             "round(x + 18%, 2)"})
+        EXPECT_TRUE(answeredAsTheLibrary(line)) << line;
+    for (const char* line : {"18% + 5", "100 + 18% + 5", "10 % 3", "100 + 18% of 5", "5 km%", "100 + (5 km)%"})
+        answeredAsTheLibrary(line);
+}
