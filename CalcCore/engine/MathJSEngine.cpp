@@ -388,9 +388,10 @@ void MathJSEngine::load(MathScript mathScript, const Limits& limits)
     JSObjectSetProperty(context, JSContextGetGlobalObject(context), name("loadMathScript").get(),
         JSObjectMake(context, loaderClass, this), kJSPropertyAttributeDontEnum, nullptr);
 
-    if (mathScript == MathScript::loadedFirst)
+    if (mathScript == MathScript::loadedFirst) {
         runScript("math");
-    else if (!ResourceBundle(m_bundleDirectory).path("math", "js"))
+        m_mathLoaded = true;
+    } else if (!ResourceBundle(m_bundleDirectory).path("math", "js"))
         throw MathJSEngineError::missingResource("math.js");
     for (auto [functionName, function] : {std::pair {"zoneOffset", &zoneOffset}, std::pair {"systemZone", &systemZone},
              std::pair {"currencyDigits", &currencyDigits}}) {
@@ -449,6 +450,7 @@ JSValueRef MathJSEngine::loadMathScript(
     self->m_loadingScript = true;
     try {
         self->runScript("math");
+        self->m_mathLoaded = true;
     } catch (const MathJSEngineError& error) {
         auto message = ScriptString::from(error.what(), InvalidUtf8::replace);
         JSValueRef text = message ? JSValueMakeString(context, message->get()) : JSValueMakeUndefined(context);

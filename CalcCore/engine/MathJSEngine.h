@@ -70,6 +70,8 @@ public:
     const std::string& overBudgetMessage() const override { return m_overBudgetMessage; }
     // A full collection, some tens of milliseconds; nothing where the library cannot do one.
     void collectGarbage() override;
+    // Whether math.js has run in this engine.
+    bool hasLoadedMath() const { return m_mathLoaded; }
     // Stops the calls from now on after `seconds` instead of callTimeLimitSeconds, so that a test sees runaway lines
     // stopped without waiting out the real limit. Does nothing where the library cannot limit time.
     void setCallTimeLimit(double seconds);
@@ -122,6 +124,7 @@ private:
     bool m_loadingScript = false;
     bool m_stopped = false;
     bool m_limitsTime = false;
+    bool m_mathLoaded = false;
     // The bridge's words for a line over its budget.
     std::string m_overBudgetMessage;
 };
