@@ -79,7 +79,7 @@ const std::deque<Rule>& rules()
     };
     static const std::deque<Rule> list = [] {
         const Source sources[] = {
-            {uR"((?<=[\d\w)])\s*percent\b)", u"%", u"percent"},
+            {uR"((?<=\w|\))\s*percent\b)", u"%", u"percent"},
             {uR"((?<=[1-9]|\d\d|\d\s)\s*[x×]\s*(?=\d))", u" * ", u"x|×"},
             {u"×", u"*", u"×"},
             {u"÷", u"/", u"÷"},
@@ -152,7 +152,7 @@ const std::deque<Phrase>& phrases()
                 uR"((?<![\d:.]|\[\s{0,8}|,\s{0,8}|\w\(\s{0,8}))"
                 uR"(\b(\d{1,2}):(\d\d)(?::(\d\d))?\b(?!:|\.\d)(?:\s+([A-Za-z]{2,4})\b)?)",
                 clock24Call, u":"},
-            {Stage::DatesAndTimes, uR"((?<![\w.])(today|now|tomorrow|yesterday)\b(?!\s*\())", relativeDayCall,
+            {Stage::DatesAndTimes, uR"((?<!\w|\.)(today|now|tomorrow|yesterday)\b(?!\s*\())", relativeDayCall,
                 u"today|now|tomorrow|yesterday"},
             // Last, so that the date it counts to is already a call.
             {Stage::DatesAndTimes, uR"(\b(days|weeks)\s+(until|till|before|since)\s+(.+)$)", daysCall, u"days|weeks"},
@@ -161,7 +161,7 @@ const std::deque<Phrase>& phrases()
             // arguments: max(1,000, 2,000).
             {Stage::Numbers, uR"((?<![\d.,(]|[(,]\s)\b\d{1,3}(?:(?:,\d{2})*,\d{3}|(?:,\d{3})+)(?![\d,]))",
                 withoutCommas, u",", 0},
-            {Stage::Numbers, uR"((?<![\w.])(\d+(?:\.\d+)?)(k|\s*(?:thousand|lakhs?|lacs?|crores?|million|billion))\b)",
+            {Stage::Numbers, uR"((?<!\w|\.)(\d+(?:\.\d+)?)(k|\s*(?:thousand|lakhs?|lacs?|crores?|million|billion))\b)",
                 scaleNumber, u"k|thousand|lakh|lac|crore|million|billion"},
 
             {Stage::Conversion, uR"(^(.+)\s+(?:in|to)\s+([A-Za-z][A-Za-z .'_/-]*?)\s*$)", conversionCall, u"in|to"},

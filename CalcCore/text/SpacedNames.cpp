@@ -115,7 +115,7 @@ void SpacedNames::compilePattern()
             nameWords.emplace_back(reinterpret_cast<const char16_t*>(unicode.getBuffer()), size_t(unicode.length()));
         }
     }
-    std::string text = "(?<![\\w.])(?:" + alternatives + ")(?!\\w)";
+    std::string text = "(?<!\\w|\\.)(?:" + alternatives + ")(?!\\w)";
     m_pattern = RegexUtil::tryCompile(TextUtil::toUnicode(text), UREGEX_CASE_INSENSITIVE);
     if (!m_pattern)
         return;

@@ -114,7 +114,7 @@ TEST(SpacedNames, OrdersLongerNamesFirst)
     for (const auto& [lines, alternatives] : cases) {
         SCOPED_TRACE(alternatives);
         SpacedNames names(lines);
-        EXPECT_EQ(names.patternText(), std::string(R"((?<![\w.])(?:)") + alternatives + R"()(?!\w))");
+        EXPECT_EQ(names.patternText(), std::string(R"((?<!\w|\.)(?:)") + alternatives + R"()(?!\w))");
     }
 }
 
