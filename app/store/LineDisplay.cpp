@@ -24,12 +24,17 @@ QList<LineDisplay> LineDisplay::build(std::span<const LineOutput> lines, const R
     return rows;
 }
 
-QList<LineDisplay> LineDisplay::rebuild(QList<LineDisplay> rows, std::span<const LineOutput> before,
-    std::span<const LineOutput> lines, const ResultFormatter& formatter)
+bool LineDisplay::buildsAfresh(size_t rowCount, size_t beforeCount, size_t lineCount)
 {
     // Most lines are new (another notebook, a long text put in): few rows could be kept, and building them all in one
     // go costs a third of moving them into place.
-    if (size_t(rows.size()) != before.size() || 2 * before.size() < lines.size())
+    return rowCount != beforeCount || 2 * beforeCount < lineCount;
+}
+
+QList<LineDisplay> LineDisplay::rebuild(QList<LineDisplay> rows, std::span<const LineOutput> before,
+    std::span<const LineOutput> lines, const ResultFormatter& formatter)
+{
+    if (buildsAfresh(size_t(rows.size()), before.size(), lines.size()))
         return build(lines, formatter);
     const size_t common = std::min(before.size(), lines.size());
     size_t head = 0;

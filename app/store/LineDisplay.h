@@ -27,5 +27,9 @@ struct LineDisplay {
     static QList<LineDisplay> rebuild(QList<LineDisplay> rows, std::span<const LineOutput> before,
         std::span<const LineOutput> lines, const ResultFormatter& formatter);
 
+    // Whether rebuild() builds every row anew rather than keeping some: for `rowCount` rows of `beforeCount` lines,
+    // `lineCount` lines now.
+    static bool buildsAfresh(size_t rowCount, size_t beforeCount, size_t lineCount);
+
     bool operator==(const LineDisplay&) const = default;
 };
