@@ -1,12 +1,19 @@
 #include "store/LineDisplay.h"
 
+#include <string>
+#include <utility>
+
 namespace {
 
 LineDisplay rowOf(const LineResult& result, const ResultFormatter& formatter)
 {
     if (auto* value = result.as<EngineValue>()) {
-        return {LineDisplay::Kind::Value, QString::fromStdString(formatter.format(*value)),
-            QString::fromStdString(formatter.plain(*value))};
+        const std::string shown = formatter.format(*value);
+        const std::string plain = formatter.plain(*value);
+        QString text = QString::fromStdString(shown);
+        // Most answers copy as they show: one string then serves both, which a long notebook's rows feel.
+        QString copyText = plain == shown ? text : QString::fromStdString(plain);
+        return {LineDisplay::Kind::Value, std::move(text), std::move(copyText)};
     }
     if (auto* error = result.as<LineResult::Error>())
         return {LineDisplay::Kind::Error, QString::fromStdString(error->message), std::nullopt};
