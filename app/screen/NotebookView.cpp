@@ -280,12 +280,20 @@ void NotebookView::showOutput()
     const std::span<const LineOutput> before
         = m_shownOutput ? std::span(m_shownOutput->lines) : std::span<const LineOutput>();
     QList<LineDisplay> rows = m_editor->takeResults();
-    if (output && output->lines.size() > rowsAtOnce
-        && LineDisplay::buildsAfresh(size_t(rows.size()), before.size(), output->lines.size())) {
+    const bool afresh = output && LineDisplay::buildsAfresh(size_t(rows.size()), before.size(), output->lines.size());
+    // The next slice of a long pass: the lines it answered, many, are formatted a stretch per turn too.
+    const bool manyAnswered = output && m_shownOutput && !afresh && output->lines.size() == before.size()
+        && m_shownOutput->unreachedCount - output->unreachedCount > int(rowsAtOnce);
+    if (output && output->lines.size() > rowsAtOnce && (afresh || manyAnswered)) {
         m_editor->setResults(rows);
-        // Not needed for rows built anew; let go now, it would be a third copy of a long output until they are done.
-        m_shownOutput.reset();
-        m_rowBuild = RowBuild {std::move(output), {}};
+        m_rowBuild = RowBuild {std::move(output), {}, nullptr, {}};
+        // Rows built anew need nothing of the output before: let go now, it would be a third copy of a long output
+        // until they are done.
+        if (afresh)
+            m_shownOutput.reset();
+        else
+            m_rowBuild->keptRows = std::move(rows);
+        m_rowBuild->before = std::move(m_shownOutput);
         m_rowBuild->rows.reserve(qsizetype(m_rowBuild->output->lines.size()));
         buildRows();
         return;
@@ -306,10 +314,20 @@ void NotebookView::buildRows()
     QElapsedTimer spent;
     spent.start();
     constexpr size_t rowsPerCheck = 1024;
+    const ResultFormatter& formatter = m_services.settings.formatter();
+    const NotebookOutput* before = m_rowBuild->before.get();
     while (size_t(rows.size()) < lines.size() && !spent.hasExpired(rowStretchMs)) {
         const size_t first = size_t(rows.size());
-        rows.append(LineDisplay::build(
-            lines.subspan(first, std::min(rowsPerCheck, lines.size() - first)), m_services.settings.formatter()));
+        const size_t end = std::min(first + rowsPerCheck, lines.size());
+        if (!before) {
+            rows.append(LineDisplay::build(lines.subspan(first, end - first), formatter));
+            continue;
+        }
+        // A line whose answer has not changed keeps its row.
+        for (size_t i = first; i < end; ++i) {
+            rows.append(before->lines[i].result == lines[i].result ? m_rowBuild->keptRows[qsizetype(i)]
+                                                                   : LineDisplay::of(lines[i].result, formatter));
+        }
     }
     if (size_t(rows.size()) < lines.size()) {
         m_rowTimer.start();

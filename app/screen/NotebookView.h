@@ -134,10 +134,13 @@ private:
     // The output the editor's rows were made from, so that a new output formats only the lines that changed. The
     // rows themselves are the editor's alone: a second holder would have every change copy them all.
     std::shared_ptr<const NotebookOutput> m_shownOutput;
-    // The rows of a long output being built, with the output.
+    // The rows of a long output being built, with the output; with the output before it and its rows when only
+    // some lines' answers changed (it has as many lines), else null.
     struct RowBuild {
         std::shared_ptr<const NotebookOutput> output;
         QList<LineDisplay> rows;
+        std::shared_ptr<const NotebookOutput> before;
+        QList<LineDisplay> keptRows;
     };
     std::optional<RowBuild> m_rowBuild;
     QTimer m_rowTimer;

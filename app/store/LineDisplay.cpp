@@ -3,9 +3,7 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-LineDisplay rowOf(const LineResult& result, const ResultFormatter& formatter)
+LineDisplay LineDisplay::of(const LineResult& result, const ResultFormatter& formatter)
 {
     if (auto* value = result.as<EngineValue>()) {
         const std::string shown = formatter.format(*value);
@@ -20,14 +18,12 @@ LineDisplay rowOf(const LineResult& result, const ResultFormatter& formatter)
     return {};
 }
 
-} // namespace
-
 QList<LineDisplay> LineDisplay::build(std::span<const LineOutput> lines, const ResultFormatter& formatter)
 {
     QList<LineDisplay> rows;
     rows.reserve(qsizetype(lines.size()));
     for (const auto& line : lines)
-        rows.append(rowOf(line.result, formatter));
+        rows.append(of(line.result, formatter));
     return rows;
 }
 
@@ -61,7 +57,7 @@ QList<LineDisplay> LineDisplay::rebuild(QList<LineDisplay> rows, std::span<const
         const qsizetype old = qsizetype(i) + shift;
         const bool kept = old >= qsizetype(head) && old < qsizetype(before.size() - tail)
             && before[size_t(old)].result == lines[i].result;
-        middle.append(kept ? rows[old] : rowOf(lines[i].result, formatter));
+        middle.append(kept ? rows[old] : of(lines[i].result, formatter));
     }
     if (shift != 0) {
         rows.remove(qsizetype(head), qsizetype(before.size() - tail - head));

@@ -19,6 +19,8 @@ struct LineDisplay {
     // What copying the answer puts on the clipboard; values only.
     std::optional<QString> copyText;
 
+    // The row of one line's result.
+    static LineDisplay of(const LineResult& result, const ResultFormatter& formatter);
     // One row per line, in order; no lines (no output yet) give no rows.
     static QList<LineDisplay> build(std::span<const LineOutput> lines, const ResultFormatter& formatter);
     // The rows of `lines` from `rows`, the rows that `formatter` built for `before`: a line whose result is the
