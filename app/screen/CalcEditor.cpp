@@ -54,6 +54,11 @@ void CalcEditor::setResults(const QList<LineDisplay>& results)
     m_view->setResults(results);
 }
 
+QList<LineDisplay> CalcEditor::takeResults()
+{
+    return m_view->takeResults();
+}
+
 void CalcEditor::setEditable(bool editable)
 {
     if (editable == !m_view->isReadOnly())

@@ -32,6 +32,8 @@ public:
     const QString& text() const { return m_text; }
     void setText(const QString& text);
     void setResults(const QList<LineDisplay>& results);
+    // See CalcTextView::takeResults.
+    QList<LineDisplay> takeResults();
     void setEditable(bool editable);
     void setNames(const QStringList& names);
     void setFontSize(int fontSize);

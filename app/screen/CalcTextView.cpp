@@ -416,6 +416,11 @@ void CalcTextView::setResults(const QList<LineDisplay>& results)
         layoutChips();
 }
 
+QList<LineDisplay> CalcTextView::takeResults()
+{
+    return m_column->takeResults();
+}
+
 bool CalcTextView::copyResult(int line)
 {
     return m_column->copy(line);

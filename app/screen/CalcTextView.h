@@ -115,6 +115,9 @@ public:
     const QList<LineDisplay>& results() const;
     // One row per line; the chips follow when they differ from the rows shown.
     void setResults(const QList<LineDisplay>& results);
+    // The rows, taken from the view until the next setResults in the same turn: changed while no one else holds
+    // them, a long list is changed in place rather than copied whole.
+    QList<LineDisplay> takeResults();
     // Puts line `line`'s copy text on the clipboard as plain text; beeps and answers false when it has none.
     bool copyResult(int line);
     // Lays out the chips of the lines in view.

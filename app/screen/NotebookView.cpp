@@ -1,6 +1,7 @@
 #include "screen/NotebookView.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +92,10 @@ NotebookView::NotebookView(
     connect(&settings, &AppSettings::fontSizeChanged, this, &NotebookView::fontSizeChanged);
     connect(&settings, &AppSettings::groupingChanged, this, &NotebookView::showOutputAfresh);
     connect(&settings, &AppSettings::decimalsChanged, this, &NotebookView::showOutputAfresh);
+
+    m_rowTimer.setSingleShot(true);
+    m_rowTimer.setInterval(0);
+    connect(&m_rowTimer, &QTimer::timeout, this, &NotebookView::buildRows);
 
     if (m_session) {
         connect(m_session, &NotebookSession::outputChanged, this, &NotebookView::showOutput);
@@ -269,18 +274,78 @@ void NotebookView::showOutput()
     std::shared_ptr<const NotebookOutput> output = m_session ? m_session->output() : nullptr;
     if (m_session)
         m_editor->setNames(m_session->names());
+    // The output that comes while rows are built is shown after them.
+    if (m_rowBuild)
+        return;
     const std::span<const LineOutput> before
         = m_shownOutput ? std::span(m_shownOutput->lines) : std::span<const LineOutput>();
-    m_rows = output ? LineDisplay::rebuild(std::move(m_rows), before, output->lines, m_services.settings.formatter())
-                    : QList<LineDisplay>();
+    QList<LineDisplay> rows = m_editor->takeResults();
+    const bool afresh = output && LineDisplay::buildsAfresh(size_t(rows.size()), before.size(), output->lines.size());
+    // The next slice of a long pass: the lines it answered, many, are formatted a stretch per turn too.
+    const bool manyAnswered = output && m_shownOutput && !afresh && output->lines.size() == before.size()
+        && m_shownOutput->unreachedCount - output->unreachedCount > int(rowsAtOnce);
+    if (output && output->lines.size() > rowsAtOnce && (afresh || manyAnswered)) {
+        m_editor->setResults(rows);
+        m_rowBuild = RowBuild {std::move(output), {}, nullptr, {}};
+        // Rows built anew need nothing of the output before: let go now, it would be a third copy of a long output
+        // until they are done.
+        if (afresh)
+            m_shownOutput.reset();
+        else
+            m_rowBuild->keptRows = std::move(rows);
+        m_rowBuild->before = std::move(m_shownOutput);
+        m_rowBuild->rows.reserve(qsizetype(m_rowBuild->output->lines.size()));
+        buildRows();
+        return;
+    }
+    rows = output ? LineDisplay::rebuild(std::move(rows), before, output->lines, m_services.settings.formatter())
+                  : QList<LineDisplay>();
     m_shownOutput = std::move(output);
-    m_editor->setResults(m_rows);
+    m_editor->setResults(rows);
     updateStatus();
+}
+
+void NotebookView::buildRows()
+{
+    if (!m_rowBuild)
+        return;
+    const std::span<const LineOutput> lines(m_rowBuild->output->lines);
+    QList<LineDisplay>& rows = m_rowBuild->rows;
+    QElapsedTimer spent;
+    spent.start();
+    constexpr size_t rowsPerCheck = 1024;
+    const ResultFormatter& formatter = m_services.settings.formatter();
+    const NotebookOutput* before = m_rowBuild->before.get();
+    while (size_t(rows.size()) < lines.size() && !spent.hasExpired(rowStretchMs)) {
+        const size_t first = size_t(rows.size());
+        const size_t end = std::min(first + rowsPerCheck, lines.size());
+        if (!before) {
+            rows.append(LineDisplay::build(lines.subspan(first, end - first), formatter));
+            continue;
+        }
+        // A line whose answer has not changed keeps its row.
+        for (size_t i = first; i < end; ++i) {
+            rows.append(before->lines[i].result == lines[i].result ? m_rowBuild->keptRows[qsizetype(i)]
+                                                                   : LineDisplay::of(lines[i].result, formatter));
+        }
+    }
+    if (size_t(rows.size()) < lines.size()) {
+        m_rowTimer.start();
+        return;
+    }
+    RowBuild build = std::move(*m_rowBuild);
+    m_rowBuild.reset();
+    m_shownOutput = std::move(build.output);
+    m_editor->setResults(build.rows);
+    updateStatus();
+    if (m_session && m_session->output() != m_shownOutput)
+        showOutput();
 }
 
 void NotebookView::showOutputAfresh()
 {
-    m_rows.clear();
+    m_rowBuild.reset();
+    m_rowTimer.stop();
     m_shownOutput.reset();
     showOutput();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -45,6 +46,10 @@ public:
     static constexpr qreal tourMargin = 16;
     static constexpr qreal tourCardRoom = 124;
     static constexpr qreal tourFooter = 30;
+    // An output with more lines than this whose rows are mostly new has them built a stretch per turn, each stretch
+    // taking about rowStretchMs, so that the window keeps answering; the rows shown before stay until they are done.
+    static constexpr size_t rowsAtOnce = 10000;
+    static constexpr int rowStretchMs = 12;
 
     inline static const QString placeholderText
         = QStringLiteral(QT_TRANSLATE_NOOP("NotebookView", "Type a sum, like 1200 * 12"));
@@ -112,6 +117,8 @@ private:
     void showOutput();
     // Formats every row again, as after a change of the settings that format them.
     void showOutputAfresh();
+    // Builds the next stretch of the rows under way; the last one shows them, and then the session's latest output.
+    void buildRows();
     void updateStatus();
     void updateHint();
     void noticeChanged();
@@ -124,9 +131,19 @@ private:
     // Why the store's last save failed, until one succeeds.
     std::optional<QString> m_saveError;
     std::optional<bool> m_shownEmpty;
-    // The rows shown and the output they were made from, so that a new output formats only the lines that changed.
-    QList<LineDisplay> m_rows;
+    // The output the editor's rows were made from, so that a new output formats only the lines that changed. The
+    // rows themselves are the editor's alone: a second holder would have every change copy them all.
     std::shared_ptr<const NotebookOutput> m_shownOutput;
+    // The rows of a long output being built, with the output; with the output before it and its rows when only
+    // some lines' answers changed (it has as many lines), else null.
+    struct RowBuild {
+        std::shared_ptr<const NotebookOutput> output;
+        QList<LineDisplay> rows;
+        std::shared_ptr<const NotebookOutput> before;
+        QList<LineDisplay> keptRows;
+    };
+    std::optional<RowBuild> m_rowBuild;
+    QTimer m_rowTimer;
     QMetaObject::Connection m_titleConnection;
     QMetaObject::Connection m_textConnection;
 

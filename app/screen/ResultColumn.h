@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QRectF>
 
+#include <utility>
+
 #include "store/LineDisplay.h"
 
 class CalcTextView;
@@ -33,6 +35,8 @@ public:
     const QList<LineDisplay>& results() const { return m_results; }
     // Answers whether the rows differ from those shown.
     bool setResults(const QList<LineDisplay>& results);
+    // Hands the rows over and holds none until the next setResults, which must come before the next layout.
+    QList<LineDisplay> takeResults() { return std::exchange(m_results, {}); }
 
     void layout();
     bool copy(int line);

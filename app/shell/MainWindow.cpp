@@ -495,9 +495,10 @@ void MainWindow::importFiles(const QStringList& paths)
             }
         }
         if (last) {
-            save();
             setSelection(last);
             settleFocus(FocusRules::Change::Imported);
+            // On the next turn: the write of a long text and the showing of it would make one long stall together.
+            QTimer::singleShot(0, this, &MainWindow::save);
         }
         if (!refusal.isEmpty())
             showImportError(refusal);

@@ -1,35 +1,43 @@
 #include "store/LineDisplay.h"
 
-namespace {
+#include <string>
+#include <utility>
 
-LineDisplay rowOf(const LineResult& result, const ResultFormatter& formatter)
+LineDisplay LineDisplay::of(const LineResult& result, const ResultFormatter& formatter)
 {
     if (auto* value = result.as<EngineValue>()) {
-        return {LineDisplay::Kind::Value, QString::fromStdString(formatter.format(*value)),
-            QString::fromStdString(formatter.plain(*value))};
+        const std::string shown = formatter.format(*value);
+        const std::string plain = formatter.plain(*value);
+        QString text = QString::fromStdString(shown);
+        // Most answers copy as they show: one string then serves both, which a long notebook's rows feel.
+        QString copyText = plain == shown ? text : QString::fromStdString(plain);
+        return {LineDisplay::Kind::Value, std::move(text), std::move(copyText)};
     }
     if (auto* error = result.as<LineResult::Error>())
         return {LineDisplay::Kind::Error, QString::fromStdString(error->message), std::nullopt};
     return {};
 }
 
-} // namespace
-
 QList<LineDisplay> LineDisplay::build(std::span<const LineOutput> lines, const ResultFormatter& formatter)
 {
     QList<LineDisplay> rows;
     rows.reserve(qsizetype(lines.size()));
     for (const auto& line : lines)
-        rows.append(rowOf(line.result, formatter));
+        rows.append(of(line.result, formatter));
     return rows;
+}
+
+bool LineDisplay::buildsAfresh(size_t rowCount, size_t beforeCount, size_t lineCount)
+{
+    // Most lines are new (another notebook, a long text put in): few rows could be kept, and building them all in one
+    // go costs a third of moving them into place.
+    return rowCount != beforeCount || 2 * beforeCount < lineCount;
 }
 
 QList<LineDisplay> LineDisplay::rebuild(QList<LineDisplay> rows, std::span<const LineOutput> before,
     std::span<const LineOutput> lines, const ResultFormatter& formatter)
 {
-    // Most lines are new (another notebook, a long text put in): few rows could be kept, and building them all in one
-    // go costs a third of moving them into place.
-    if (size_t(rows.size()) != before.size() || 2 * before.size() < lines.size())
+    if (buildsAfresh(size_t(rows.size()), before.size(), lines.size()))
         return build(lines, formatter);
     const size_t common = std::min(before.size(), lines.size());
     size_t head = 0;
@@ -49,7 +57,7 @@ QList<LineDisplay> LineDisplay::rebuild(QList<LineDisplay> rows, std::span<const
         const qsizetype old = qsizetype(i) + shift;
         const bool kept = old >= qsizetype(head) && old < qsizetype(before.size() - tail)
             && before[size_t(old)].result == lines[i].result;
-        middle.append(kept ? rows[old] : rowOf(lines[i].result, formatter));
+        middle.append(kept ? rows[old] : of(lines[i].result, formatter));
     }
     if (shift != 0) {
         rows.remove(qsizetype(head), qsizetype(before.size() - tail - head));

@@ -19,6 +19,8 @@ struct LineDisplay {
     // What copying the answer puts on the clipboard; values only.
     std::optional<QString> copyText;
 
+    // The row of one line's result.
+    static LineDisplay of(const LineResult& result, const ResultFormatter& formatter);
     // One row per line, in order; no lines (no output yet) give no rows.
     static QList<LineDisplay> build(std::span<const LineOutput> lines, const ResultFormatter& formatter);
     // The rows of `lines` from `rows`, the rows that `formatter` built for `before`: a line whose result is the
@@ -26,6 +28,10 @@ struct LineDisplay {
     // start and from the end, as an edit inserts or removes lines in one place.
     static QList<LineDisplay> rebuild(QList<LineDisplay> rows, std::span<const LineOutput> before,
         std::span<const LineOutput> lines, const ResultFormatter& formatter);
+
+    // Whether rebuild() builds every row anew rather than keeping some: for `rowCount` rows of `beforeCount` lines,
+    // `lineCount` lines now.
+    static bool buildsAfresh(size_t rowCount, size_t beforeCount, size_t lineCount);
 
     bool operator==(const LineDisplay&) const = default;
 };

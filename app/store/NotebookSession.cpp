@@ -34,6 +34,13 @@ void waitForEndingThreads()
     endingThreads().clear();
 }
 
+// The counts first: the slices of a long pass differ in them, and comparing their lines would walk every answer.
+bool sameOutput(const NotebookOutput& a, const NotebookOutput& b)
+{
+    return a.evaluatedCount == b.evaluatedCount && a.unfinishedCount == b.unfinishedCount
+        && a.unreachedCount == b.unreachedCount && a.lines.size() == b.lines.size() && a == b;
+}
+
 } // namespace
 
 NotebookSession::NotebookSession(QObject* parent)
@@ -259,7 +266,7 @@ void NotebookSession::evaluated(std::shared_ptr<const NotebookOutput> output, co
     finishHead();
     if (!unreached)
         m_unfinishedCount = output->unfinishedCount;
-    if (superseded || (m_output && *m_output == *output))
+    if (superseded || (m_output && sameOutput(*m_output, *output)))
         return;
     m_output = std::move(output);
     m_names = names;

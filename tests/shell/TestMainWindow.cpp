@@ -453,7 +453,7 @@ private slots:
     }
 
     // A large export is read on a worker and put in the editor a slice at a time: the event loop keeps turning while
-    // the text comes in, and the notebook ends whole, with its answers.
+    // the text comes in, and the notebook ends whole, with its answers, their rows built a stretch per turn.
     void aLargeImportKeepsTheWindowAnswering()
     {
         constexpr int lineCount = 20000;
@@ -484,7 +484,12 @@ private slots:
             30000);
         QCOMPARE(window->session()->output()->lines.back().result,
             LineResult(EngineValue(EngineValue::Number {QByteArray::number(3 * (lineCount - 1)).toStdString()})));
-        QCOMPARE(shownResult(*window, 0), QStringLiteral("0"));
+        static_assert(lineCount > NotebookView::rowsAtOnce);
+        QTRY_COMPARE_WITH_TIMEOUT(view->results().size(), lineCount, 30000);
+        QTRY_COMPARE(shownResult(*window, 0), QStringLiteral("0"));
+        // Across the stretches' ends, every row is its own line's.
+        for (const int line : {1, 1023, 1024, 1025, 10000, lineCount - 1})
+            QCOMPARE(view->results()[line].copyText.value_or(QString()), QString::number(3 * line));
     }
 
     void aFileNameWithMarkupShowsAsWritten()
