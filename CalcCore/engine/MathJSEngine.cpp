@@ -130,6 +130,17 @@ const icu::TimeZone* zoneNamed(const std::string& name)
     thread_local std::unordered_map<std::string, std::unique_ptr<icu::TimeZone>> zones;
     if (auto known = zones.find(name); known != zones.end())
         return known->second.get();
+    std::unique_ptr<icu::TimeZone> zone;
+    // Most names are written as the identifiers are; the table of all of them, in lower case, only for the others.
+    const icu::UnicodeString written = icu::UnicodeString::fromUTF8(name);
+    icu::UnicodeString canonical;
+    UBool isSystemZone = false;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::TimeZone::getCanonicalID(written, canonical, isSystemZone, status);
+    if (U_SUCCESS(status) && isSystemZone) {
+        zone.reset(icu::TimeZone::createTimeZone(written));
+        return zones.emplace(name, std::move(zone)).first->second.get();
+    }
     static const std::unordered_map<std::string, std::string> byLowerCase = [] {
         std::unordered_map<std::string, std::string> identifiers;
         UErrorCode status = U_ZERO_ERROR;
@@ -143,9 +154,8 @@ const icu::TimeZone* zoneNamed(const std::string& name)
         }
         return identifiers;
     }();
-    icu::UnicodeString lower = icu::UnicodeString::fromUTF8(name);
+    icu::UnicodeString lower = written;
     auto identifier = byLowerCase.find(TextUtil::toUtf8(lower.toLower("")));
-    std::unique_ptr<icu::TimeZone> zone;
     if (identifier != byLowerCase.end())
         zone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier->second)));
     else if (auto minutes = offsetMinutes(name))
