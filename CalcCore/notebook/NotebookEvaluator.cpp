@@ -205,7 +205,7 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
     inserted.reserve(insertedEnd - head);
     RefsCache refs;
     for (size_t i = head; i < insertedEnd; ++i) {
-        LineState state {++m_nextID, ParsedLine::Expression {}, std::nullopt, LineResult {}, {}};
+        LineState state {.id = ++m_nextID, .parsed = ParsedLine::Expression {}};
         if (streams) {
             state.read = false;
             state.parsedInFull = !LineParser::isUnnamedCalculation(lines[i]);
@@ -482,11 +482,17 @@ NotebookOutput NotebookEvaluator::evaluatePass()
     NotebookOutput output;
     output.lines.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        const auto& state = m_states[i];
+        auto& state = m_states[i];
         std::optional<std::string> name;
         if (auto* assigned = assignedName(state.parsed))
             name = displayName(*assigned);
-        output.lines.push_back(LineOutput {std::move(name), state.parsed, state.result, pass.implicits[i].usesTotal});
+        const bool usesTotal = pass.implicits[i].usesTotal;
+        const LineOutput* shown = state.shown.get();
+        if (!shown || shown->result != state.result || shown->parsed != state.parsed || shown->name != name
+            || shown->isAggregate != usesTotal)
+            state.shown = std::make_shared<const LineOutput>(
+                LineOutput {std::move(name), state.parsed, state.result, usesTotal});
+        output.lines.push_back(state.shown);
     }
     output.evaluatedCount = evaluated;
     output.unreachedCount = int(pass.order.size() - pass.next + (pass.stream ? count - pass.stream->taken : 0));

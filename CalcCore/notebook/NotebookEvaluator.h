@@ -90,11 +90,11 @@ private:
         ParsedLine parsed;
         // The names the expression reads, as the engine reported them; absent for headings, blank lines and
         // comments, and when the engine could not tell.
-        std::optional<std::set<std::string>> refs;
-        LineResult result;
+        std::optional<std::set<std::string>> refs {};
+        LineResult result {};
         // Ids of the lines that fed the line's total block (in order) and previous answer when it was last
         // evaluated.
-        std::vector<int64_t> implicitIDs;
+        std::vector<int64_t> implicitIDs {};
         // Turned away by the notebook's budget rather than its own: every pass tries it again.
         Waiting waiting = Waiting::no;
         // A pass that stopped early has yet to evaluate it: it answers nothing meanwhile, and every pass takes it up.
@@ -103,6 +103,8 @@ private:
         // of those, the calculations that assign no name unparsed: `parsed` then only says it is a calculation.
         bool read = true;
         bool parsedInFull = true;
+        // The line as the last output showed it; outputs share it while it stays the same.
+        OutputLines::Shared shown {};
     };
 
     // What one line reads without naming it.

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-QByteArray NotebookPDF::render(const QString& title, const std::vector<std::string>& lines,
-    std::span<const LineOutput> outputs, const ResultFormatter& formatter)
+QByteArray NotebookPDF::render(const QString& title, const std::vector<std::string>& lines, const OutputLines& outputs,
+    const ResultFormatter& formatter)
 {
     return render(NotebookPages(title, lines, outputs, formatter, NotebookPages::pageSize(QLocale())));
 }

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,8 @@ class NotebookPDF {
 public:
     // `lines` is the notebook text split at "\n"; lines and outputs are paired by position, as far as both reach.
     // Empty when the PDF could not be written.
-    static QByteArray render(const QString& title, const std::vector<std::string>& lines,
-        std::span<const LineOutput> outputs, const ResultFormatter& formatter);
+    static QByteArray render(const QString& title, const std::vector<std::string>& lines, const OutputLines& outputs,
+        const ResultFormatter& formatter);
     // Pages already laid out, on paper of their own size. Empty when the PDF could not be written.
     static QByteArray render(const NotebookPages& pages);
 };

@@ -90,8 +90,8 @@ QPageSize NotebookPages::pageSize(const QLocale& locale)
     return QPageSize(locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
 }
 
-NotebookPages::NotebookPages(const QString& title, const std::vector<std::string>& lines,
-    std::span<const LineOutput> outputs, const ResultFormatter& formatter, const QPageSize& pageSize)
+NotebookPages::NotebookPages(const QString& title, const std::vector<std::string>& lines, const OutputLines& outputs,
+    const ResultFormatter& formatter, const QPageSize& pageSize)
     : m_pageSize(pageSize)
 {
     putOnPages(makeRows(title, lines, outputs, formatter));
@@ -139,7 +139,7 @@ NotebookPages::Row NotebookPages::makeRow(std::vector<Block> blocks, qreal spaci
 }
 
 std::vector<NotebookPages::Row> NotebookPages::makeRows(const QString& title, const std::vector<std::string>& lines,
-    std::span<const LineOutput> outputs, const ResultFormatter& formatter) const
+    const OutputLines& outputs, const ResultFormatter& formatter) const
 {
     const qreal contentWidth = m_pageSize.size(QPageSize::Point).width() - 2 * margin;
     const qreal textColumnWidth = textColumnShare * contentWidth;

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,7 @@ public:
     static QPageSize pageSize(const QLocale& locale);
 
     // `lines` is the notebook text split at "\n"; lines and outputs are paired by position, as far as both reach.
-    NotebookPages(const QString& title, const std::vector<std::string>& lines, std::span<const LineOutput> outputs,
+    NotebookPages(const QString& title, const std::vector<std::string>& lines, const OutputLines& outputs,
         const ResultFormatter& formatter, const QPageSize& pageSize);
     ~NotebookPages();
     NotebookPages(NotebookPages&&) noexcept;
@@ -83,8 +82,8 @@ private:
     static Block makeBlock(const QString& text, const Style& style, qreal x, qreal width);
     // `blocks` side by side, as tall as the tallest of them up to a page's content height, cut off below that.
     Row makeRow(std::vector<Block> blocks, qreal spacing, Keep keep) const;
-    std::vector<Row> makeRows(const QString& title, const std::vector<std::string>& lines,
-        std::span<const LineOutput> outputs, const ResultFormatter& formatter) const;
+    std::vector<Row> makeRows(const QString& title, const std::vector<std::string>& lines, const OutputLines& outputs,
+        const ResultFormatter& formatter) const;
     // Where the rows from `first` end when laid from `top` on: a heading is taken together with the headings
     // after it and the first line below them, so that none ends a page with its lines on the next.
     static qreal keptTogetherBottom(const std::vector<Row>& rows, size_t first, qreal top);

@@ -277,8 +277,8 @@ void NotebookView::showOutput()
     // The output that comes while rows are built is shown after them.
     if (m_rowBuild)
         return;
-    const std::span<const LineOutput> before
-        = m_shownOutput ? std::span(m_shownOutput->lines) : std::span<const LineOutput>();
+    static const OutputLines none;
+    const OutputLines& before = m_shownOutput ? m_shownOutput->lines : none;
     QList<LineDisplay> rows = m_editor->takeResults();
     const bool afresh = output && LineDisplay::buildsAfresh(size_t(rows.size()), before.size(), output->lines.size());
     // The next slice of a long pass: the lines it answered, many, are formatted a stretch per turn too.
@@ -309,7 +309,7 @@ void NotebookView::buildRows()
 {
     if (!m_rowBuild)
         return;
-    const std::span<const LineOutput> lines(m_rowBuild->output->lines);
+    const OutputLines& lines = m_rowBuild->output->lines;
     QList<LineDisplay>& rows = m_rowBuild->rows;
     QElapsedTimer spent;
     spent.start();
@@ -319,14 +319,11 @@ void NotebookView::buildRows()
     while (size_t(rows.size()) < lines.size() && !spent.hasExpired(rowStretchMs)) {
         const size_t first = size_t(rows.size());
         const size_t end = std::min(first + rowsPerCheck, lines.size());
-        if (!before) {
-            rows.append(LineDisplay::build(lines.subspan(first, end - first), formatter));
-            continue;
-        }
         // A line whose answer has not changed keeps its row.
         for (size_t i = first; i < end; ++i) {
-            rows.append(before->lines[i].result == lines[i].result ? m_rowBuild->keptRows[qsizetype(i)]
-                                                                   : LineDisplay::of(lines[i].result, formatter));
+            rows.append(before && LineDisplay::sameResult(before->lines[i], lines[i])
+                    ? m_rowBuild->keptRows[qsizetype(i)]
+                    : LineDisplay::of(lines[i].result, formatter));
         }
     }
     if (size_t(rows.size()) < lines.size()) {

@@ -54,7 +54,7 @@ std::string labelOf(const LineOutput& line, std::string_view text)
 std::optional<SectionChart> SectionChart::build(int caretLine, const std::vector<std::string_view>& lines,
     const NotebookOutput& output, const ResultFormatter& formatter)
 {
-    const std::vector<LineOutput>& outputs = output.lines;
+    const OutputLines& outputs = output.lines;
     const int count = int(outputs.size());
     if (caretLine < 0 || caretLine >= count || outputs.size() != lines.size())
         return std::nullopt;

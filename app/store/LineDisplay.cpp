@@ -18,7 +18,7 @@ LineDisplay LineDisplay::of(const LineResult& result, const ResultFormatter& for
     return {};
 }
 
-QList<LineDisplay> LineDisplay::build(std::span<const LineOutput> lines, const ResultFormatter& formatter)
+QList<LineDisplay> LineDisplay::build(const OutputLines& lines, const ResultFormatter& formatter)
 {
     QList<LineDisplay> rows;
     rows.reserve(qsizetype(lines.size()));
@@ -34,17 +34,17 @@ bool LineDisplay::buildsAfresh(size_t rowCount, size_t beforeCount, size_t lineC
     return rowCount != beforeCount || 2 * beforeCount < lineCount;
 }
 
-QList<LineDisplay> LineDisplay::rebuild(QList<LineDisplay> rows, std::span<const LineOutput> before,
-    std::span<const LineOutput> lines, const ResultFormatter& formatter)
+QList<LineDisplay> LineDisplay::rebuild(
+    QList<LineDisplay> rows, const OutputLines& before, const OutputLines& lines, const ResultFormatter& formatter)
 {
     if (buildsAfresh(size_t(rows.size()), before.size(), lines.size()))
         return build(lines, formatter);
     const size_t common = std::min(before.size(), lines.size());
     size_t head = 0;
-    while (head < common && before[head].result == lines[head].result)
+    while (head < common && sameResult(before[head], lines[head]))
         ++head;
     size_t tail = 0;
-    while (tail < common - head && before[before.size() - 1 - tail].result == lines[lines.size() - 1 - tail].result)
+    while (tail < common - head && sameResult(before[before.size() - 1 - tail], lines[lines.size() - 1 - tail]))
         ++tail;
 
     // Between the two, a line keeps its row when the line as far from the end had the same result before: an
@@ -56,7 +56,7 @@ QList<LineDisplay> LineDisplay::rebuild(QList<LineDisplay> rows, std::span<const
     for (size_t i = head; i < changedEnd; ++i) {
         const qsizetype old = qsizetype(i) + shift;
         const bool kept = old >= qsizetype(head) && old < qsizetype(before.size() - tail)
-            && before[size_t(old)].result == lines[i].result;
+            && sameResult(before[size_t(old)], lines[i]);
         middle.append(kept ? rows[old] : of(lines[i].result, formatter));
     }
     if (shift != 0) {

@@ -69,6 +69,23 @@ TEST_F(NotebookEvaluatorTest, EvaluatesOnlyWhatChanged)
     EXPECT_EQ(takeCalls("assign"), (Lines {"a = 2", "b = a + 1", "c = b * 2"}));
 }
 
+// Each pass hands out the whole notebook; a line it left as it was is the one the output before held, so a long
+// notebook's outputs do not each cost all of its lines.
+TEST_F(NotebookEvaluatorTest, OutputsShareTheLinesAnEditLeftAlone)
+{
+    const auto before = evaluator.update("a = 1\nb = a + 1\n# Costs\nc = 5\nd = 6");
+    const auto after = evaluator.update("a = 1\nb = a + 1\n# Costs\nc = 7\ne = 2\nd = 6");
+    ASSERT_EQ(after.lines.size(), 6u);
+    for (size_t i : {0, 1, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(&after.lines[i], &before.lines[i]);
+    }
+    EXPECT_EQ(&after.lines[5], &before.lines[4]);
+    EXPECT_NE(&after.lines[3], &before.lines[3]);
+    EXPECT_EQ(shown(after)[3], "7");
+    EXPECT_EQ(shown(before)[3], "5");
+}
+
 TEST_F(NotebookEvaluatorTest, KeepsLineIdsAcrossInsertions)
 {
     evaluator.update("1\n2\ntotal\n\n5\nprev * 2");
