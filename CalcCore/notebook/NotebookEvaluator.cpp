@@ -316,10 +316,12 @@ NotebookOutput NotebookEvaluator::recompute(
     return evaluatePass();
 }
 
-void NotebookEvaluator::evaluateInSlices(std::chrono::milliseconds first, std::chrono::milliseconds longest)
+void NotebookEvaluator::evaluateInSlices(
+    std::chrono::milliseconds first, std::chrono::milliseconds longest, int leastLines)
 {
     m_firstSlice = first;
     m_longestSlice = std::max<std::chrono::steady_clock::duration>(first, longest);
+    m_leastSliceLines = std::max(1, leastLines);
 }
 
 NotebookOutput NotebookEvaluator::continuePass()
@@ -469,7 +471,7 @@ NotebookOutput NotebookEvaluator::evaluatePass()
         state.result = evaluateLine(line, pass.definers, chain, dependencies, pass.implicits[line]);
         state.implicitIDs = implicitIDs(pass.implicits[line]);
         state.unreached = false;
-        if (m_firstSlice && std::chrono::steady_clock::now() - start >= pass.slice)
+        if (m_firstSlice && evaluated >= m_leastSliceLines && std::chrono::steady_clock::now() - start >= pass.slice)
             break;
     }
     const auto stopped = std::chrono::steady_clock::now();

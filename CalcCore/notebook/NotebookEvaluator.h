@@ -44,6 +44,9 @@ public:
     // A circular reference names at most this many lines, then "…": each line of a long cycle carries its own
     // message, so a whole chain in each would cost the square of the cycle's length.
     static constexpr size_t maxChainLabels = 12;
+    // What a slice evaluates at least, unless told otherwise: a window's worth of lines, so that the first output of a
+    // long text answers the lines in view, whatever the engine spends warming up on them.
+    static constexpr int windowOfLines = 64;
 
     // Calls the factory once; whatever it throws reaches the caller.
     explicit NotebookEvaluator(const EngineFactory& makeEngine);
@@ -61,9 +64,10 @@ public:
     // answer nothing yet (the output counts them), and continuePass() takes them up, each call allowed twice the time
     // of the one before, up to `longest`. A slice also takes at least three times the pause since the one before (up
     // to sixteen times `longest`): handing out the output of a very long notebook, and its owner's turn with it,
-    // would otherwise cost more than the evaluation. Every pass still evaluates at least one line. Without this, as
-    // one request needs, a pass evaluates all its lines at once.
-    void evaluateInSlices(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+    // would otherwise cost more than the evaluation. Every slice still evaluates `leastLines` lines, or all that are
+    // left. Without this, as one request needs, a pass evaluates all its lines at once.
+    void evaluateInSlices(
+        std::chrono::milliseconds first, std::chrono::milliseconds longest, int leastLines = windowOfLines);
     // Goes on with the pass that stopped after a slice, in the same order, for one more slice. Any other call, a resume
     // included, takes up the lines it had not reached in its own pass instead; with nothing left it evaluates nothing.
     NotebookOutput continuePass();
@@ -216,4 +220,5 @@ private:
     std::optional<Pass> m_pass;
     std::optional<std::chrono::steady_clock::duration> m_firstSlice;
     std::chrono::steady_clock::duration m_longestSlice {};
+    int m_leastSliceLines = windowOfLines;
 };

@@ -316,6 +316,7 @@ void NotebookView::buildRows()
     constexpr size_t rowsPerCheck = 1024;
     const ResultFormatter& formatter = m_services.settings.formatter();
     const NotebookOutput* before = m_rowBuild->before.get();
+    const bool starts = rows.isEmpty();
     while (size_t(rows.size()) < lines.size() && !spent.hasExpired(rowStretchMs)) {
         const size_t first = size_t(rows.size());
         const size_t end = std::min(first + rowsPerCheck, lines.size());
@@ -327,6 +328,10 @@ void NotebookView::buildRows()
         }
     }
     if (size_t(rows.size()) < lines.size()) {
+        // Rows built anew replace another text's, which mean nothing here: the first stretch, the lines at the top,
+        // shows at once; the lines below it show their answers once all are built.
+        if (!before && starts)
+            m_editor->setResults(rows);
         m_rowTimer.start();
         return;
     }

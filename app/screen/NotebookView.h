@@ -47,7 +47,8 @@ public:
     static constexpr qreal tourCardRoom = 124;
     static constexpr qreal tourFooter = 30;
     // An output with more lines than this whose rows are mostly new has them built a stretch per turn, each stretch
-    // taking about rowStretchMs, so that the window keeps answering; the rows shown before stay until they are done.
+    // taking about rowStretchMs, so that the window keeps answering; the rows shown before stay until they are done,
+    // unless all of them are replaced: then the first stretch shows at once.
     static constexpr size_t rowsAtOnce = 10000;
     static constexpr int rowStretchMs = 12;
 

@@ -87,7 +87,7 @@ bool EvaluatorWorker::ensureEvaluator()
         return true;
     try {
         m_evaluator = std::make_unique<NotebookEvaluator>(m_makeEngine);
-        m_evaluator->evaluateInSlices(m_slices.first, m_slices.longest);
+        m_evaluator->evaluateInSlices(m_slices.first, m_slices.longest, m_slices.leastLines);
         m_hasRates = false;
         m_idleTimer.start(m_evaluator->idleCollectionDelayMs());
         return true;

@@ -26,6 +26,7 @@ public:
     struct Slices {
         std::chrono::milliseconds first {16};
         std::chrono::milliseconds longest {256};
+        int leastLines = NotebookEvaluator::windowOfLines;
     };
 
     struct Job {

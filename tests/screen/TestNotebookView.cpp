@@ -26,7 +26,9 @@
 #include "tests/core/FakeEngine.h"
 #include "tests/screen/ViewServices.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -80,10 +82,11 @@ private:
     std::unique_ptr<NotebookView> m_view;
 
     // A shown view of a notebook with this title and text, evaluated by `engine`.
-    void open(const QString& title, const QString& text, NotebookEvaluator::EngineFactory engine = currencyEngine)
+    void open(const QString& title, const QString& text, NotebookEvaluator::EngineFactory engine = currencyEngine,
+        EvaluatorWorker::Slices slices = {})
     {
         m_notebook = std::make_unique<Notebook>(title, text, QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
-        m_session = std::make_unique<NotebookSession>(std::move(engine));
+        m_session = std::make_unique<NotebookSession>(std::move(engine), slices);
         m_controller = std::make_unique<EditorController>();
         m_view = std::make_unique<NotebookView>(
             m_notebook.get(), m_session.get(), m_controller.get(), m_services->services());
@@ -267,6 +270,29 @@ private slots:
         const QLabel* label = bar.textLabel();
         QTRY_VERIFY(QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width() + 1);
         QVERIFY(label->text() != text);
+    }
+
+    // The rows of a long output are built a stretch per turn; the top ones, which the window shows, come first.
+    void theTopOfALongOutputShowsBeforeItsLastRows()
+    {
+        constexpr int lineCount = 3 * NotebookView::rowsAtOnce;
+        QString text;
+        for (int i = 0; i < lineCount; ++i)
+            text += QString::number(1000000 + i) + QStringLiteral(".5\n");
+        text.chop(1);
+        // One slice answers every line at once, so that every row has a value to format.
+        open("Long", text, currencyEngine, {std::chrono::hours(1), std::chrono::hours(1)});
+        QList<LineDisplay> firstRows;
+        bool answered = false;
+        connect(m_session.get(), &NotebookSession::outputChanged, this, [&] {
+            if (!std::exchange(answered, true))
+                firstRows = textView()->results();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+        QVERIFY(!firstRows.isEmpty());
+        QCOMPARE(firstRows.first().copyText, QStringLiteral("1000000.5"));
+        QTRY_COMPARE_WITH_TIMEOUT(textView()->results().size(), lineCount, 30000);
+        QCOMPARE(textView()->results().last().copyText, QString("%1.5").arg(1000000 + lineCount - 1));
     }
 
     void theRatesDateShowsOnlyForCurrencies()

@@ -99,7 +99,7 @@ class TestNotebookSession : public QObject {
     void useOneLineSlices()
     {
         m_session = std::make_unique<NotebookSession>(
-            EngineProbe::factory(m_probe), EvaluatorWorker::Slices {std::chrono::milliseconds(0), {}});
+            EngineProbe::factory(m_probe), EvaluatorWorker::Slices {std::chrono::milliseconds(0), {}, 1});
     }
 
     // Gathers the answers shown from now on in m_outputs.

@@ -482,7 +482,7 @@ protected:
     {
         whole.setRates(testRates());
         sliced.setRates(testRates());
-        sliced.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+        sliced.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1);
     }
 
     // Goes on with the stopped pass to its end; the outputs on the way, `first` included.

@@ -448,7 +448,7 @@ TEST_F(NotebookEvaluatorTest, SlicesEvaluateInTheOrderOfTheWholePass)
     NotebookEvaluator whole(FakeEngine::factory(wholeEngine));
     const NotebookOutput expected = whole.reload(text);
 
-    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1);
     NotebookOutput output = evaluator.reload(text);
     int calls = 1;
     while (output.unreachedCount > 0) {
@@ -465,11 +465,24 @@ TEST_F(NotebookEvaluatorTest, SlicesEvaluateInTheOrderOfTheWholePass)
     EXPECT_EQ(evaluator.continuePass().evaluatedCount, 0);
 }
 
+// However short its slices, the first output of a long text answers the lines a window shows.
+TEST_F(NotebookEvaluatorTest, ASliceAnswersAWindowOfLines)
+{
+    std::string text;
+    for (int i = 0; i < 3 * NotebookEvaluator::windowOfLines; ++i)
+        text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    const NotebookOutput first = evaluator.reload(text);
+    EXPECT_EQ(first.evaluatedCount, NotebookEvaluator::windowOfLines);
+    EXPECT_EQ(shown(first)[NotebookEvaluator::windowOfLines - 1], std::to_string(NotebookEvaluator::windowOfLines - 1));
+    EXPECT_EQ(evaluator.continuePass().evaluatedCount, NotebookEvaluator::windowOfLines);
+}
+
 // A new text evaluated in slices asks for the names of a stretch of lines just before evaluating it: the first answers
 // don't wait for the whole text. A stretch reaches down to the lines its lines read.
 TEST_F(NotebookEvaluatorTest, ASlicedNewTextIsReadAStretchAtATime)
 {
-    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1);
     NotebookOutput output = evaluator.reload("x * 2\n1\nx = 3\n2 + 2\n2 + 2\ny = 4");
     EXPECT_EQ(engine->callsOf("refs"), (Lines {"x * 2", "1", "3"}));
     EXPECT_EQ(takeCalls("assign"), (Lines {"x = 3"}));
@@ -483,7 +496,7 @@ TEST_F(NotebookEvaluatorTest, ASlicedNewTextIsReadAStretchAtATime)
 // the edit for a line it has yet to evaluate again.
 TEST_F(NotebookEvaluatorTest, AnEditTakesUpTheLinesAStoppedPassLeft)
 {
-    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1);
     evaluator.reload("a = 1\nb = a + 1\nc = b + 1\nd = 4");
     evaluator.continuePass();
     const NotebookOutput edited = evaluator.update("a = 2\nb = a + 1\nc = b + 1\nd = 4");
