@@ -65,6 +65,10 @@ template <typename Line> std::vector<std::string> spacedNamesOf(const std::vecto
 // Puts `replacement` in place of items [from, to); the items after them move only when the count changes.
 template <typename T> void replaceRange(std::vector<T>& items, size_t from, size_t to, std::vector<T> replacement)
 {
+    if (from == 0 && to == items.size()) {
+        items = std::move(replacement);
+        return;
+    }
     const auto overwritten = std::ptrdiff_t(std::min(to - from, replacement.size()));
     auto at = std::move(replacement.begin(), replacement.begin() + overwritten, items.begin() + std::ptrdiff_t(from));
     if (overwritten < std::ptrdiff_t(replacement.size()))
@@ -490,10 +494,17 @@ NotebookOutput NotebookEvaluator::evaluatePass()
             name = displayName(*assigned);
         const bool usesTotal = pass.implicits[i].usesTotal;
         const LineOutput* shown = state.shown.get();
-        if (!shown || shown->result != state.result || shown->parsed != state.parsed || shown->name != name
-            || shown->isAggregate != usesTotal)
+        if (!state.parsedInFull && !usesTotal && state.result.as<LineResult::None>()) {
+            // A calculation a long new text has yet to reach: all of them show alike.
+            if (!m_unreadLine)
+                m_unreadLine = std::make_shared<const LineOutput>(
+                    LineOutput {std::nullopt, state.parsed, LineResult::None {}, false});
+            state.shown = m_unreadLine;
+        } else if (!shown || shown->result != state.result || shown->parsed != state.parsed || shown->name != name
+            || shown->isAggregate != usesTotal) {
             state.shown = std::make_shared<const LineOutput>(
                 LineOutput {std::move(name), state.parsed, state.result, usesTotal});
+        }
         output.lines.push_back(state.shown);
     }
     output.evaluatedCount = evaluated;

@@ -221,4 +221,6 @@ private:
     std::optional<std::chrono::steady_clock::duration> m_firstSlice;
     std::chrono::steady_clock::duration m_longestSlice {};
     int m_leastSliceLines = windowOfLines;
+    // How every line that a long new text has not reached yet shows, unread: one for them all.
+    OutputLines::Shared m_unreadLine;
 };
