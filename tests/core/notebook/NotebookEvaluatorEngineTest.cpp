@@ -300,7 +300,11 @@ TEST(NotebookEvaluatorEngineBudget, RunawayLinesShareOnePassTime)
 {
     // Every reading of this clock is a second after the one before: each line handed to the engine takes a second.
     auto ticks = std::make_shared<int>(0);
-    NotebookEvaluator evaluator([] { return QuickStopEngine::make(); },
+    NotebookEvaluator evaluator(
+        [] {
+            return QuickStopEngine::make(
+                MathJSEngine::MathScript::loadedFirst, QuickStopEngine::runawayOnlyLimitSeconds);
+        },
         {.slowTime = std::chrono::milliseconds(2500),
             .clock = [ticks] { return std::chrono::steady_clock::time_point() + std::chrono::seconds(++*ticks); }});
     std::string text = "x = 5\ng(n) = g(n + 1)";
