@@ -213,7 +213,9 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersTheSeriesOfFinanceLines)
 TEST(NotebookEvaluatorEngine, GivesEveryLineABudget)
 {
     const std::string tooLong = "! " + EngineResults::tooLongMessage;
-    NotebookEvaluator runaway([] { return QuickStopEngine::make(); });
+    NotebookEvaluator runaway([] {
+        return QuickStopEngine::make(MathJSEngine::MathScript::loadedFirst, QuickStopEngine::runawayOnlyLimitSeconds);
+    });
     const char* text
         = "x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2";
     EXPECT_EQ(shown(runaway.reload(text)), (Lines {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}));
