@@ -1,9 +1,29 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+
+// Waits until `done` holds, for at most `timeoutMs`, looking again after every event this thread's loop handles. A
+// pass that goes back and forth between a worker and this thread needs a turn of the loop at every step, and
+// QTest::qWaitFor and the QTRY_ macros sleep 10 ms or more between their looks; the tick notices what another
+// thread changes without sending an event.
+template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 5000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;
+    tick.start(1);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
 
 // Whether the calls queued on the event loop so far have run: a call queued now runs after every one of them. A
 // test that says something did not happen waits on this first, instead of on the clock.
@@ -12,5 +32,5 @@ inline bool queuedCallsRan()
     auto reached = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
         qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([reached] { return *reached; });
+    return waitUntil([reached] { return *reached; });
 }

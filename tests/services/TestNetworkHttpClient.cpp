@@ -120,7 +120,8 @@ private slots:
         LoopbackServer server;
         server.answer("/doc", answer);
         auto client = NetworkHttpClient::routedToLoopback(server.port());
-        auto response = fetch(*client, requestFor("https://maker.test/doc?x=1", 1000, 2s));
+        // A stalling server is given up on sooner than the others need, so that its row doesn't sit out seconds.
+        auto response = fetch(*client, requestFor("https://maker.test/doc?x=1", 1000, answer.stalls ? 300ms : 2s));
         QVERIFY(response);
         QCOMPARE(response->transportError, transportError);
         QCOMPARE(response->status, status);

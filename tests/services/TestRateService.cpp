@@ -385,6 +385,10 @@ private slots:
         for (auto it = scenario.answers.begin(); it != scenario.answers.end(); ++it)
             m_server->answer(it.key(), it.value());
         RateService::Dependencies made = dependencies(scenario.seeds);
+        // A stalling server is given up on sooner than the usual answers need, so that its row doesn't sit out seconds.
+        if (std::any_of(
+                scenario.answers.begin(), scenario.answers.end(), [](const Answer& answer) { return answer.stalls; }))
+            made.requestTimeout = 300ms;
         if (!scenario.hasDataFolder)
             made.dataDirectory.clear();
 

@@ -475,17 +475,19 @@ private slots:
         QVERIFY(importSettled(*window, 2, *m_fixture->store));
         QCOMPARE(window->selection()->title(), "Imported");
         QCOMPARE(window->notebookView()->editor()->textView(), view);
-        QTRY_VERIFY_WITH_TIMEOUT(view->isSettled(), 30000);
+        QVERIFY(waitUntil([&] { return view->isSettled(); }, 30000));
         QCOMPARE(view->document()->blockCount(), lineCount);
         QVERIFY2(ticksWhileComingIn >= 3, qPrintable(QString::number(ticksWhileComingIn)));
-        QTRY_VERIFY_WITH_TIMEOUT(window->session()->output()
-                && window->session()->output()->lines.size() == size_t(lineCount)
-                && window->session()->output()->unreachedCount == 0,
-            30000);
+        QVERIFY(waitUntil(
+            [&] {
+                return window->session()->output() && window->session()->output()->lines.size() == size_t(lineCount)
+                    && window->session()->output()->unreachedCount == 0;
+            },
+            30000));
         QCOMPARE(window->session()->output()->lines.back().result,
             LineResult(EngineValue(EngineValue::Number {QByteArray::number(3 * (lineCount - 1)).toStdString()})));
         static_assert(lineCount > NotebookView::rowsAtOnce);
-        QTRY_COMPARE_WITH_TIMEOUT(view->results().size(), lineCount, 30000);
+        QVERIFY(waitUntil([&] { return view->results().size() == lineCount; }, 30000));
         QTRY_COMPARE(shownResult(*window, 0), QStringLiteral("0"));
         // Across the stretches' ends, every row is its own line's.
         for (const int line : {1, 1023, 1024, 1025, 10000, lineCount - 1})

@@ -75,11 +75,11 @@ eventually first_shown_line_is "// One sum per line. Name a line, use it below."
 xdotool key ctrl+n
 eventually notebook_count_is 2 || fail "Ctrl+N made no notebook"
 settled
-xdotool type --delay 20 "Trip"
+xdotool type --delay 5 "Trip"
 xdotool key Return
-xdotool type --delay 20 "fuel = 120"
+xdotool type --delay 5 "fuel = 120"
 xdotool key Return
-xdotool type --delay 20 "fuel * 3"
+xdotool type --delay 5 "fuel * 3"
 expected=$'fuel = 120\nfuel * 3'
 eventually stored_text_is Trip "$expected" || fail "the typed notebook was not stored: '$(stored "SELECT title, text FROM notebooks")'"
 quit_app
@@ -90,15 +90,15 @@ eventually shown_text_is "$expected" || fail "the new notebook did not come back
 # Ctrl+K, "new" and Return make a notebook; its title takes the typing, then its lines.
 xdotool key ctrl+k
 settled
-xdotool type --delay 20 "new"
+xdotool type --delay 5 "new"
 xdotool key Return
 eventually notebook_count_is 3 || fail "the palette made no notebook"
 settled
-xdotool type --delay 20 "Split"
+xdotool type --delay 5 "Split"
 xdotool key Return
-xdotool type --delay 20 "dinner = 90"
+xdotool type --delay 5 "dinner = 90"
 xdotool key Return
-xdotool type --delay 20 "dinner / 3"
+xdotool type --delay 5 "dinner / 3"
 markdown=$'# Split\n\n| Calculation | Result |\n| --- | ---: |\n| `dinner = 90` | 90 |\n| `dinner / 3` | 30 |'
 xdotool key ctrl+alt+shift+c
 clipboard_becomes "$markdown" || fail "Copy Notebook as Markdown did not copy the palette's notebook"
@@ -108,7 +108,7 @@ clipboard_becomes "30" || fail "Copy Line Result did not copy the caret line's a
 # Ctrl+F finds text as it is typed; Escape leaves it selected in the editor.
 xdotool key ctrl+f
 settled
-xdotool type --delay 20 "/ 3"
+xdotool type --delay 5 "/ 3"
 xdotool key Escape
 xdotool key ctrl+c
 clipboard_becomes "/ 3" || fail "the find bar did not select what it found"
@@ -145,9 +145,9 @@ xdotool windowfocus --sync "$window"
 xdotool key ctrl+n
 eventually notebook_count_is 4 || fail "Ctrl+N made no notebook"
 settled
-xdotool type --delay 20 "Term"
+xdotool type --delay 5 "Term"
 xdotool key Return
-xdotool type --delay 20 "6 * 7"
+xdotool type --delay 5 "6 * 7"
 settled
 kill -TERM "$app"
 status=0

@@ -65,7 +65,7 @@ shot tour
 # Escape closes the tour's card, and the keys are in Welcome.
 xdotool key Escape
 wait_until "Escape did not close the tour" tour_step_is 4
-xdotool type --delay 20 "tip = 5 + 5"
+xdotool type --delay 5 "tip = 5 + 5"
 xdotool key Return
 wait_until "typing after the tour did not reach Welcome" text_starts Welcome $'tip = 5 + 5\n// One sum per line.'
 shot welcome
@@ -73,9 +73,9 @@ shot welcome
 # Ctrl+N: the new notebook's title takes the typing, Return goes on to its lines.
 xdotool key ctrl+n
 wait_until "Ctrl+N made no notebook" blank_notebooks_are 1
-xdotool type --delay 20 "Trip"
+xdotool type --delay 5 "Trip"
 xdotool key Return
-xdotool type --delay 20 "fuel = 120"
+xdotool type --delay 5 "fuel = 120"
 wait_until "the title and the line did not land in the new notebook" text_is Trip "fuel = 120"
 shot trip
 
@@ -93,7 +93,7 @@ wait_until "Put Back did not put the notebook back" deleted Trip 0
 shot put-back
 
 # Typing lands in the notebook put back, and its title stays as it was.
-xdotool type --delay 20 "extra = 2"
+xdotool type --delay 5 "extra = 2"
 xdotool key Return
 wait_until "typing after Put Back did not reach the notebook's lines" text_is Trip $'extra = 2\nfuel = 120'
 [ "$(sql "SELECT count(*) FROM notebooks WHERE title = 'Trip'")" = 1 ] || fail "Put Back renamed the notebook"

@@ -50,13 +50,13 @@ bool settle(NotebookSession& session)
     QObject context;
     bool answered = false;
     session.series(0, &context, [&](const std::optional<LineSeries>&) { answered = true; });
-    return QTest::qWaitFor([&] { return answered; }, 5000);
+    return waitUntil([&] { return answered; });
 }
 
 // Waits until the output holds the answer of every line, however many slices it took.
 bool answeredWhole(const NotebookSession& session, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return session.output() && session.output()->unreachedCount == 0; }, timeoutMs);
+    return waitUntil([&] { return session.output() && session.output()->unreachedCount == 0; }, timeoutMs);
 }
 
 // Lines "v0 = 0" up to "v<count - 1> = <count - 1>".
@@ -114,7 +114,7 @@ class TestNotebookSession : public QObject {
     {
         m_probe->holdAt("15");
         m_session->reload(numberedLines(30).join('\n'));
-        return QTest::qWaitFor([&] { return m_probe->isHolding(); });
+        return waitUntil([&] { return m_probe->isHolding(); });
     }
 
     long count(const std::string& event)
@@ -135,7 +135,7 @@ private slots:
     {
         m_probe->open();
         m_session.reset();
-        QTRY_COMPARE(m_probe->alive(), 0);
+        QVERIFY2(waitUntil([&] { return m_probe->alive() == 0; }), "an engine outlived its session");
         QVERIFY(!m_probe->gateTimedOut());
         QVERIFY(!m_probe->touchedFromProbeThread());
     }
@@ -165,7 +165,7 @@ private slots:
     {
         m_probe->holdAt("7 * 7");
         m_session->reload(QStringLiteral("7 * 7"));
-        QTRY_VERIFY(m_probe->isHolding());
+        QVERIFY(waitUntil([&] { return m_probe->isHolding(); }));
         m_session->textChanged(QStringLiteral("1"));
         // Long enough for the delay to pass while the reload still runs.
         QTest::qWait(NotebookSession::typingDelayMs * 5);
@@ -314,7 +314,7 @@ private slots:
         m_session->reload(QStringLiteral("7 * 7"));
         std::vector<QStringList> seen;
         m_session->whenSettled(this, [&] { seen.push_back(shown(*m_session)); });
-        QTRY_VERIFY(m_probe->isHolding());
+        QVERIFY(waitUntil([&] { return m_probe->isHolding(); }));
         QVERIFY(queuedCallsRan());
         QVERIFY(seen.empty());
         m_probe->open();
@@ -368,7 +368,7 @@ private slots:
     {
         m_probe->holdAt("7 * 7");
         m_session->reload(QStringLiteral("7 * 7"));
-        QTRY_VERIFY(m_probe->isHolding());
+        QVERIFY(waitUntil([&] { return m_probe->isHolding(); }));
         m_session.reset();
         // Had closing waited for the job, the gate would have given up by now.
         QVERIFY(m_probe->isHolding());

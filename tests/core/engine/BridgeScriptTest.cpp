@@ -1016,7 +1016,8 @@ TEST_P(BigLines, RefusesToBuildPastTheBudget)
 // The real scripts on an engine whose time limit is short; its warm-up loads the library.
 class RunawayLines : public testing::TestWithParam<MathJSEngine::MathScript> {
 protected:
-    const std::unique_ptr<MathJSEngine> quickStop = QuickStopEngine::make(GetParam());
+    const std::unique_ptr<MathJSEngine> quickStop
+        = QuickStopEngine::make(GetParam(), QuickStopEngine::runawayOnlyLimitSeconds);
 };
 
 INSTANTIATE_TEST_SUITE_P(MathScript, RunawayLines, libraryFirst, mathScriptName);

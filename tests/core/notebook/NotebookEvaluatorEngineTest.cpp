@@ -213,7 +213,9 @@ TEST_F(NotebookEvaluatorEngineTest, AnswersTheSeriesOfFinanceLines)
 TEST(NotebookEvaluatorEngine, GivesEveryLineABudget)
 {
     const std::string tooLong = "! " + EngineResults::tooLongMessage;
-    NotebookEvaluator runaway([] { return QuickStopEngine::make(); });
+    NotebookEvaluator runaway([] {
+        return QuickStopEngine::make(MathJSEngine::MathScript::loadedFirst, QuickStopEngine::runawayOnlyLimitSeconds);
+    });
     const char* text
         = "x = 5\nsum(1:3000000)\nzeros(20000, 20000)\nrange(1, 1e9)\n1:1e8\nfactorial(1e9)\ny = x + 1\n2 + 2";
     EXPECT_EQ(shown(runaway.reload(text)), (Lines {"5", tooLong, tooLong, tooLong, tooLong, tooLong, "6", "4"}));
@@ -300,7 +302,11 @@ TEST(NotebookEvaluatorEngineBudget, RunawayLinesShareOnePassTime)
 {
     // Every reading of this clock is a second after the one before: each line handed to the engine takes a second.
     auto ticks = std::make_shared<int>(0);
-    NotebookEvaluator evaluator([] { return QuickStopEngine::make(); },
+    NotebookEvaluator evaluator(
+        [] {
+            return QuickStopEngine::make(
+                MathJSEngine::MathScript::loadedFirst, QuickStopEngine::runawayOnlyLimitSeconds);
+        },
         {.slowTime = std::chrono::milliseconds(2500),
             .clock = [ticks] { return std::chrono::steady_clock::time_point() + std::chrono::seconds(++*ticks); }});
     std::string text = "x = 5\ng(n) = g(n + 1)";
