@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include "CalcCore/engine/Engine.h"
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "store/NotebookSession.h"
@@ -53,6 +54,19 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024;
 }
 
+// What the process holds now.
+double residentMegabytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
 } // namespace
 
 static void ImportALargeExport(benchmark::State& state)
@@ -67,6 +81,7 @@ static void ImportALargeExport(benchmark::State& state)
         file.write(contents);
     }
     qint64 stall = 0;
+    double settled = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = fixture.openWindow();
@@ -90,9 +105,15 @@ static void ImportALargeExport(benchmark::State& state)
         stall = std::max(stall, watch.longestMs());
         if (!done || window->importErrorBox())
             state.SkipWithError("the import did not finish");
+        state.PauseTiming();
+        // What the notebook costs once it sits there: the session's idle collection has run.
+        QTest::qWait(Engine::defaultIdleCollectionDelayMs + 2000);
+        settled = residentMegabytes();
+        state.ResumeTiming();
     }
     state.counters["stallMs"] = double(stall);
     state.counters["peakMB"] = peakMegabytes();
+    state.counters["settledMB"] = settled;
     state.counters["fileMB"] = double(contents.size()) / (1024 * 1024);
 }
 BENCHMARK(ImportALargeExport)->Arg(100000)->Arg(450000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -31,5 +31,6 @@ public:
     // Frees memory the evaluator holds but no longer uses; for an owner that has gone idle.
     virtual void collectGarbage() { }
     // How long an owner waits, once it has made no call, before collectGarbage() is worth its cost.
-    virtual int idleCollectionDelayMs() const { return 5000; }
+    virtual int idleCollectionDelayMs() const { return defaultIdleCollectionDelayMs; }
+    static constexpr int defaultIdleCollectionDelayMs = 5000;
 };

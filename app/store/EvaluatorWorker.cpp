@@ -4,6 +4,10 @@
 #include <set>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 QStringList namesOf(const NotebookOutput& output)
@@ -79,6 +83,11 @@ void EvaluatorWorker::collectGarbage()
 {
     if (m_evaluator)
         m_evaluator->collectGarbage();
+#ifdef __GLIBC__
+    // A long notebook opened or imported leaves hundreds of megabytes free in the allocator's per-thread heaps, which
+    // it keeps for good unless told to hand them back; idle is the moment, off the window's thread.
+    malloc_trim(0);
+#endif
 }
 
 bool EvaluatorWorker::ensureEvaluator()
