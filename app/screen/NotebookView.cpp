@@ -274,9 +274,12 @@ void NotebookView::showOutput()
     std::shared_ptr<const NotebookOutput> output = m_session ? m_session->output() : nullptr;
     if (m_session)
         m_editor->setNames(m_session->names());
-    // The output that comes while rows are built is shown after them.
-    if (m_rowBuild)
+    // The output that comes while rows are built is shown after them; none at all (another notebook's on its way)
+    // ends the build.
+    if (m_rowBuild && output)
         return;
+    m_rowBuild.reset();
+    m_rowTimer.stop();
     static const OutputLines none;
     const OutputLines& before = m_shownOutput ? m_shownOutput->lines : none;
     QList<LineDisplay> rows = m_editor->takeResults();

@@ -333,7 +333,7 @@ void MainWindow::selectionChanged()
     m_chart->setNotebook(notebook);
     // Without a notebook the session keeps its last output: nothing shows it.
     if (notebook)
-        m_session->reload(notebook->text(), m_rates.current());
+        m_session->switchTo(notebook->text(), m_rates.current());
     updateDetailChrome();
 }
 

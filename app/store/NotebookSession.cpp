@@ -114,6 +114,16 @@ void NotebookSession::reload(const QString& text, const std::optional<CurrencyRa
     enqueue(std::move(job));
 }
 
+void NotebookSession::switchTo(const QString& text, const std::optional<CurrencyRates>& rates)
+{
+    reload(text, rates);
+    m_names.clear();
+    if (!m_output)
+        return;
+    m_output.reset();
+    emit outputChanged();
+}
+
 bool NotebookSession::ratesChanged(const CurrencyRates& rates)
 {
     QString key = ratesSignature(rates);

@@ -65,6 +65,9 @@ public:
     void textChanged(const QString& text);
     // Evaluates the text from scratch, first giving the evaluator the rates when they differ from the last seen.
     void reload(const QString& text, const std::optional<CurrencyRates>& rates = std::nullopt);
+    // Another notebook's text, evaluated from scratch as reload() does; the output of the text before is let go at
+    // once, so that none of its answers stands beside the new lines while the first of theirs is worked out.
+    void switchTo(const QString& text, const std::optional<CurrencyRates>& rates = std::nullopt);
     // Whether these rates differ from the ones last seen; remembers them.
     bool ratesChanged(const CurrencyRates& rates);
     // Gives the evaluator the rates, which evaluates every line again.

@@ -273,6 +273,28 @@ private slots:
         QCOMPARE(window.selection()->title(), "");
     }
 
+    // A long notebook takes a moment to answer; meanwhile the answers of the notebook before are gone, not shown
+    // beside lines they are not of.
+    void anotherNotebookShowsNoneOfTheAnswersBefore()
+    {
+        QString longText;
+        for (int i = 0; i < 20000; ++i)
+            longText += QStringLiteral("x%1 = %1\n").arg(i);
+        Notebook* shortOne = m_fixture->add("Short", "7\n8\n9", 2);
+        Notebook* longOne = m_fixture->add("Long", longText, 1);
+        auto window = m_fixture->openWindow();
+        CalcTextView* view = window->notebookView()->editor()->textView();
+        window->setSelection(shortOne);
+        QTRY_COMPARE(view->results().size(), 3);
+        QCOMPARE(view->results().first().copyText, QStringLiteral("7"));
+
+        window->setSelection(longOne);
+        for (const LineDisplay& row : view->results())
+            QCOMPARE(row.kind, LineDisplay::Kind::None);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->results().isEmpty() && view->results().first().copyText == "0", 30000);
+        QCOMPARE(view->results()[1].copyText, QStringLiteral("1"));
+    }
+
     void deletingSelectsTheNextAndPutBackReturnsIt()
     {
         Notebook* a = m_fixture->add("A", "", 3);
