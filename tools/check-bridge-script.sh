@@ -3,11 +3,12 @@
 # of eslint.config.js (an undefined or unused name, a var, a let never reassigned). Each part is a unit
 # that reads alone, so each is checked by itself and the joined script once more. The build runs this whenever a
 # part changes.
-# Usage: check-bridge-script.sh [JOINED]   (JOINED: the bridge.js that the build joined; default build/share/numbrook)
+# Usage: check-bridge-script.sh [JOINED]   (JOINED: the script the build joined from the parts, before compacting it;
+# default build/CalcCore/bridge-joined.js)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 parts=CalcCore/resources/bridge
-joined=${1:-build/share/numbrook/bridge.js}
+joined=${1:-build/CalcCore/bridge-joined.js}
 eslint=node_modules/eslint/bin/eslint.js
 
 command -v node >/dev/null 2>&1 || { echo "bridge script: node is not installed (tools/install-deps.sh installs it)" >&2; exit 1; }

@@ -4,6 +4,7 @@
 #include "CalcCore/text/RegexUtil.h"
 #include "CalcCore/text/TextUtil.h"
 
+#include <algorithm>
 #include <deque>
 #include <iterator>
 #include <mutex>
@@ -109,11 +110,14 @@ const std::deque<Rule>& rules()
 // The passes whose matches a builder turns into evaluator calls, in the order they run within their stage.
 enum class Stage { DatesAndTimes, Numbers, Conversion, Finance };
 struct Phrase {
-    Phrase(Stage stage, std::u16string source, uint32_t flags, Builder builder, std::u16string_view needs)
+    Phrase(Stage stage, std::u16string source, uint32_t flags, Builder builder, std::u16string_view needs,
+        bool (*mayMatch)(std::u16string_view), std::vector<Match> (*findInAscii)(std::u16string_view))
         : stage(stage)
         , pattern(std::move(source), flags)
         , builder(builder)
         , needs(needs)
+        , mayMatch(mayMatch)
+        , findInAscii(findInAscii)
     {
     }
 
@@ -121,6 +125,9 @@ struct Phrase {
     LazyPattern pattern;
     Builder builder;
     std::u16string_view needs;
+    // Both optional: a check of the folded line beyond the words, and the pattern's finder for ASCII lines.
+    bool (*mayMatch)(std::u16string_view folded);
+    std::vector<Match> (*findInAscii)(std::u16string_view asciiText);
 };
 
 const std::deque<Phrase>& phrases()
@@ -131,6 +138,8 @@ const std::deque<Phrase>& phrases()
         Builder builder;
         std::u16string_view needs;
         uint32_t flags = caseInsensitive;
+        bool (*mayMatch)(std::u16string_view) = nullptr;
+        std::vector<Match> (*findInAscii)(std::u16string_view) = nullptr;
     };
     static const std::deque<Phrase> list = [] {
         constexpr std::u16string_view months = u"jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec";
@@ -152,19 +161,20 @@ const std::deque<Phrase>& phrases()
                 uR"((?<![\d:.]|\[\s{0,8}|,\s{0,8}|\w\(\s{0,8}))"
                 uR"(\b(\d{1,2}):(\d\d)(?::(\d\d))?\b(?!:|\.\d)(?:\s+([A-Za-z]{2,4})\b)?)",
                 clock24Call, u":"},
-            {Stage::DatesAndTimes, uR"((?<!\w|\.)(today|now|tomorrow|yesterday)\b(?!\s*\())", relativeDayCall,
-                u"today|now|tomorrow|yesterday"},
+            {Stage::DatesAndTimes, std::u16string(relativeDayPattern), relativeDayCall, u"today|now|tomorrow|yesterday",
+                caseInsensitive, nullptr, relativeDays},
             // Last, so that the date it counts to is already a call.
-            {Stage::DatesAndTimes, uR"(\b(days|weeks)\s+(until|till|before|since)\s+(.+)$)", daysCall, u"days|weeks"},
+            {Stage::DatesAndTimes, std::u16string(daysPattern), daysCall, u"days|weeks", caseInsensitive, mayCountDays},
 
             // Indian grouping (1,50,000) or Western (1,500,000); not right after "(" or ",", where a comma separates
             // arguments: max(1,000, 2,000).
             {Stage::Numbers, uR"((?<![\d.,(]|[(,]\s)\b\d{1,3}(?:(?:,\d{2})*,\d{3}|(?:,\d{3})+)(?![\d,]))",
                 withoutCommas, u",", 0},
-            {Stage::Numbers, uR"((?<!\w|\.)(\d+(?:\.\d+)?)(k|\s*(?:thousand|lakhs?|lacs?|crores?|million|billion))\b)",
-                scaleNumber, u"k|thousand|lakh|lac|crore|million|billion"},
+            {Stage::Numbers, std::u16string(scalePattern), scaleNumber, u"k|thousand|lakh|lac|crore|million|billion",
+                caseInsensitive, mayScale},
 
-            {Stage::Conversion, uR"(^(.+)\s+(?:in|to)\s+([A-Za-z][A-Za-z .'_/-]*?)\s*$)", conversionCall, u"in|to"},
+            {Stage::Conversion, std::u16string(conversionPattern), conversionCall, u"in|to", caseInsensitive,
+                mayConvert},
 
             {Stage::Finance,
                 uR"(^loan\s+(interest|total)\s+(?:of\s+|on\s+|for\s+)?(.+?)\s+at\s+(.+?)\s+(?:for|over)\s+(.+)$)",
@@ -183,7 +193,8 @@ const std::deque<Phrase>& phrases()
         };
         std::deque<Phrase> built;
         for (const Source& source : sources)
-            built.emplace_back(source.stage, source.pattern, source.flags, source.builder, source.needs);
+            built.emplace_back(source.stage, source.pattern, source.flags, source.builder, source.needs,
+                source.mayMatch, source.findInAscii);
         return built;
     }();
     return list;
@@ -238,24 +249,30 @@ struct Preprocessor::Line {
         changed = true;
     }
 
-    bool mayHold(std::u16string_view needs) const
+    std::u16string_view foldedView() const { return {folded.getBuffer(), size_t(folded.length())}; }
+
+    bool mayHold(std::u16string_view needs) const { return holdsAnyOf(foldedView(), needs); }
+
+    bool mayMatch(const Phrase& phrase) const
     {
-        const std::u16string_view haystack(folded.getBuffer(), size_t(folded.length()));
-        for (size_t start = 0;;) {
-            size_t bar = needs.find(u'|', start);
-            std::u16string_view word = needs.substr(start, bar == std::u16string_view::npos ? bar : bar - start);
-            if (haystack.find(word) != std::u16string_view::npos)
-                return true;
-            if (bar == std::u16string_view::npos)
-                return false;
-            start = bar + 1;
-        }
+        return mayHold(phrase.needs) && (!phrase.mayMatch || phrase.mayMatch(foldedView()));
     }
 
-    // The pattern is asked for, and so compiled, only when the line may hold one of the words.
+    bool isAscii() const
+    {
+        const std::u16string_view view(text.getBuffer(), size_t(text.length()));
+        return std::all_of(view.begin(), view.end(), [](char16_t c) { return c < 0x80; });
+    }
+
+    // The pattern is asked for, and so compiled, only when the line may hold a match.
     void replaceMatches(const Phrase& phrase)
     {
-        if (mayHold(phrase.needs) && replaceMatchesInPlace(phrase.pattern.regex(), text, phrase.builder)) {
+        if (!mayMatch(phrase))
+            return;
+        const bool replaced = phrase.findInAscii && isAscii()
+            ? replaceFound(phrase.findInAscii({text.getBuffer(), size_t(text.length())}), text, phrase.builder)
+            : replaceMatchesInPlace(phrase.pattern.regex(), text, phrase.builder);
+        if (replaced) {
             refold();
             changed = true;
         }
@@ -318,7 +335,7 @@ void Preprocessor::rewriteFinance(Line& line)
     const icu::UnicodeString text = trimmed(line.text);
     // The first phrase that changes the line wins.
     for (const Phrase& phrase : phrases()) {
-        if (phrase.stage != Stage::Finance || !line.mayHold(phrase.needs))
+        if (phrase.stage != Stage::Finance || !line.mayMatch(phrase))
             continue;
         icu::UnicodeString candidate = text;
         if (replaceMatchesInPlace(phrase.pattern.regex(), candidate, phrase.builder) && candidate != text) {

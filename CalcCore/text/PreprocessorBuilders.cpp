@@ -6,6 +6,8 @@
 #include "CalcCore/text/TextUtil.h"
 #include "CalcCore/text/ZoneNames.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 namespace {
@@ -121,6 +123,28 @@ const icu::RegexPattern& timeWordPattern()
     return *pattern;
 }
 
+// The word with white space right before and after it.
+bool holdsSpaced(std::u16string_view folded, std::u16string_view word)
+{
+    for (size_t at = folded.find(word); at != std::u16string_view::npos; at = folded.find(word, at + 1)) {
+        const size_t after = at + word.size();
+        if (at > 0 && after < folded.size() && u_isUWhiteSpace(folded[at - 1]) && u_isUWhiteSpace(folded[after]))
+            return true;
+    }
+    return false;
+}
+
+bool isAsciiWordCharacter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// ICU's \s among ASCII characters: the space, and tab to carriage return.
+bool isAsciiSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
 } // namespace
 
 const std::map<std::string, int>& PreprocessorRules::monthNumbers()
@@ -200,14 +224,73 @@ const std::string& PreprocessorRules::monthAlternation()
     return alternation;
 }
 
+bool PreprocessorRules::holdsAnyOf(std::u16string_view haystack, std::u16string_view words)
+{
+    for (size_t start = 0;;) {
+        size_t bar = words.find(u'|', start);
+        std::u16string_view word = words.substr(start, bar == std::u16string_view::npos ? bar : bar - start);
+        if (haystack.find(word) != std::u16string_view::npos)
+            return true;
+        if (bar == std::u16string_view::npos)
+            return false;
+        start = bar + 1;
+    }
+}
+
+bool PreprocessorRules::mayConvert(std::u16string_view folded)
+{
+    return holdsSpaced(folded, u"in") || holdsSpaced(folded, u"to");
+}
+
+bool PreprocessorRules::mayCountDays(std::u16string_view folded)
+{
+    return holdsAnyOf(folded, u"until|till|before|since");
+}
+
+// A "k" of a scale follows a digit; "weeks" holds no scale.
+bool PreprocessorRules::mayScale(std::u16string_view folded)
+{
+    for (size_t at = folded.find(u'k'); at != std::u16string_view::npos; at = folded.find(u'k', at + 1)) {
+        if (at > 0 && u_isdigit(folded[at - 1]))
+            return true;
+    }
+    return holdsAnyOf(folded, u"thousand|lakh|lac|crore|million|billion");
+}
+
+// "today", "now", "tomorrow" or "yesterday" in any case, not after a word character or a dot, not before a word
+// character nor before "(" (spaces between or not).
+std::vector<PreprocessorRules::Match> PreprocessorRules::relativeDays(std::u16string_view text)
+{
+    constexpr std::u16string_view words[] = {u"today", u"now", u"tomorrow", u"yesterday"};
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    std::vector<PreprocessorRules::Match> matches;
+    for (size_t start = 0; start < text.size(); ++start) {
+        if (start > 0 && (isAsciiWordCharacter(text[start - 1]) || text[start - 1] == u'.'))
+            continue;
+        for (std::u16string_view word : words) {
+            const size_t end = start + word.size();
+            if (end > text.size()
+                || !std::equal(word.begin(), word.end(), text.begin() + ptrdiff_t(start),
+                    [&](char16_t w, char16_t c) { return w == lower(c); })
+                || (end < text.size() && isAsciiWordCharacter(text[end])))
+                continue;
+            size_t next = end;
+            while (next < text.size() && isAsciiSpace(text[next]))
+                ++next;
+            if (next < text.size() && text[next] == u'(')
+                continue;
+            const std::string written(text.begin() + ptrdiff_t(start), text.begin() + ptrdiff_t(end));
+            matches.push_back({int32_t(start), int32_t(end), {written, written}});
+            start = end - 1;
+            break;
+        }
+    }
+    return matches;
+}
+
 bool PreprocessorRules::replaceMatchesInPlace(
     const icu::RegexPattern& pattern, icu::UnicodeString& text, Builder builder)
 {
-    struct Match {
-        int32_t start;
-        int32_t end;
-        Captures captures;
-    };
     std::vector<Match> matches;
     {
         auto matcher = RegexUtil::matcher(pattern, text);
@@ -227,6 +310,11 @@ bool PreprocessorRules::replaceMatchesInPlace(
         if (U_FAILURE(status))
             return false;
     }
+    return replaceFound(matches, text, builder);
+}
+
+bool PreprocessorRules::replaceFound(const std::vector<Match>& matches, icu::UnicodeString& text, Builder builder)
+{
     // One forward sweep over the text as it was found keeps every match pointing at its own text.
     icu::UnicodeString result;
     int32_t done = 0;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unicode/uversion.h>
@@ -21,10 +23,40 @@ using Captures = std::vector<std::optional<std::string>>;
 // The replacement of one match, or none to leave the match as written.
 using Builder = std::optional<std::string> (*)(const Captures&);
 
+// One match: where it lies in the text, in UTF-16 units, and what it captured.
+struct Match {
+    int32_t start;
+    int32_t end;
+    Captures captures;
+};
+
 // Hands every match of the pattern to the builder and puts what it returns in place of the match. All matches
 // are found before any is replaced, so a replacement is never matched again by the same pattern. False when
 // nothing changed, also when matching ran out of time.
 bool replaceMatchesInPlace(const icu::RegexPattern& pattern, icu::UnicodeString& text, Builder builder);
+// The same with matches found otherwise, in order and apart.
+bool replaceFound(const std::vector<Match>& matches, icu::UnicodeString& text, Builder builder);
+
+// Whether the text holds one of the words, "|" between them.
+bool holdsAnyOf(std::u16string_view text, std::u16string_view words);
+
+// Patterns of the passes that have a check or a finder below.
+constexpr std::u16string_view relativeDayPattern = uR"((?<!\w|\.)(today|now|tomorrow|yesterday)\b(?!\s*\())";
+constexpr std::u16string_view daysPattern = uR"(\b(days|weeks)\s+(until|till|before|since)\s+(.+)$)";
+constexpr std::u16string_view scalePattern
+    = uR"((?<!\w|\.)(\d+(?:\.\d+)?)(k|\s*(?:thousand|lakhs?|lacs?|crores?|million|billion))\b)";
+constexpr std::u16string_view conversionPattern = uR"(^(.+)\s+(?:in|to)\s+([A-Za-z][A-Za-z .'_/-]*?)\s*$)";
+
+// Checks of a case-folded line beyond a pass's words, each false only where its case-insensitive pattern cannot
+// match: the first pattern a run compiles costs it ICU's tables of every class a pattern may use, as much as the
+// rest of the line's rewriting.
+bool mayConvert(std::u16string_view folded);
+bool mayCountDays(std::u16string_view folded);
+bool mayScale(std::u16string_view folded);
+
+// The matches of the relative-day pattern (case-insensitive) in a text of ASCII alone, where every class the
+// pattern uses is plain to see, found without the pattern.
+std::vector<Match> relativeDays(std::u16string_view asciiText);
 
 // Lower-case month word to month number ("sept" 9; May has no short form).
 const std::map<std::string, int>& monthNumbers();

@@ -7,8 +7,15 @@
 
 namespace {
 
-// The whole file when it is no larger than `maxBytes`.
-std::optional<QByteArray> readCapped(const QString& path, qint64 maxBytes)
+bool writeWhole(const QString& directory, const QString& name, const QByteArray& bytes)
+{
+    // Rates and their sources say something about the person's money: nobody else on the machine reads them.
+    return CachedRates::ensureDirectory(directory) && PrivateFiles::write(QDir(directory).filePath(name), bytes);
+}
+
+} // namespace
+
+std::optional<QByteArray> CachedRates::readCapped(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
@@ -18,14 +25,6 @@ std::optional<QByteArray> readCapped(const QString& path, qint64 maxBytes)
         return std::nullopt;
     return bytes;
 }
-
-bool writeWhole(const QString& directory, const QString& name, const QByteArray& bytes)
-{
-    // Rates and their sources say something about the person's money: nobody else on the machine reads them.
-    return CachedRates::ensureDirectory(directory) && PrivateFiles::write(QDir(directory).filePath(name), bytes);
-}
-
-} // namespace
 
 QString CachedRates::fileName(Slot slot)
 {
@@ -70,17 +69,6 @@ std::optional<CurrencyRates> CachedRates::load(const QString& directory)
     if (!main)
         return std::nullopt;
     return main->merging(readOrSeed(directory, Slot::Wider));
-}
-
-std::optional<RatesConfig> CachedRates::readConfig(const QString& directory, std::string_view publicKey)
-{
-    if (directory.isEmpty())
-        return std::nullopt;
-    // One byte past the limit is enough for verification to refuse the file for its size.
-    auto bytes = readCapped(QDir(directory).filePath(configFileName()), qint64(RatesConfig::maxDocumentBytes) + 1);
-    if (!bytes)
-        return std::nullopt;
-    return RatesConfig::verified(std::string_view(bytes->constData(), size_t(bytes->size())), publicKey);
 }
 
 bool CachedRates::ensureDirectory(const QString& directory)

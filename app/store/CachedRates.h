@@ -39,4 +39,8 @@ public:
     // Each replaces its file in one step, so a reader sees the old file or the new one, never a torn one.
     static bool write(const QString& directory, Slot slot, const CurrencyRates& rates);
     static bool writeConfig(const QString& directory, const QByteArray& document);
+
+private:
+    // The whole file when it is no larger than `maxBytes`.
+    static std::optional<QByteArray> readCapped(const QString& path, qint64 maxBytes);
 };

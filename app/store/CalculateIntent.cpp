@@ -4,6 +4,8 @@
 
 #include "CalcCore/text/TextUtil.h"
 
+#include <QScopeGuard>
+
 #include <istream>
 #include <ostream>
 
@@ -41,10 +43,21 @@ CalculateIntent::CalculateIntent(ResultFormatter formatter, NotebookEvaluator::E
 std::string CalculateIntent::evaluate(std::string_view text, const std::optional<CurrencyRates>& rates) const
 {
     // Nobody types meanwhile: the notebook takes the time it needs, each line still within the engine's own limit.
-    NotebookEvaluator evaluator(m_makeEngine, {.slowTime = std::chrono::milliseconds::max()});
+    auto evaluator = std::make_unique<NotebookEvaluator>(
+        m_makeEngine, NotebookEvaluator::Limits {.slowTime = std::chrono::milliseconds::max()});
+    // Taking the engine's heap apart costs a one-line run more than the process's end, which frees it all at once.
+    const auto leave = qScopeGuard([&] {
+        if (m_leavesEngineToExit)
+            (void)evaluator.release();
+    });
     if (rates)
-        evaluator.setRates(*rates);
-    return lastResultText(evaluator.update(text));
+        evaluator->setRates(*rates);
+    return lastResultText(evaluator->update(text));
+}
+
+void CalculateIntent::leaveEngineToProcessExit()
+{
+    m_leavesEngineToExit = true;
 }
 
 std::string CalculateIntent::lastResultText(const NotebookOutput& output) const

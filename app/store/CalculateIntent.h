@@ -53,6 +53,8 @@ public:
     // From the last line up: the plain form of the first value, or Failure with the first error met, or with
     // "There's nothing to calculate" when no line answers.
     std::string lastResultText(const NotebookOutput& output) const;
+    // For a process that ends right after the answer: each evaluation's engine is left for the process's end to free.
+    void leaveEngineToProcessExit();
 
     // `calculate TEXT`, or `calculate -` to read the text from `input`: the answer and a line break go to
     // `output`, a failure to `errors`; `-h` or `--help` prints the usage to `output`. Rates come from the caches in
@@ -63,4 +65,5 @@ public:
 private:
     ResultFormatter m_formatter;
     NotebookEvaluator::EngineFactory m_makeEngine;
+    bool m_leavesEngineToExit = false;
 };

@@ -83,9 +83,12 @@ std::optional<int> CommandLine::answer(
     switch (reading.action) {
     case Action::OpenWindow:
         return std::nullopt;
-    case Action::Calculate:
-        return CalculateIntent().runCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
+    case Action::Calculate: {
+        CalculateIntent intent;
+        intent.leaveEngineToProcessExit();
+        return intent.runCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
             AppPaths::dataDirectory(), input, output, errors);
+    }
     case Action::Help:
         output << usage();
         break;

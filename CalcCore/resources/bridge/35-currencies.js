@@ -18,15 +18,46 @@ bridgeUnits.define('currencies', function (take) {
     // Whether a variable may hold text written in quotes, which may name a code that later lines use without
     // naming it; while one may, every line gets every code.
     let textHeld = false;
-    // The codes read as currencies even while unpriced: the ISO codes Intl lists, and the crypto codes that the
-    // rates have named (they come with the payload, so the list of them lives with the rates alone).
-    const knownCurrencyCodes = (function () {
-        const codes = new Set();
-        if (typeof Intl.supportedValuesOf === 'function')
-            Intl.supportedValuesOf('currency').forEach(function (code) { codes.add(code); });
-        return codes;
-    })();
+    // The codes read as currencies even while unpriced: the ISO codes Intl lists, listed when a name first looks
+    // like a code, and the crypto codes that the rates have named (they come with the payload, so the list of them
+    // lives with the rates alone).
+    let isoCodes = null;
+    const namedCryptoCodes = new Set();
+    // Every code, priced or known, looks like this; a name that doesn't is none, whatever the rates say.
     const currencyCodePattern = /^[A-Z][A-Z0-9]{2,7}$/;
+    // The payload of the last setRates, until a line first asks about a code: reading every rate costs a short run
+    // more than a line that names none.
+    let unreadPayload = null;
+
+    function readRates() {
+        if (unreadPayload === null)
+            return;
+        const payload = unreadPayload;
+        unreadPayload = null;
+        try {
+            applyRatesNow(payload);
+        } catch {
+            // Unreadable rates leave the ones in use.
+        }
+    }
+
+    function isPriced(name) {
+        if (!currencyCodePattern.test(name))
+            return false;
+        readRates();
+        return currencies.has(name);
+    }
+
+    function isKnownCode(name) {
+        if (!currencyCodePattern.test(name))
+            return false;
+        readRates();
+        if (namedCryptoCodes.has(name))
+            return true;
+        if (isoCodes === null)
+            isoCodes = new Set(typeof Intl.supportedValuesOf === 'function' ? Intl.supportedValuesOf('currency') : []);
+        return isoCodes.has(name);
+    }
 
     function isTextHeld() {
         return textHeld;
@@ -37,7 +68,7 @@ bridgeUnits.define('currencies', function (take) {
     }
 
     function unknownName(name) {
-        if (knownCurrencyCodes.has(name) || currencies.has(name) || /^[A-Z]{3}$/.test(name))
+        if (isKnownCode(name) || isPriced(name) || /^[A-Z]{3}$/.test(name))
             return "Unknown currency '" + name + "'";
         return "Unknown name '" + name + "'";
     }
@@ -47,6 +78,7 @@ bridgeUnits.define('currencies', function (take) {
     // Fraction digits of an amount: the currency's minor unit as Intl knows it (2 for most, 0 for JPY, 3 for BHD),
     // 8 for crypto-currencies. The engine gives it: Intl's first formatter loads tables a short run can't afford.
     function minorDigits(code) {
+        readRates();
         if (cryptoCodes.has(code))
             return 8;
         let digits = minorDigitsCache.get(code);
@@ -58,14 +90,14 @@ bridgeUnits.define('currencies', function (take) {
     }
 
     function isUnitName(name) {
-        return currencies.has(name) || math.Unit.isValuelessUnit(name);
+        return isPriced(name) || math.Unit.isValuelessUnit(name);
     }
 
     function isCurrencyUnit(unit) {
         if (!math.isUnit(unit) || unit.units.length !== 1)
             return false;
         const part = unit.units[0];
-        return part.power === 1 && part.prefix.name === '' && currencies.has(part.unit.name);
+        return part.power === 1 && part.prefix.name === '' && isPriced(part.unit.name);
     }
 
     // A unit defined through the base unit USD, at the current rate.
@@ -100,15 +132,28 @@ bridgeUnits.define('currencies', function (take) {
     // so such a line gets every code.
     function defineCurrenciesFor(expression) {
         const every = textHeld || /\\|\[|concat|print|subset/.test(expression);
+        // A text without a run that looks like a code names none.
+        if (!every && !/[A-Z][A-Z0-9]{2}/.test(expression))
+            return;
+        readRates();
         currencies.forEach(function (code) {
             if (!currencyUnits.has(code) && (every || expression.indexOf(code) !== -1))
                 defineCurrency(code);
         });
     }
 
+    // Rates are read when first needed, unless units made before are to take them now. Rates not yet read when the
+    // next ones come are read first, for the crypto codes they name.
+    function applyRates(payload) {
+        readRates();
+        unreadPayload = String(payload);
+        if (currencyUnits.size > 0)
+            readRates();
+    }
+
     // Every code of the payload is priced through the base unit USD; units made before take the new rates, and
     // the units of codes that are gone are removed until a payload prices them again.
-    function applyRates(payload) {
+    function applyRatesNow(payload) {
         const parsed = JSON.parse(payload);
         if (!parsed || typeof parsed.perUSD !== 'object' || parsed.perUSD === null)
             return;
@@ -145,9 +190,9 @@ bridgeUnits.define('currencies', function (take) {
         cryptoCodes = new Set((Array.isArray(parsed.crypto) ? parsed.crypto : []).filter(function (code) {
             return next.has(code);
         }));
-        cryptoCodes.forEach(function (code) { knownCurrencyCodes.add(code); });
+        cryptoCodes.forEach(function (code) { namedCryptoCodes.add(code); });
     }
 
-    return { currencies, knownCurrencyCodes, isTextHeld, holdText, unknownName, minorDigits, isUnitName, isCurrencyUnit,
+    return { isPriced, isKnownCode, isTextHeld, holdText, unknownName, minorDigits, isUnitName, isCurrencyUnit,
         defineCurrenciesFor, applyRates };
 });

@@ -2,7 +2,7 @@
 bridgeUnits.define('compound-quantities', function (take) {
     'use strict';
     const { BigNumber, math } = take('library');
-    const { currencies, knownCurrencyCodes, isUnitName } = take('currencies');
+    const { isPriced, isKnownCode, isUnitName } = take('currencies');
 
     // ---------------------------------------------------------------- compound quantities
 
@@ -54,7 +54,7 @@ bridgeUnits.define('compound-quantities', function (take) {
     // offset (temperatures don't add up) and no currency (amounts of several currencies side by side are left as
     // written).
     function compoundUnit(name) {
-        if ((reservedWords.has(name) && name !== 'in') || knownCurrencyCodes.has(name) || currencies.has(name)
+        if ((reservedWords.has(name) && name !== 'in') || isKnownCode(name) || isPriced(name)
             || !math.Unit.isValuelessUnit(name))
             return null;
         const unit = math.unit(new BigNumber(1), name);
@@ -64,7 +64,7 @@ bridgeUnits.define('compound-quantities', function (take) {
 
     // A name that can stand for the first number: a variable, never a unit or a word of the language.
     function isValueName(name) {
-        return !reservedWords.has(name) && !knownCurrencyCodes.has(name) && !isUnitName(name);
+        return !reservedWords.has(name) && !isKnownCode(name) && !isUnitName(name);
     }
 
     function withCompoundsAsSums(expression) {

@@ -2,7 +2,7 @@
 // power; and the line as a person means it, which every road reads.
 bridgeUnits.define('conversions', function (take) {
     'use strict';
-    const { knownCurrencyCodes, isUnitName } = take('currencies');
+    const { isKnownCode, isUnitName } = take('currencies');
     const { reservedWords, lineTokens, withCompoundsAsSums } = take('compound-quantities');
 
     // ---------------------------------------------------------------- "in" as a conversion
@@ -23,7 +23,7 @@ bridgeUnits.define('conversions', function (take) {
         + '([ \\t]+(' + unitFactor + '(?:(?:[ \\t]*[*/][ \\t]*|[ \\t]+)' + unitFactor + ')*)[ \\t]*(?:#.*)?)$');
 
     function isTargetName(name) {
-        return !reservedWords.has(name) && (knownCurrencyCodes.has(name) || isUnitName(name));
+        return !reservedWords.has(name) && (isKnownCode(name) || isUnitName(name));
     }
 
     function withConversionsAsMeant(expression) {

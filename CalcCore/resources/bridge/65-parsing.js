@@ -5,7 +5,7 @@ bridgeUnits.define('parsing', function (take) {
     const { fail } = take('messages');
     const { percentValue } = take('values');
     const { itemCount, beginList, countItem, endList } = take('budget');
-    const { knownCurrencyCodes, isUnitName, defineCurrenciesFor } = take('currencies');
+    const { isKnownCode, isUnitName, defineCurrenciesFor } = take('currencies');
     const { isDate, dayCountDate } = take('dates');
     const { operators, operatorFunctions, functions } = take('operators');
     const { quotedOrComment } = take('compound-quantities');
@@ -25,7 +25,7 @@ bridgeUnits.define('parsing', function (take) {
             case 'SymbolNode':
                 if (bound.has(node.name))
                     return;
-                if (unitPlace && (isUnitName(node.name) || knownCurrencyCodes.has(node.name))) {
+                if (unitPlace && (isUnitName(node.name) || isKnownCode(node.name))) {
                     units.add(node);
                 } else {
                     variables.push(node.name);

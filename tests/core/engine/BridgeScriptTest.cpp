@@ -654,6 +654,20 @@ TEST_P(BridgeScript, ResetKeepsRatesAndNewRatesReplaceOldOnes)
 // A priced code becomes a unit when a line first names it, so no row names a code that a row before it named (but
 // for the currency converted to). One engine takes every row in steps: the lines assigned before the rates arrive,
 // the rates, the lines assigned after, then the lines under test.
+// Rates are read when a line first needs them: rates replaced before any line read them still leave their crypto
+// codes known, and a line without codes leaves them unread without changing what later lines get.
+TEST_P(BridgeScript, RatesReplacedBeforeAnyLineReadsThemAnswerAsIfRead)
+{
+    engine.setRates(sampleRates);
+    engine.setRates(rates({{"USD", "1"}, {"EUR", "0.5"}}));
+    expectAll({
+        {"2 km + 3 m", quantity("2.003", "km")},
+        {"1 DOGE", failure("Unknown currency 'DOGE'")},
+        {"1 GBP", failure("Unknown currency 'GBP'")},
+        {"2 USD to EUR", money("1.00", "EUR")},
+    });
+}
+
 TEST(BridgeScriptCurrencies, ACodeWorksWhereverALineFirstNamesIt)
 {
     using Lines = std::vector<std::pair<std::string, std::string>>; // name, line

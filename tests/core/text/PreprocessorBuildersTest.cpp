@@ -1,6 +1,14 @@
 #include "CalcCore/text/Preprocessor.h"
+#include "CalcCore/text/PreprocessorRules.h"
+#include "CalcCore/text/RegexUtil.h"
+#include "CalcCore/text/TextUtil.h"
 
 #include <gtest/gtest.h>
+#include <unicode/regex.h>
+
+#include <random>
+#include <string>
+#include <vector>
 
 TEST(PreprocessorBuilders, RewriteEachKindOfPhrase)
 {
@@ -86,5 +94,91 @@ TEST(PreprocessorBuilders, RewriteEachKindOfPhrase)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Preprocessor::process(c.text), c.result);
+    }
+}
+
+namespace {
+
+// Lines of random pieces, many of them near misses of the patterns below.
+std::vector<std::u16string> randomLines(std::vector<std::u16string_view> pieces, int count)
+{
+    std::mt19937 random(20251218);
+    std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(1, 9);
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < count; ++i) {
+        std::u16string line;
+        for (int n = length(random); n > 0; --n)
+            line += pieces[piece(random)];
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<PreprocessorRules::Match> patternMatches(const icu::RegexPattern& pattern, const std::u16string& line)
+{
+    icu::UnicodeString text(line.data(), int32_t(line.size()));
+    auto matcher = RegexUtil::matcher(pattern, text);
+    std::vector<PreprocessorRules::Match> matches;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        PreprocessorRules::Captures captures;
+        for (int32_t group = 0; group <= matcher->groupCount(); ++group)
+            captures.push_back(TextUtil::toUtf8(matcher->group(group, status)));
+        matches.push_back({matcher->start(status), matcher->end(status), captures});
+    }
+    return matches;
+}
+
+} // namespace
+
+TEST(PreprocessorRules, FindRelativeDaysInAsciiAsThePatternDoes)
+{
+    const auto pattern = RegexUtil::compile(PreprocessorRules::relativeDayPattern, UREGEX_CASE_INSENSITIVE);
+    for (const std::u16string& line :
+        randomLines({u"today", u"ToDaY", u"NOW", u"now", u"tomorrow", u"Yesterday", u"s", u"_", u"7", u".", u"(", u")",
+                        u" ", u"\t", u"\v", u"\n", u"\r", u"\f", u"+", u"-"},
+            20000)) {
+        SCOPED_TRACE(TextUtil::toUtf8(icu::UnicodeString(line.data(), int32_t(line.size()))));
+        const auto found = PreprocessorRules::relativeDays(line);
+        const auto expected = patternMatches(*pattern, line);
+        ASSERT_EQ(found.size(), expected.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].start, expected[i].start);
+            EXPECT_EQ(found[i].end, expected[i].end);
+            EXPECT_EQ(found[i].captures, expected[i].captures);
+        }
+    }
+}
+
+// A check may let through a line its pattern doesn't match, never hold back one it does.
+TEST(PreprocessorRules, ChecksHoldBackOnlyLinesThePatternCannotMatch)
+{
+    struct Pass {
+        std::u16string_view pattern;
+        bool (*mayMatch)(std::u16string_view folded);
+    };
+    const Pass passes[] = {
+        {PreprocessorRules::conversionPattern, PreprocessorRules::mayConvert},
+        {PreprocessorRules::daysPattern, PreprocessorRules::mayCountDays},
+        {PreprocessorRules::scalePattern, PreprocessorRules::mayScale},
+    };
+    const auto lines = randomLines({u"to", u"TO", u"in", u"In", u"days", u"Weeks", u"until", u"SINCE", u"before", u"k",
+                                       u"K", u"\u212A", u"thousand", u"Lakh", u"crores", u"MILLION", u"km", u"mi", u"5",
+                                       u"\u0665", u".", u" ", u"\t", u"\u00A0", u"\u2003", u"\u3000", u"x"},
+        20000);
+    for (const Pass& pass : passes) {
+        const auto pattern = RegexUtil::compile(pass.pattern, UREGEX_CASE_INSENSITIVE);
+        int heldBack = 0;
+        for (const std::u16string& line : lines) {
+            icu::UnicodeString folded(line.data(), int32_t(line.size()));
+            folded.foldCase();
+            if (pass.mayMatch({folded.getBuffer(), size_t(folded.length())}))
+                continue;
+            ++heldBack;
+            SCOPED_TRACE(TextUtil::toUtf8(icu::UnicodeString(line.data(), int32_t(line.size()))));
+            EXPECT_TRUE(patternMatches(*pattern, line).empty());
+        }
+        EXPECT_GT(heldBack, 1000); // the check does hold lines back
     }
 }
