@@ -25,6 +25,14 @@ template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 500
     return true;
 }
 
+// QTRY_VERIFY and QTRY_COMPARE for tests that wait many times: each look follows the next event, not 50 ms.
+#define AWAIT_VERIFY(expression) QVERIFY(waitUntil([&] { return bool(expression); }))
+#define AWAIT_COMPARE(actual, expected)                                                                                \
+    do {                                                                                                               \
+        waitUntil([&] { return (actual) == (expected); });                                                             \
+        QCOMPARE(actual, expected);                                                                                    \
+    } while (false)
+
 // Whether the calls queued on the event loop so far have run: a call queued now runs after every one of them. A
 // test that says something did not happen waits on this first, instead of on the clock.
 inline bool queuedCallsRan()

@@ -4,6 +4,8 @@
 # start_xvfb [SCREEN]: an Xvfb on a free display (sets $xvfb and exports DISPLAY).
 # fail MESSAGE: says the step failed, with the app's log when the script kept one, and exits 1.
 # eventually COMMAND...: runs COMMAND until it succeeds, for at most 15 s; returns 1 when it never did.
+# shown_window SEARCH...: prints the first visible window `xdotool search` finds with SEARCH, once there is one (at
+# most 20 s); returns 1 when none came.
 # stop_session: ends the app the script started ($app, when set), the server, and removes the home; call it from
 # the script's exit trap.
 
@@ -56,4 +58,14 @@ eventually() {
         ((SECONDS < deadline)) || return 1
         sleep 0.05
     done
+}
+
+# xdotool's own --sync looks only every half second, which an app start-up mostly spends waiting.
+shown_window() {
+    local deadline=$((SECONDS + 20)) found
+    until found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1) && [ -n "$found" ]; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+    echo "$found"
 }

@@ -60,6 +60,10 @@ public:
     const QStringList& names() const { return m_names; }
     // Jobs have kept the worker busy for calculatingAfterMs or more, without a pause.
     bool isCalculating() const { return m_isCalculating; }
+    // The last typed text still waits out the typing delay.
+    bool isTypingPending() const { return m_typingTimer.isActive(); }
+    // How long jobs run before the session says it is calculating; calculatingAfterMs unless a test shortens it.
+    void setCalculatingAfterMs(int ms) { m_calculatingTimer.setInterval(ms); }
 
     // Evaluates the text once typing pauses for the typing delay.
     void textChanged(const QString& text);

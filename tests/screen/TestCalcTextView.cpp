@@ -14,6 +14,7 @@
 #include "EditorWindow.h"
 #include "screen/AppColors.h"
 #include "screen/ScrubHandle.h"
+#include "tests/QueuedCalls.h"
 
 namespace {
 
@@ -214,8 +215,8 @@ private slots:
         const QStringList lines = text.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); i += 10)
             end.insertText((i ? QStringLiteral("\n") : QString()) + lines.mid(i, 10).join(u'\n'));
-        QTRY_VERIFY(view()->isSettled());
-        QTRY_VERIFY(typed.view()->isSettled());
+        AWAIT_VERIFY(view()->isSettled());
+        AWAIT_VERIFY(typed.view()->isSettled());
         QCOMPARE(view()->document()->blockCount(), typed.view()->document()->blockCount());
         for (QTextBlock block = view()->document()->firstBlock(), other = typed.view()->document()->firstBlock();
              block.isValid(); block = block.next(), other = other.next()) {
@@ -226,8 +227,8 @@ private slots:
         // A new font size colours every line again.
         editor()->setFontSize(20);
         typed.editor->setFontSize(20);
-        QTRY_VERIFY(view()->isSettled());
-        QTRY_VERIFY(typed.view()->isSettled());
+        AWAIT_VERIFY(view()->isSettled());
+        AWAIT_VERIFY(typed.view()->isSettled());
         for (QTextBlock block = view()->document()->firstBlock(), other = typed.view()->document()->firstBlock();
              block.isValid(); block = block.next(), other = other.next())
             QCOMPARE(block.layout()->formats(), other.layout()->formats());
@@ -266,7 +267,7 @@ private slots:
         editor()->setText(text);
         editor()->setText(QStringLiteral("a = 1"));
         QVERIFY(!view()->isLoading());
-        QTRY_VERIFY(view()->isSettled());
+        AWAIT_VERIFY(view()->isSettled());
         QCOMPARE(view()->rawText(), QStringLiteral("a = 1"));
     }
 
@@ -348,7 +349,7 @@ private slots:
         m_window->placeCaret(position);
         QCOMPARE(view()->caretLineIndex(), line);
         // Published one turn of the event loop later.
-        QTRY_COMPARE(m_window->controller->caretLine(), line);
+        AWAIT_COMPARE(m_window->controller->caretLine(), line);
     }
 
     void caretLineIsPublishedOnlyAfterTheUpdate()
@@ -360,7 +361,7 @@ private slots:
         m_window->placeCaret(4);
         QCOMPARE(m_window->controller->caretLine(), 0);
         QCOMPARE(changed.count(), 0);
-        QTRY_COMPARE(m_window->controller->caretLine(), 2);
+        AWAIT_COMPARE(m_window->controller->caretLine(), 2);
         QCOMPARE(changed.count(), 1);
     }
 
@@ -369,12 +370,12 @@ private slots:
         editor()->setNames({"rent", "utilities"});
         QTest::keyClicks(view(), QStringLiteral("  ut"));
         QCOMPARE(view()->suggestion(), std::optional<QString>(QStringLiteral("ilities")));
-        QTRY_VERIFY(m_window->controller->hasSuggestion());
+        AWAIT_VERIFY(m_window->controller->hasSuggestion());
 
         QTest::keyClick(view(), Qt::Key_Tab);
         QCOMPARE(editor()->text(), QStringLiteral("  utilities"));
         QCOMPARE(view()->suggestion(), std::nullopt);
-        QTRY_VERIFY(!m_window->controller->hasSuggestion());
+        AWAIT_VERIFY(!m_window->controller->hasSuggestion());
 
         // Without a suggestion Tab is an ordinary tab.
         QTest::keyClick(view(), Qt::Key_Tab);
@@ -402,9 +403,9 @@ private slots:
         QCOMPARE(view()->suggestion(), std::nullopt);
 
         editor()->setNames(many);
-        QTRY_VERIFY(view()->namesIndexed());
+        AWAIT_VERIFY(view()->namesIndexed());
         QCOMPARE(view()->suggestion(), std::optional<QString>(QStringLiteral("ilities")));
-        QTRY_VERIFY(m_window->controller->hasSuggestion());
+        AWAIT_VERIFY(m_window->controller->hasSuggestion());
     }
 
     void suggestsOnlyAtTheEndOfALine_data()
@@ -432,7 +433,7 @@ private slots:
         cursor.setPosition(position + selected, QTextCursor::KeepAnchor);
         view()->setTextCursor(cursor);
         QCOMPARE(view()->suggestion().has_value(), suggests);
-        QTRY_COMPARE(m_window->controller->hasSuggestion(), suggests);
+        AWAIT_COMPARE(m_window->controller->hasSuggestion(), suggests);
     }
 
     void draggingANumberIsOneUndoStep()
@@ -739,10 +740,10 @@ private slots:
         QGuiApplication::clipboard()->setText(line);
         view()->moveCursor(QTextCursor::End);
         view()->paste();
-        QTRY_VERIFY(view()->isSettled());
+        AWAIT_VERIFY(view()->isSettled());
         QTest::keyClick(view(), Qt::Key_2);
         const int ticksBefore = tickCount;
-        QTRY_VERIFY(tickCount > ticksBefore);
+        AWAIT_VERIFY(tickCount > ticksBefore);
         // Typed where the paste left the caret: after the pasted text.
         QCOMPARE(editor()->text(), QStringLiteral("rent = 1200\nren") + line + QStringLiteral("2"));
         // Far below the tens of seconds a wrapped layout of the line took; far above what it takes now.

@@ -107,7 +107,7 @@ private:
     StatusBar* statusBar() const { return m_view->statusBar(); }
     TourCard* tourCard() const { return m_view->tourOverlay()->card(); }
 
-    void waitForOutput() { QTRY_VERIFY(m_session->output() != nullptr); }
+    void waitForOutput() { AWAIT_VERIFY(m_session->output() != nullptr); }
 
     QString ratesDate() const
     {
@@ -158,7 +158,7 @@ private slots:
         QFETCH(bool, gallery);
         open(title, text);
         QWidget* expected = titleFocused ? static_cast<QWidget*>(m_view->titleField()) : textView();
-        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        AWAIT_COMPARE(QApplication::focusWidget(), expected);
         QCOMPARE(m_view->gallery()->isVisible(), gallery);
         QCOMPARE(m_view->isPlaceholderShown(), text.isEmpty());
         if (gallery)
@@ -170,7 +170,7 @@ private slots:
     void returnInTheTitleMovesToTheEditor()
     {
         open(QString(), QString());
-        QTRY_COMPARE(QApplication::focusWidget(), m_view->titleField());
+        AWAIT_COMPARE(QApplication::focusWidget(), m_view->titleField());
         QTest::keyClicks(m_view->titleField(), QStringLiteral("Trip"));
         QCOMPARE(m_notebook->title(), QStringLiteral("Trip"));
         QVERIFY(m_notebook->updatedAt() > QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
@@ -187,17 +187,17 @@ private slots:
     void theFirstCharacterTakesTheGalleryAway()
     {
         open(QStringLiteral("Budget"), QString());
-        QTRY_COMPARE(QApplication::focusWidget(), textView());
+        AWAIT_COMPARE(QApplication::focusWidget(), textView());
         type(QStringLiteral("1"));
         QCOMPARE(m_notebook->text(), QStringLiteral("1"));
         QVERIFY(!m_view->gallery()->isVisible());
         QVERIFY(!m_view->isPlaceholderShown());
-        QTRY_VERIFY(m_view->editor()->height() > 400);
+        AWAIT_VERIFY(m_view->editor()->height() > 400);
         QTest::keyClick(textView(), Qt::Key_Backspace);
         QCOMPARE(m_notebook->text(), QString());
         QVERIFY(m_view->gallery()->isVisible());
         QVERIFY(m_view->isPlaceholderShown());
-        QTRY_COMPARE(m_view->editor()->height(), NotebookView::emptyEditorHeight);
+        AWAIT_COMPARE(m_view->editor()->height(), NotebookView::emptyEditorHeight);
         // Spaces are something.
         type(QStringLiteral(" "));
         QVERIFY(!m_view->gallery()->isVisible());
@@ -227,8 +227,8 @@ private slots:
         QCOMPARE(m_view->editor()->text(), card->notebookTemplate().text);
         QVERIFY(m_notebook->updatedAt() > before);
         QVERIFY(!m_view->gallery()->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), textView());
-        QTRY_VERIFY(m_session->output() && m_session->output()->lines.size() == 10);
+        AWAIT_COMPARE(QApplication::focusWidget(), textView());
+        AWAIT_VERIFY(m_session->output() && m_session->output()->lines.size() == 10);
         // Loaded, not typed: nothing to undo.
         QVERIFY(!textView()->document()->isUndoAvailable());
     }
@@ -239,7 +239,7 @@ private slots:
         waitForOutput();
         m_notebook->setText(QStringLiteral("2\n3"));
         QCOMPARE(m_view->editor()->text(), QStringLiteral("2\n3"));
-        QTRY_VERIFY(m_session->output()->lines.size() == 2);
+        AWAIT_VERIFY(m_session->output()->lines.size() == 2);
     }
 
     void anotherNotebookTakesTheViewsPlace()
@@ -268,7 +268,8 @@ private slots:
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         const QLabel* label = bar.textLabel();
-        QTRY_VERIFY(QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width() + 1);
+        AWAIT_VERIFY(
+            QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width() + 1);
         QVERIFY(label->text() != text);
     }
 
@@ -302,7 +303,7 @@ private slots:
         QCOMPARE(statusBar()->line().kind, StatusLine::Kind::Empty);
 
         m_notebook->setText(QStringLiteral("price = 5 USD"));
-        QTRY_COMPARE(statusBar()->line().kind, StatusLine::Kind::RatesDate);
+        AWAIT_COMPARE(statusBar()->line().kind, StatusLine::Kind::RatesDate);
         QCOMPARE(statusBar()->textLabel()->text(), ratesDate());
         QCOMPARE(statusBar()->textLabel()->objectName(), QStringLiteral("rates-date"));
         QCOMPARE(statusBar()->textLabel()->textFormat(), Qt::PlainText);
@@ -357,7 +358,7 @@ private slots:
         m_services->rates->refreshNow();
         open(QStringLiteral("Money"), QStringLiteral("5 USD"),
             []() -> std::unique_ptr<Engine> { throw std::runtime_error("no scripts"); });
-        QTRY_VERIFY(m_session->engineFailed());
+        AWAIT_VERIFY(m_session->engineFailed());
         QCOMPARE(statusBar()->line().kind, StatusLine::Kind::EngineFailed);
         QCOMPARE(statusBar()->textLabel()->text(), QStringLiteral("The math engine didn't start. Restart the app."));
         QCOMPARE(statusBar()->leadingSymbol(), QStringLiteral("exclamationmark.triangle"));
@@ -420,7 +421,7 @@ private slots:
         open(QStringLiteral("Welcome"), lines.join(u'\n'));
         waitForOutput();
         TourOverlay* overlay = m_view->tourOverlay();
-        QTRY_VERIFY(!overlay->placement().centred);
+        AWAIT_VERIFY(!overlay->placement().centred);
         QCOMPARE(overlay->placement().pointer->edge, TourPlacement::Edge::Leading);
         QCOMPARE(tourCard()->counter(), QStringLiteral("2 of 4"));
         QCOMPARE(tourCard()->title(), QStringLiteral("Name a line, use it below"));
@@ -433,10 +434,10 @@ private slots:
         QCOMPARE(arrow.right(), tourCard()->geometry().left());
 
         textView()->verticalScrollBar()->setValue(textView()->verticalScrollBar()->maximum());
-        QTRY_VERIFY(overlay->placement().centred);
+        AWAIT_VERIFY(overlay->placement().centred);
         QVERIFY(!overlay->arrow()->isVisible());
         textView()->verticalScrollBar()->setValue(0);
-        QTRY_VERIFY(!overlay->placement().centred);
+        AWAIT_VERIFY(!overlay->placement().centred);
 
         QTest::mouseClick(tourCard()->nextButton(), Qt::LeftButton);
         QCOMPARE(tourCard()->counter(), QStringLiteral("3 of 4"));
@@ -474,7 +475,7 @@ private slots:
             overlay->setReduceMotion(!moving);
             // Every line the tips point at shows its answer.
             waitForOutput();
-            QTRY_VERIFY(textView()->chipForLine(12));
+            AWAIT_VERIFY(textView()->chipForLine(12));
             QVERIFY(queuedCallsRan()); // the overlay has measured the chips' layout
 
             if (change == "restart")
@@ -522,26 +523,26 @@ private slots:
         open(QStringLiteral("Welcome"), starterText);
         waitForOutput();
         TourOverlay* overlay = m_view->tourOverlay();
-        QTRY_VERIFY(!overlay->placement().centred);
-        QTRY_COMPARE(QApplication::focusWidget(), textView());
+        AWAIT_VERIFY(!overlay->placement().centred);
+        AWAIT_COMPARE(QApplication::focusWidget(), textView());
         QVERIFY(tourCard()->isVisible());
         // Typing at the end of the first line, whose text runs on under the card.
         QTextCursor end = textView()->textCursor();
         end.movePosition(QTextCursor::EndOfBlock);
         textView()->setTextCursor(end);
-        QTRY_VERIFY(overlay->isStandingAside());
+        AWAIT_VERIFY(overlay->isStandingAside());
         QVERIFY(!tourCard()->isVisible());
         QTest::keyClicks(textView(), QStringLiteral(" ok"));
         QVERIFY(!tourCard()->isVisible());
         // Back where the card covers nothing, it shows again, and the tour is where it was.
         textView()->moveCursor(QTextCursor::Start);
-        QTRY_VERIFY(tourCard()->isVisible());
+        AWAIT_VERIFY(tourCard()->isVisible());
         QCOMPARE(tourCard()->counter(), QStringLiteral("1 of 4"));
         // With the keys out of the editor, it shows wherever the caret is.
         textView()->setTextCursor(end);
-        QTRY_VERIFY(!tourCard()->isVisible());
+        AWAIT_VERIFY(!tourCard()->isVisible());
         m_view->titleField()->setFocus();
-        QTRY_VERIFY(tourCard()->isVisible());
+        AWAIT_VERIFY(tourCard()->isVisible());
     }
 
     void theEditorKeepsItsClicksAroundTheCard()
@@ -549,7 +550,7 @@ private slots:
         m_services->tour->restart();
         open(QStringLiteral("Sums"), QStringLiteral("12345\n2"));
         QVERIFY(tourCard()->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), textView());
+        AWAIT_COMPARE(QApplication::focusWidget(), textView());
         const QRect cardArea = tourCard()->geometry();
         const QPoint onLine = textView()->viewport()->mapTo(m_view.get(), QPoint(60, 24));
         QVERIFY(!cardArea.contains(onLine));

@@ -165,7 +165,7 @@ private:
             return;
         case Action::OpenFromPalette:
             press(Command::CommandPalette);
-            QTRY_VERIFY(window.commandPalette() && window.commandPalette()->field()->hasFocus());
+            AWAIT_VERIFY(window.commandPalette() && window.commandPalette()->field()->hasFocus());
             QTest::keyClicks(window.commandPalette()->field(), QStringLiteral("Trip"));
             QTest::keyClick(window.commandPalette()->field(), Qt::Key_Return);
             return;
@@ -182,7 +182,7 @@ private:
         case Action::PutBackWithButton: {
             window.setSelection(m_trip);
             QPushButton* putBack = window.deletedBanner()->putBackButton();
-            QTRY_VERIFY(putBack->isVisible());
+            AWAIT_VERIFY(putBack->isVisible());
             putBack->setFocus();
             QTest::keyClick(putBack, Qt::Key_Return);
             return;
@@ -192,7 +192,7 @@ private:
             QTreeWidget* list = window.sidebar()->list();
             list->setFocus();
             QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
-            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            AWAIT_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
             return;
         }
@@ -203,14 +203,14 @@ private:
         case Action::Import:
             m_fixture->files.answer = writeFile("trip.txt", "Trip\n====\n\nfuel = 120  = 120\n");
             press(Command::Import);
-            QTRY_COMPARE(m_fixture->store->count(), 2);
+            AWAIT_COMPARE(m_fixture->store->count(), 2);
             return;
         case Action::Duplicate:
             press(Command::Duplicate);
             return;
         case Action::PickTemplate:
             press(Command::NewNotebook);
-            QTRY_VERIFY(window.notebookView()->titleField()->hasFocus());
+            AWAIT_VERIFY(window.notebookView()->titleField()->hasFocus());
             window.notebookView()->gallery()->builtInCards().first()->setFocus();
             QTest::keyClick(window.notebookView()->gallery()->builtInCards().first(), Qt::Key_Return);
             return;
@@ -226,15 +226,15 @@ private:
             tour.restart();
             // Out of the editor with Ctrl+Tab, over Skip to Next.
             QTest::keyClick(textView(window), Qt::Key_Tab, Qt::ControlModifier);
-            QTRY_VERIFY(skip->hasFocus());
+            AWAIT_VERIFY(skip->hasFocus());
             QTest::keyClick(skip, Qt::Key_Tab);
-            QTRY_VERIFY(next->hasFocus());
+            AWAIT_VERIFY(next->hasFocus());
             QTest::keyClick(next, Qt::Key_Space);
             QCOMPARE(tour.current(), std::optional<int>(1));
             return;
         case Action::TourNextByClick:
             tour.restart();
-            QTRY_VERIFY(next->isVisible());
+            AWAIT_VERIFY(next->isVisible());
             QTest::mouseClick(next, Qt::LeftButton);
             QCOMPARE(tour.current(), std::optional<int>(1));
             return;
@@ -242,14 +242,14 @@ private:
             tour.restart();
             for (int tip = 0; tip < Tour::stepCount - 1; ++tip)
                 tour.next();
-            QTRY_VERIFY(next->isVisible());
+            AWAIT_VERIFY(next->isVisible());
             next->setFocus();
             QTest::keyClick(next, Qt::Key_Return);
             QVERIFY(!tour.current());
             return;
         case Action::TourSkipByKeys:
             tour.restart();
-            QTRY_VERIFY(skip->isVisible());
+            AWAIT_VERIFY(skip->isVisible());
             skip->setFocus();
             QTest::keyClick(skip, Qt::Key_Space);
             QVERIFY(!tour.current());
@@ -262,21 +262,21 @@ private:
         case Action::PaletteEscapeFromTitle:
             window.notebookView()->titleField()->setFocus();
             press(Command::CommandPalette);
-            QTRY_VERIFY(window.commandPalette() && window.commandPalette()->field()->hasFocus());
+            AWAIT_VERIFY(window.commandPalette() && window.commandPalette()->field()->hasFocus());
             QTest::keyClick(window.commandPalette()->field(), Qt::Key_Escape);
             return;
         case Action::FindBarEscape: {
             press(Command::Find);
             FindBar* bar = window.notebookView()->editor()->findBar();
-            QTRY_VERIFY(bar->field()->hasFocus());
+            AWAIT_VERIFY(bar->field()->hasFocus());
             QTest::keyClick(bar->field(), Qt::Key_Escape);
             return;
         }
         case Action::ExamplesEscape:
             press(Command::Examples);
-            QTRY_VERIFY(window.examplesPopover() && window.examplesPopover()->panel()->searchField()->hasFocus());
+            AWAIT_VERIFY(window.examplesPopover() && window.examplesPopover()->panel()->searchField()->hasFocus());
             QTest::keyClick(window.examplesPopover()->panel()->searchField(), Qt::Key_Escape);
-            QTRY_VERIFY(!window.examplesPopover());
+            AWAIT_VERIFY(!window.examplesPopover());
             return;
         }
     }
@@ -370,7 +370,7 @@ private slots:
         // The window's own focus: a popup that just closed (a menu, the examples) may leave the offscreen window
         // inactive, and then the application reports no focus at all.
         QWidget* expected = widgetFor(*m_window, where);
-        QTRY_COMPARE(m_window->focusWidget(), expected);
+        AWAIT_COMPARE(m_window->focusWidget(), expected);
         // It stays there once the turns queued by the change have run.
         QVERIFY(queuedCallsRan());
         QCOMPARE(m_window->focusWidget(), expected);
@@ -402,7 +402,7 @@ private slots:
     {
         QVERIFY(open());
         CalcTextView* editor = textView(*m_window);
-        QTRY_VERIFY(editor->hasFocus());
+        AWAIT_VERIFY(editor->hasFocus());
         editor->selectAll();
         QTest::keyClick(m_window.get(), Qt::Key_E, Qt::AltModifier);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -431,7 +431,7 @@ private slots:
         QVERIFY(open());
         m_window->setSelection(m_trip);
         QPushButton* putBack = m_window->deletedBanner()->putBackButton();
-        QTRY_VERIFY(putBack->isVisible());
+        AWAIT_VERIFY(putBack->isVisible());
         putBack->setFocus();
         QTest::keyClick(putBack, Qt::Key_Space);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));

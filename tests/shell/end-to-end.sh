@@ -36,7 +36,7 @@ settled() {
 launch() {
     "$bin/numbrook" >>"$home/app.log" 2>&1 &
     app=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name "Numbrook" | head -n 1) \
+    window=$(shown_window --pid "$app" --name "Numbrook") \
         || fail "no window appeared"
     xdotool windowfocus --sync "$window"
 }
@@ -121,7 +121,7 @@ kill -0 "$app" 2>/dev/null || fail "the first copy is gone"
 mkdir -p "$home/other-run" && chmod 700 "$home/other-run"
 XDG_RUNTIME_DIR=$home/other-run "$bin/numbrook" >"$home/other.log" 2>&1 &
 other=$!
-notice=$(timeout 20 xdotool search --sync --onlyvisible --name "already open elsewhere" | head -n 1) \
+notice=$(shown_window --name "already open elsewhere") \
     || fail "the copy from another session showed no notice"
 xdotool windowfocus --sync "$notice"
 xdotool key Return

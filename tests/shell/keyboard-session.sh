@@ -54,7 +54,7 @@ echo '{"usesHotKey": false}' >"$settings"
 
 "$bin/numbrook" >>"$home/app.log" 2>&1 &
 app=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name "Numbrook" | head -n 1) \
+window=$(shown_window --pid "$app" --name "Numbrook") \
     || fail "no window appeared"
 xdotool windowfocus --sync "$window"
 wait_until "the first launch made no store" store_exists

@@ -167,8 +167,9 @@ private slots:
         m_session->reload(QStringLiteral("7 * 7"));
         QVERIFY(waitUntil([&] { return m_probe->isHolding(); }));
         m_session->textChanged(QStringLiteral("1"));
-        // Long enough for the delay to pass while the reload still runs.
-        QTest::qWait(NotebookSession::typingDelayMs * 5);
+        // The delay passes while the reload still runs.
+        QVERIFY(m_session->isTypingPending());
+        QVERIFY(waitUntil([&] { return !m_session->isTypingPending(); }));
         m_session->textChanged(QStringLiteral("2"));
         m_probe->open();
         QVERIFY(settle(*m_session));
@@ -182,6 +183,8 @@ private slots:
         QSignalSpy calculating(m_session.get(), &NotebookSession::calculatingChanged);
         m_session->reload(QStringLiteral("1"));
         QVERIFY(settle(*m_session));
+        // Only the held job below has to outlast the threshold.
+        m_session->setCalculatingAfterMs(20);
         m_probe->holdAt("7 * 7");
         m_session->reload(QStringLiteral("7 * 7"));
         m_session->textChanged(QStringLiteral("8 * 8"));
