@@ -489,9 +489,6 @@ NotebookOutput NotebookEvaluator::evaluatePass()
     output.lines.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         auto& state = m_states[i];
-        std::optional<std::string> name;
-        if (auto* assigned = assignedName(state.parsed))
-            name = displayName(*assigned);
         const bool usesTotal = pass.implicits[i].usesTotal;
         const LineOutput* shown = state.shown.get();
         if (!state.parsedInFull && !usesTotal && state.result.as<LineResult::None>()) {
@@ -500,8 +497,13 @@ NotebookOutput NotebookEvaluator::evaluatePass()
                 m_unreadLine = std::make_shared<const LineOutput>(
                     LineOutput {std::nullopt, state.parsed, LineResult::None {}, false});
             state.shown = m_unreadLine;
-        } else if (!shown || shown->result != state.result || shown->parsed != state.parsed || shown->name != name
+        } else if (!shown || shown->result != state.result || shown->parsed != state.parsed
             || shown->isAggregate != usesTotal) {
+            // The shown name follows from the parse: the spaced names it is displayed with never change under a
+            // line that stays, as a change of them starts every line afresh.
+            std::optional<std::string> name;
+            if (auto* assigned = assignedName(state.parsed))
+                name = displayName(*assigned);
             state.shown = std::make_shared<const LineOutput>(
                 LineOutput {std::move(name), state.parsed, state.result, usesTotal});
         }
