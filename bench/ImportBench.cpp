@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -107,7 +108,9 @@ static void ImportALargeExport(benchmark::State& state)
             state.SkipWithError("the import did not finish");
         state.PauseTiming();
         // What the notebook costs once it sits there: the session's idle collection has run.
-        QTest::qWait(Engine::defaultIdleCollectionDelayMs + 2000);
+        QSignalSpy collected(window->session(), &NotebookSession::collectedWhileIdle);
+        if (!collected.wait(Engine::defaultIdleCollectionDelayMs + 30000))
+            state.SkipWithError("the session never went idle");
         settled = residentMegabytes();
         state.ResumeTiming();
     }

@@ -88,6 +88,7 @@ void EvaluatorWorker::collectGarbage()
     // it keeps for good unless told to hand them back; idle is the moment, off the window's thread.
     malloc_trim(0);
 #endif
+    emit collectedWhileIdle();
 }
 
 bool EvaluatorWorker::ensureEvaluator()

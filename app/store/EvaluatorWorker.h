@@ -57,6 +57,8 @@ signals:
     void engineFailed();
     // Never creates the evaluator: without one there is no series.
     void seriesAnswered(const std::optional<LineSeries>& series);
+    // The idle collection has handed back what it could.
+    void collectedWhileIdle();
 
 private:
     // Creates the evaluator when there is none yet; whether it exists afterwards.

@@ -72,6 +72,8 @@ NotebookSession::NotebookSession(
     connect(m_worker, &EvaluatorWorker::evaluated, this, &NotebookSession::evaluated, Qt::QueuedConnection);
     connect(m_worker, &EvaluatorWorker::engineFailed, this, &NotebookSession::failedToStart, Qt::QueuedConnection);
     connect(m_worker, &EvaluatorWorker::seriesAnswered, this, &NotebookSession::seriesAnswered, Qt::QueuedConnection);
+    connect(m_worker, &EvaluatorWorker::collectedWhileIdle, this, &NotebookSession::collectedWhileIdle,
+        Qt::QueuedConnection);
     // The worker is deleted on its own thread, after any job it is running; then the thread ends and the thread
     // object is deleted on the GUI thread. Nobody waits for either.
     connect(m_worker, &QObject::destroyed, m_thread, &QThread::quit, Qt::DirectConnection);

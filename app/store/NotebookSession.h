@@ -90,6 +90,8 @@ signals:
     void outputChanged();
     void engineFailedChanged(bool engineFailed);
     void calculatingChanged(bool isCalculating);
+    // The worker, idle for its engine's delay, has collected the engine's garbage and handed free memory back.
+    void collectedWhileIdle();
 
 private:
     struct PendingJob {
