@@ -189,6 +189,7 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
             m_texts.clear();
             m_states.clear();
             m_engine->reset();
+            m_heldSum.reset();
             head = 0;
             removedEnd = 0;
             insertedEnd = newCount;
@@ -228,10 +229,13 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
     if (streams)
         return startStream();
 
+    // Messages name lines by their number: below lines that came or went, those numbers have moved.
+    const bool linesMoved = insertedEnd - head != removedEnd - head;
     std::vector<size_t> dirty;
     for (size_t i = 0; i < m_states.size(); ++i) {
         auto* name = assignedName(m_states[i].parsed);
-        if ((i >= head && i < insertedEnd) || (name && changedNames.contains(*name)))
+        if ((i >= head && i < insertedEnd) || (name && changedNames.contains(*name))
+            || (linesMoved && i >= insertedEnd && m_states[i].result.as<LineResult::Error>()))
             dirty.push_back(i);
     }
     return recompute(dirty, changedNames);
@@ -242,6 +246,7 @@ NotebookOutput NotebookEvaluator::reload(std::string_view text)
     m_texts.clear();
     m_states.clear();
     m_engine->reset();
+    m_heldSum.reset();
     return update(text);
 }
 
@@ -262,6 +267,7 @@ NotebookOutput NotebookEvaluator::resume()
 NotebookOutput NotebookEvaluator::reevaluateAll()
 {
     m_engine->reset();
+    m_heldSum.reset();
     std::set<std::string> changedNames;
     std::vector<size_t> dirty;
     for (size_t i = 0; i < m_states.size(); ++i) {
@@ -473,6 +479,7 @@ NotebookOutput NotebookEvaluator::evaluatePass()
         LineState& state = m_states[line];
         const auto& dependencies = pass.stream ? pass.stream->dependencies[line] : pass.graph.dependencies(line);
         state.result = evaluateLine(line, pass.definers, chain, dependencies, pass.implicits[line]);
+        state.stamp = ++m_nextStamp;
         state.implicitIDs = implicitIDs(pass.implicits[line]);
         state.unreached = false;
         if (m_firstSlice && evaluated >= m_leastSliceLines && std::chrono::steady_clock::now() - start >= pass.slice)
@@ -666,17 +673,24 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
 
     std::string expression = *classified;
     if (implicit.usesTotal) {
-        std::vector<std::string> symbols;
+        std::vector<size_t> members;
         for (size_t member : implicit.block) {
             if (m_states[member].result.as<EngineValue>())
-                symbols.push_back(symbol(member, definers));
+                members.push_back(member);
         }
-        if (symbols.empty()) {
+        if (members.empty()) {
             if (looksLikeProse(line))
                 return LineResult::None {};
             return LineResult::error("Nothing above to add up");
         }
-        expression = expandAggregates(symbols, expression, definers);
+        std::optional<std::string> sum;
+        if (members.size() >= m_limits.heldSumFrom)
+            sum = heldSum(members, definers);
+        std::vector<std::string> symbols;
+        symbols.reserve(members.size());
+        for (size_t member : members)
+            symbols.push_back(symbol(member, definers));
+        expression = expandAggregates(symbols, expression, definers, sum);
     }
     if (implicit.usesPrevious) {
         if (!implicit.previous || !m_states[*implicit.previous].result.as<EngineValue>())
@@ -734,15 +748,55 @@ bool NotebookEvaluator::looksLikeMath(std::string_view text, const std::vector<s
     return TextUtil::hasNumberOrSign(TextUtil::codePart(text), mathCharacters);
 }
 
-std::string NotebookEvaluator::expandAggregates(
-    const std::vector<std::string>& symbols, std::string_view expression, const Definers& names)
+std::optional<std::string> NotebookEvaluator::heldSum(const std::vector<size_t>& members, const Definers& definers)
+{
+    std::vector<std::pair<int64_t, uint64_t>> held;
+    held.reserve(members.size());
+    for (size_t member : members)
+        held.emplace_back(m_states[member].id, m_states[member].stamp);
+    // Both sums add from the left, so the one held plus the lines after it is the very sum of the whole block.
+    std::string text = "(";
+    size_t from = 0;
+    if (m_heldSum && m_heldSum->members.size() <= held.size()
+        && std::equal(m_heldSum->members.begin(), m_heldSum->members.end(), held.begin())) {
+        if (m_heldSum->members.size() == held.size())
+            return m_heldSum->symbol;
+        text += m_heldSum->symbol;
+        from = m_heldSum->members.size();
+    }
+    for (size_t i = from; i < members.size(); ++i)
+        text += (text.size() > 1 ? " + " : "") + symbol(members[i], definers);
+    text += ")";
+    const std::string name = "_S" + std::to_string(++m_nextHeldSum);
+    const bool added = assignTimed(name, text).as<EngineValue>() != nullptr;
+    dropHeldSum();
+    if (!added) {
+        m_engine->remove(name);
+        return std::nullopt;
+    }
+    m_heldSum = HeldSum {std::move(held), name};
+    return name;
+}
+
+void NotebookEvaluator::dropHeldSum()
+{
+    if (m_heldSum)
+        m_engine->remove(m_heldSum->symbol);
+    m_heldSum.reset();
+}
+
+std::string NotebookEvaluator::expandAggregates(const std::vector<std::string>& symbols, std::string_view expression,
+    const Definers& names, const std::optional<std::string>& heldSum)
 {
     std::string sum = "(";
     std::string list = "(";
     for (size_t i = 0; i < symbols.size(); ++i) {
-        sum += (i ? " + " : "") + symbols[i];
+        if (!heldSum)
+            sum += (i ? " + " : "") + symbols[i];
         list += (i ? ", " : "") + symbols[i];
     }
+    if (heldSum)
+        sum += *heldSum;
     sum += ")";
     list += ")";
     const std::string count = std::to_string(symbols.size());

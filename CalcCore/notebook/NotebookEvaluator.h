@@ -38,6 +38,10 @@ public:
         // A line that takes longer than this is slow. Everyday lines take well under a millisecond, so a notebook of
         // them never waits, however long it is.
         std::chrono::milliseconds slowLine {10};
+        // A total of at least this many lines adds the lines after the block of the total above it in its section to
+        // that total's sum, which the engine holds, rather than adding up every line again: a long section with a
+        // subtotal every few lines would otherwise cost the square of its length.
+        size_t heldSumFrom = 32;
         Clock clock = &std::chrono::steady_clock::now;
     };
 
@@ -109,6 +113,14 @@ private:
         bool parsedInFull = true;
         // The line as the last output showed it; outputs share it while it stays the same.
         OutputLines::Shared shown {};
+        // Changes each time the line is evaluated: a sum that included it holds its value of that time.
+        uint64_t stamp = 0;
+    };
+
+    // The sum of the last long total block, held by the engine under `symbol`: each member's id and stamp, in order.
+    struct HeldSum {
+        std::vector<std::pair<int64_t, uint64_t>> members;
+        std::string symbol;
     };
 
     // What one line reads without naming it.
@@ -199,8 +211,14 @@ private:
     static bool looksLikeMath(std::string_view text, const std::vector<size_t>& dependencies);
     // The expression with every total word replaced by the sum, average, count, min, max or median of the symbols;
     // a word that one of `names` defines is the user's own and stays.
-    static std::string expandAggregates(
-        const std::vector<std::string>& symbols, std::string_view expression, const Definers& names = {});
+    // `sum`, when given, holds the symbols' sum.
+    static std::string expandAggregates(const std::vector<std::string>& symbols, std::string_view expression,
+        const Definers& names = {}, const std::optional<std::string>& sum = std::nullopt);
+    // A symbol that holds the sum of the members' answers, made from the sum held for the total above when its
+    // members start these; nothing when the engine cannot add them up, and the line then adds them itself.
+    std::optional<std::string> heldSum(const std::vector<size_t>& members, const Definers& definers);
+    // Lets the engine forget the sum held.
+    void dropHeldSum();
     // The name the line assigns when the line is that name's definer; null otherwise.
     const std::string* definedName(size_t line, const Definers& definers) const;
     std::string displayName(const std::string& name) const;
@@ -223,4 +241,7 @@ private:
     int m_leastSliceLines = windowOfLines;
     // How every line that a long new text has not reached yet shows, unread: one for them all.
     OutputLines::Shared m_unreadLine;
+    uint64_t m_nextStamp = 0;
+    std::optional<HeldSum> m_heldSum;
+    uint64_t m_nextHeldSum = 0;
 };

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <random>
 
 // Whole notebooks through the real evaluator scripts: what the user reads beside each line.
 
@@ -159,6 +162,9 @@ TEST_F(NotebookEvaluatorEngineTest, KeepsTheEngineInStepWithEdits)
         {"x = 1\nx = 2\ny = x * 10", {"1", "! 'x' is already defined on line 1", "10"}, 3},
         // The second assignment becomes the definer and the line that reads it follows.
         {"x = 2\ny = x * 10", {"2", "20"}, 2},
+        {"x = 1\nx = 2\ny = x * 10", {"1", "! 'x' is already defined on line 1", "10"}, 3},
+        // Lines that came above move the line a message names.
+        {"\n\nx = 1\nx = 2\ny = x * 10", {"", "", "1", "! 'x' is already defined on line 3", "10"}, 3},
     };
     for (const auto& [text, expected, evaluatedCount] : steps) {
         SCOPED_TRACE(text);
@@ -562,5 +568,75 @@ TEST_F(StreamedNotebookTest, AnEditOnTheWayEndsAsAFreshEvaluation)
             output = sliced.continuePass();
         ASSERT_GT(output.unreachedCount, 0);
         expectNothingStale(toTheEnd(sliced.update(edited)), whole.reload(edited));
+    }
+}
+
+namespace {
+
+// A long section of one kind of amount (exact decimals, percentages, currencies, lengths), with prose and a name, and
+// a total word every few lines.
+std::vector<std::string> longSectionLines(const std::vector<std::string>& amounts, unsigned seed)
+{
+    const std::vector<std::string> totals {
+        "total", "subtotal", "sum", "total * 2", "average", "avg", "count", "min", "max", "median", "total + prev"};
+    std::mt19937 random(seed);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 160; ++i) {
+        const auto pick = random() % 40;
+        if (i == 30)
+            lines.push_back("rent = " + amounts[0]);
+        else if (pick == 0)
+            lines.push_back("groceries and rent");
+        else if (pick < 10)
+            lines.push_back(totals[random() % totals.size()]);
+        else
+            lines.push_back(amounts[random() % amounts.size()]);
+    }
+    return lines;
+}
+
+} // namespace
+
+// A total of a long block adds to the sum of the total above it; the answers are those of adding every line again,
+// after edits too (a member changed, removed or added, an error brought in and mended).
+TEST(NotebookEvaluatorEngineHeldSums, AnswerAsAddingEveryLineDoes)
+{
+    const auto withHeldSums
+        = NotebookEvaluator::Limits {.slowTime = std::chrono::milliseconds::max(), .heldSumFrom = 1};
+    const auto adding = NotebookEvaluator::Limits {
+        .slowTime = std::chrono::milliseconds::max(), .heldSumFrom = std::numeric_limits<size_t>::max()};
+    NotebookEvaluator held(makeEngine, withHeldSums);
+    NotebookEvaluator fresh(makeEngine, adding);
+    held.setRates(testRates());
+    fresh.setRates(testRates());
+    const std::vector<std::vector<std::string>> kinds {
+        {"0.1", "0.2", "1234567.891234567891", "-7.25", "1e-20", "1/3"},
+        {"12%", "0.5", "3"},
+        {"5 USD", "3 EUR", "2 INR", "0.01 USD"},
+        {"2 km", "500 m", "1.5 mi"},
+    };
+    for (unsigned seed = 0; seed < kinds.size(); ++seed) {
+        SCOPED_TRACE(seed);
+        auto lines = longSectionLines(kinds[seed], seed);
+        EXPECT_EQ(shown(held.reload(joinedLines(lines))), shown(fresh.reload(joinedLines(lines))));
+        const std::function<void(std::vector<std::string>&)> edits[] = {
+            [](auto& text) { text[1] = text[2]; },
+            [](auto& text) { text.erase(text.begin() + 20); },
+            [](auto& text) { text.insert(text.begin() + 60, text[61]); },
+            // A line the others cannot be added to, and mended.
+            [](auto& text) { text[70] = "3 kg"; },
+            [](auto& text) { text[70] = text[71]; },
+            [](auto& text) { text.insert(text.begin() + 80, "1/0"); },
+            [](auto& text) { text.erase(text.begin() + 80); },
+            // The section split in two, and joined again.
+            [](auto& text) { text.insert(text.begin() + 100, ""); },
+            [](auto& text) { text.erase(text.begin() + 100); },
+        };
+        for (size_t step = 0; step < std::size(edits); ++step) {
+            SCOPED_TRACE(step);
+            edits[step](lines);
+            const std::string text = joinedLines(lines);
+            EXPECT_EQ(shown(held.update(text)), shown(fresh.reload(text)));
+        }
     }
 }
