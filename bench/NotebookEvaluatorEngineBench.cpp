@@ -44,11 +44,9 @@ void reloadWithTheEngine(benchmark::State& state)
     state.counters["errors"] = errorCount(output);
 }
 
-// Typing in one line in the middle: each iteration is one `update`, alternating between two texts.
-void editWithTheEngine(benchmark::State& state)
+// Typing: each iteration is one `update`, alternating between the two texts.
+void timeEdits(benchmark::State& state, const std::string& before, const std::string& after)
 {
-    const auto [before, after] = middleLineEdit(int(state.range(0)));
-
     auto evaluator = readyEvaluator();
     evaluator->update(before);
     bool edited = false;
@@ -59,6 +57,29 @@ void editWithTheEngine(benchmark::State& state)
     }
     state.counters["evaluatedCount"] = output.evaluatedCount;
     state.counters["errors"] = errorCount(output);
+}
+
+// Typing in one line in the middle.
+void editWithTheEngine(benchmark::State& state)
+{
+    const auto [before, after] = middleLineEdit(int(state.range(0)));
+    timeEdits(state, before, after);
+}
+
+// A ledger in one section, a running total under each amount: typing in the first amount, which every total adds up,
+// and in the last.
+void editARunningTotal(benchmark::State& state)
+{
+    const int amounts = int(state.range(0)) / 2;
+    const bool atTop = state.range(1) == 0;
+    std::vector<std::string> lines;
+    for (int i = 0; i < amounts; ++i) {
+        lines.push_back(std::to_string(i) + ".25 USD");
+        lines.push_back("total");
+    }
+    const std::string before = joinedLines(lines);
+    lines[atTop ? 0 : lines.size() - 2] = "7 USD";
+    timeEdits(state, before, joinedLines(lines));
 }
 
 // Opening a notebook with a line above ten calls of a function that never returns: the time until the first output,
@@ -117,5 +138,9 @@ void firstSliceOfAReload(benchmark::State& state)
 BENCHMARK(firstSliceOfAReload)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(reloadWithTheEngine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(editWithTheEngine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(editARunningTotal)
+    ->ArgsProduct({{2000, 8000}, {0, 1}})
+    ->ArgNames({"lines", "atEnd"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(reloadRunawayLines)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(reloadManyLongLists)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,13 @@ constexpr size_t unvisited = std::numeric_limits<size_t>::max();
 } // namespace
 
 DependencyGraph::DependencyGraph(std::vector<std::vector<size_t>> dependencies)
+    : DependencyGraph(std::move(dependencies), std::numeric_limits<size_t>::max())
+{
+}
+
+DependencyGraph::DependencyGraph(std::vector<std::vector<size_t>> dependencies, size_t lineCount)
     : m_dependencies(std::move(dependencies))
+    , m_lineCount(std::min(lineCount, m_dependencies.size()))
     , m_component(m_dependencies.size(), unvisited)
     , m_circular(m_dependencies.size(), false)
 {
@@ -22,6 +28,7 @@ DependencyGraph::DependencyGraph(std::vector<std::vector<size_t>> dependencies)
 std::vector<bool> DependencyGraph::closeOverDependents(std::vector<bool> dirty) const
 {
     const size_t count = size();
+    dirty.resize(count, false);
     // Dependents in one flat array: those of line d are dependents[offsets[d]] up to dependents[offsets[d + 1]].
     std::vector<size_t> offsets(count + 1, 0);
     for (const auto& lines : m_dependencies) {
@@ -120,10 +127,8 @@ std::vector<size_t> DependencyGraph::chain(size_t line, size_t maxLength) const
     std::unordered_set<size_t> seen {line};
     size_t current = line;
     while (path.size() < maxLength) {
-        const auto& dependencies = m_dependencies[current];
-        auto next = std::find_if(dependencies.begin(), dependencies.end(),
-            [&](size_t dependency) { return m_component[dependency] == m_component[line]; });
-        if (next == dependencies.end())
+        const std::optional<size_t> next = firstReadIn(current, m_component[line]);
+        if (!next)
             break;
         path.push_back(*next);
         if (!seen.insert(*next).second)
@@ -131,6 +136,26 @@ std::vector<size_t> DependencyGraph::chain(size_t line, size_t maxLength) const
         current = *next;
     }
     return path;
+}
+
+std::optional<size_t> DependencyGraph::firstReadIn(size_t node, size_t component) const
+{
+    std::optional<size_t> first;
+    std::vector<size_t> joins {node};
+    std::unordered_set<size_t> seen;
+    while (!joins.empty()) {
+        const size_t at = joins.back();
+        joins.pop_back();
+        for (size_t dependency : m_dependencies[at]) {
+            if (dependency >= m_lineCount) {
+                if (seen.insert(dependency).second)
+                    joins.push_back(dependency);
+            } else if (m_component[dependency] == component && (!first || dependency < *first)) {
+                first = dependency;
+            }
+        }
+    }
+    return first;
 }
 
 std::vector<size_t> DependencyGraph::evaluationOrder(const std::vector<bool>& dirty) const
@@ -156,7 +181,8 @@ std::vector<size_t> DependencyGraph::evaluationOrder(const std::vector<bool>& di
                 }
                 continue;
             }
-            order.push_back(line);
+            if (line < m_lineCount)
+                order.push_back(line);
             calls.pop_back();
         }
     }

@@ -189,7 +189,7 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
             m_texts.clear();
             m_states.clear();
             m_engine->reset();
-            m_heldSum.reset();
+            m_heldSums.clear();
             head = 0;
             removedEnd = 0;
             insertedEnd = newCount;
@@ -246,7 +246,7 @@ NotebookOutput NotebookEvaluator::reload(std::string_view text)
     m_texts.clear();
     m_states.clear();
     m_engine->reset();
-    m_heldSum.reset();
+    m_heldSums.clear();
     return update(text);
 }
 
@@ -267,7 +267,7 @@ NotebookOutput NotebookEvaluator::resume()
 NotebookOutput NotebookEvaluator::reevaluateAll()
 {
     m_engine->reset();
-    m_heldSum.reset();
+    m_heldSums.clear();
     std::set<std::string> changedNames;
     std::vector<size_t> dirty;
     for (size_t i = 0; i < m_states.size(); ++i) {
@@ -302,8 +302,9 @@ NotebookOutput NotebookEvaluator::recompute(
         if (m_states[i].waiting != Waiting::no)
             dirty[i] = true;
     }
+    SharedStarts starts;
     for (size_t i = 0; i < count; ++i) {
-        const auto& state = m_states[i];
+        auto& state = m_states[i];
         if (state.unreached)
             dirty[i] = true;
         if (state.refs) {
@@ -314,15 +315,18 @@ NotebookOutput NotebookEvaluator::recompute(
         }
         dependencies[i] = dependenciesOf(i, definers, implicits[i]);
         // A total block or previous line that changed without any name changing.
-        if (implicitIDs(implicits[i]) != state.implicitIDs)
+        ImplicitInputs inputs = implicitInputs(implicits[i]);
+        if (!sameInputs(state.implicitInputs, inputs, starts))
             dirty[i] = true;
+        // Every line then holds this walk's sections only; a dirty line left unevaluated stays unreached.
+        state.implicitInputs = std::move(inputs);
     }
 
-    DependencyGraph graph(std::move(dependencies));
+    DependencyGraph graph = graphOf(0, count, dependencies, implicits);
     dirty = graph.closeOverDependents(std::move(dirty));
     std::vector<size_t> order = graph.evaluationOrder(dirty);
-    m_pass.emplace(Pass {std::move(definers), std::move(implicits), std::move(graph), 0, std::move(order), 0,
-        m_firstSlice.value_or(std::chrono::steady_clock::duration::zero()), std::nullopt, {}});
+    m_pass.emplace(Pass {std::move(definers), std::move(implicits), std::move(dependencies), std::move(graph), 0,
+        std::move(order), 0, m_firstSlice.value_or(std::chrono::steady_clock::duration::zero()), std::nullopt, {}});
     return evaluatePass();
 }
 
@@ -364,7 +368,6 @@ std::vector<size_t> NotebookEvaluator::dependenciesOf(
                 lines.push_back(definer->second);
         }
     }
-    lines.insert(lines.end(), implicit.block.begin(), implicit.block.end());
     if (implicit.previous)
         lines.push_back(*implicit.previous);
     std::sort(lines.begin(), lines.end());
@@ -394,7 +397,7 @@ void NotebookEvaluator::readLine(size_t line, RefsCache& cache)
 NotebookOutput NotebookEvaluator::startStream()
 {
     const size_t count = m_states.size();
-    Pass pass {{}, std::vector<Implicit>(count), DependencyGraph({}), 0, {}, 0, *m_firstSlice, Stream {}, {}};
+    Pass pass {{}, std::vector<Implicit>(count), {}, DependencyGraph({}), 0, {}, 0, *m_firstSlice, Stream {}, {}};
     for (size_t i = 0; i < count; ++i) {
         if (auto* name = assignedName(m_states[i].parsed))
             pass.definers.try_emplace(*name, i);
@@ -434,15 +437,8 @@ void NotebookEvaluator::takeStretch(std::chrono::steady_clock::duration budget)
         ++end;
     }
     // Lines of earlier stretches are evaluated already; none of them reads a line of this one.
-    std::vector<std::vector<size_t>> local(end - from);
-    for (size_t i = from; i < end; ++i) {
-        for (size_t dependency : stream.dependencies[i]) {
-            if (dependency >= from)
-                local[i - from].push_back(dependency - from);
-        }
-    }
-    pass.graph = DependencyGraph(std::move(local));
-    pass.order = pass.graph.evaluationOrder(std::vector<bool>(end - from, true));
+    pass.graph = graphOf(from, end, stream.dependencies, pass.implicits);
+    pass.order = pass.graph.evaluationOrder(std::vector<bool>(pass.graph.size(), true));
     for (size_t& line : pass.order)
         line += from;
     pass.offset = from;
@@ -477,10 +473,10 @@ NotebookOutput NotebookEvaluator::evaluatePass()
                 chain->back() = "\xE2\x80\xA6"; // "…"
         }
         LineState& state = m_states[line];
-        const auto& dependencies = pass.stream ? pass.stream->dependencies[line] : pass.graph.dependencies(line);
+        const auto& dependencies = pass.stream ? pass.stream->dependencies[line] : pass.reads[line];
         state.result = evaluateLine(line, pass.definers, chain, dependencies, pass.implicits[line]);
         state.stamp = ++m_nextStamp;
-        state.implicitIDs = implicitIDs(pass.implicits[line]);
+        state.implicitInputs = implicitInputs(pass.implicits[line]);
         state.unreached = false;
         if (m_firstSlice && evaluated >= m_leastSliceLines && std::chrono::steady_clock::now() - start >= pass.slice)
             break;
@@ -548,15 +544,20 @@ NotebookEvaluator::Implicit NotebookEvaluator::implicitStep(
     Implicit line;
     line.usesTotal = isAggregate(i, definers);
     line.usesPrevious = readsWord(state.refs, previousWords, definers);
-    if (line.usesTotal)
-        line.block = walk.section;
+    if (line.usesTotal) {
+        line.section = walk.section;
+        line.blockSize = walk.section->lines.size();
+    }
     if (line.usesPrevious)
         line.previous = walk.previous;
     if (endsSection(state.parsed)) {
-        walk.section.clear();
+        if (!walk.section->lines.empty())
+            walk.section = std::make_shared<Section>();
     } else if (isCalculation(state.parsed)) {
-        if (!line.usesTotal)
-            walk.section.push_back(i);
+        if (!line.usesTotal) {
+            walk.section->lines.push_back(i);
+            walk.section->ids.push_back(state.id);
+        }
         walk.previous = i;
     }
     return line;
@@ -593,15 +594,79 @@ std::string NotebookEvaluator::lineSymbol(size_t line) const
     return "_L" + std::to_string(m_states[line].id);
 }
 
-std::vector<int64_t> NotebookEvaluator::implicitIDs(const Implicit& implicit) const
+NotebookEvaluator::ImplicitInputs NotebookEvaluator::implicitInputs(const Implicit& implicit) const
 {
-    std::vector<int64_t> ids;
-    ids.reserve(implicit.block.size() + (implicit.previous ? 1 : 0)); // most lines have none: no allocation
-    for (size_t line : implicit.block)
-        ids.push_back(m_states[line].id);
+    ImplicitInputs inputs;
+    if (implicit.blockSize > 0) {
+        inputs.section = implicit.section;
+        inputs.blockSize = implicit.blockSize;
+    }
     if (implicit.previous)
-        ids.push_back(m_states[*implicit.previous].id);
-    return ids;
+        inputs.previous = m_states[*implicit.previous].id;
+    return inputs;
+}
+
+bool NotebookEvaluator::sameInputs(const ImplicitInputs& before, const ImplicitInputs& now, SharedStarts& starts)
+{
+    if (before.blockSize != now.blockSize || before.previous != now.previous)
+        return false;
+    if (now.blockSize == 0 || before.section == now.section)
+        return true;
+    auto [known, added] = starts.try_emplace({before.section.get(), now.section.get()}, 0);
+    if (added) {
+        const auto& a = before.section->ids;
+        const auto& b = now.section->ids;
+        const size_t length = std::min(a.size(), b.size());
+        known->second
+            = size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(length), b.begin()).first - a.begin());
+    }
+    return known->second >= now.blockSize;
+}
+
+DependencyGraph NotebookEvaluator::graphOf(size_t from, size_t end,
+    const std::vector<std::vector<size_t>>& dependencies, const std::vector<Implicit>& implicits)
+{
+    std::vector<std::vector<size_t>> nodes(end - from);
+    for (size_t i = from; i < end; ++i) {
+        for (size_t dependency : dependencies[i]) {
+            if (dependency >= from)
+                nodes[i - from].push_back(dependency - from);
+        }
+    }
+    // The join of the last total with a block: its section, how many of the section's lines it stands for, its node.
+    const Section* joined = nullptr;
+    size_t joinedSize = 0;
+    size_t join = 0;
+    for (size_t i = from; i < end; ++i) {
+        const Implicit& implicit = implicits[i];
+        const std::span<const size_t> block = implicit.block();
+        if (!implicit.usesTotal || block.empty())
+            continue;
+        std::vector<size_t> reads;
+        size_t first = 0;
+        if (joined == implicit.section.get() && joinedSize == block.size()) {
+            nodes[i - from].push_back(join); // the block of the total above
+            continue;
+        }
+        if (joined == implicit.section.get() && joinedSize < block.size()) {
+            first = joinedSize;
+        } else {
+            first = size_t(std::lower_bound(block.begin(), block.end(), from) - block.begin());
+            joined = nullptr;
+        }
+        for (size_t k = first; k < block.size(); ++k)
+            reads.push_back(block[k] - from);
+        if (joined)
+            reads.push_back(join); // after the lines: nodes past them are joins
+        if (reads.empty())
+            continue;
+        join = nodes.size();
+        joined = implicit.section.get();
+        joinedSize = block.size();
+        nodes.push_back(std::move(reads));
+        nodes[i - from].push_back(join);
+    }
+    return DependencyGraph(std::move(nodes), end - from);
 }
 
 std::optional<LineSeries> NotebookEvaluator::series(size_t line)
@@ -661,10 +726,16 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
             message += (i ? " \xE2\x86\x92 " : "") + (*chain)[i]; // " → "
         return LineResult::error(std::move(message));
     }
-    for (size_t dependency : dependencies) {
-        if (m_states[dependency].result.as<LineResult::Error>())
-            return LineResult::error("Uses " + label(dependency, definers) + ", which has an error");
-    }
+    // The first line read that has an error, whether by name, as the previous line or in the total block.
+    auto hasError = [&](size_t read) { return m_states[read].result.as<LineResult::Error>() != nullptr; };
+    std::optional<size_t> failed;
+    if (auto named = std::find_if(dependencies.begin(), dependencies.end(), hasError); named != dependencies.end())
+        failed = *named;
+    const std::span<const size_t> block = implicit.block();
+    if (auto member = std::find_if(block.begin(), block.end(), hasError); member != block.end())
+        failed = std::min(failed.value_or(*member), *member);
+    if (failed)
+        return LineResult::error("Uses " + label(*failed, definers) + ", which has an error");
     if (classified->empty()) {
         if (name)
             return LineResult::error("Nothing after '='");
@@ -674,7 +745,7 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
     std::string expression = *classified;
     if (implicit.usesTotal) {
         std::vector<size_t> members;
-        for (size_t member : implicit.block) {
+        for (size_t member : block) {
             if (m_states[member].result.as<EngineValue>())
                 members.push_back(member);
         }
@@ -686,11 +757,7 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
         std::optional<std::string> sum;
         if (members.size() >= m_limits.heldSumFrom)
             sum = heldSum(members, definers);
-        std::vector<std::string> symbols;
-        symbols.reserve(members.size());
-        for (size_t member : members)
-            symbols.push_back(symbol(member, definers));
-        expression = expandAggregates(symbols, expression, definers, sum);
+        expression = expandAggregates(members, expression, definers, sum);
     }
     if (implicit.usesPrevious) {
         if (!implicit.previous || !m_states[*implicit.previous].result.as<EngineValue>())
@@ -724,7 +791,7 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
         = classified->find("daysUntil(") != std::string::npos || classified->find("daysSince(") != std::string::npos;
     // Prose that the engine cannot read stays quiet; assignments and date differences always show their failure.
     if (!namesDateDifference && !name) {
-        if (looksLikeProse(line) || !looksLikeMath(m_texts[line], dependencies))
+        if (looksLikeProse(line) || !looksLikeMath(m_texts[line], !dependencies.empty() || !block.empty()))
             return LineResult::None {};
     }
     if (!m_rates && failure->message.starts_with("Unknown") && hasQuotedCurrencyCode(failure->message))
@@ -741,9 +808,9 @@ bool NotebookEvaluator::looksLikeProse(size_t line) const
     return !TextUtil::hasNumberOrSign(text, proseCharacters);
 }
 
-bool NotebookEvaluator::looksLikeMath(std::string_view text, const std::vector<size_t>& dependencies)
+bool NotebookEvaluator::looksLikeMath(std::string_view text, bool readsLines)
 {
-    if (!dependencies.empty())
+    if (readsLines)
         return true;
     return TextUtil::hasNumberOrSign(TextUtil::codePart(text), mathCharacters);
 }
@@ -754,52 +821,66 @@ std::optional<std::string> NotebookEvaluator::heldSum(const std::vector<size_t>&
     held.reserve(members.size());
     for (size_t member : members)
         held.emplace_back(m_states[member].id, m_states[member].stamp);
-    // Both sums add from the left, so the one held plus the lines after it is the very sum of the whole block.
-    std::string text = "(";
-    size_t from = 0;
-    if (m_heldSum && m_heldSum->members.size() <= held.size()
-        && std::equal(m_heldSum->members.begin(), m_heldSum->members.end(), held.begin())) {
-        if (m_heldSum->members.size() == held.size())
-            return m_heldSum->symbol;
-        text += m_heldSum->symbol;
-        from = m_heldSum->members.size();
+    // The longest sum held whose members start this block unchanged. Both add from the left, so it plus the lines
+    // after it is the very sum of the whole block.
+    auto start = m_heldSums.end();
+    for (auto sum = m_heldSums.begin(); sum != m_heldSums.end(); ++sum) {
+        if (sum->members.size() <= held.size()
+            && (start == m_heldSums.end() || sum->members.size() > start->members.size())
+            && std::equal(sum->members.begin(), sum->members.end(), held.begin()))
+            start = sum;
     }
-    for (size_t i = from; i < members.size(); ++i)
+    const bool fromHeld = start != m_heldSums.end();
+    if (fromHeld && start->members.size() == held.size())
+        return start->symbol;
+    std::string text = "(" + (fromHeld ? start->symbol : std::string());
+    for (size_t i = fromHeld ? start->members.size() : 0; i < members.size(); ++i)
         text += (text.size() > 1 ? " + " : "") + symbol(members[i], definers);
     text += ")";
     const std::string name = "_S" + std::to_string(++m_nextHeldSum);
-    const bool added = assignTimed(name, text).as<EngineValue>() != nullptr;
-    dropHeldSum();
-    if (!added) {
+    if (!assignTimed(name, text).as<EngineValue>()) {
         m_engine->remove(name);
         return std::nullopt;
     }
-    m_heldSum = HeldSum {std::move(held), name};
+    // The sum this one started from stays: typing in the last block starts from it again.
+    std::vector<HeldSum> kept;
+    for (auto sum = m_heldSums.begin(); sum != m_heldSums.end(); ++sum) {
+        if (sum == start)
+            kept.push_back(std::move(*sum));
+        else
+            m_engine->remove(sum->symbol);
+    }
+    kept.push_back(HeldSum {std::move(held), name});
+    m_heldSums = std::move(kept);
     return name;
 }
 
-void NotebookEvaluator::dropHeldSum()
+std::string NotebookEvaluator::expandAggregates(const std::vector<size_t>& members, std::string_view expression,
+    const Definers& names, const std::optional<std::string>& heldSum) const
 {
-    if (m_heldSum)
-        m_engine->remove(m_heldSum->symbol);
-    m_heldSum.reset();
-}
-
-std::string NotebookEvaluator::expandAggregates(const std::vector<std::string>& symbols, std::string_view expression,
-    const Definers& names, const std::optional<std::string>& heldSum)
-{
-    std::string sum = "(";
-    std::string list = "(";
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        if (!heldSum)
-            sum += (i ? " + " : "") + symbols[i];
-        list += (i ? ", " : "") + symbols[i];
-    }
-    if (heldSum)
-        sum += *heldSum;
-    sum += ")";
-    list += ")";
-    const std::string count = std::to_string(symbols.size());
+    // Written out only when a word asks for them: a long block makes long texts.
+    auto joined = [&](std::string_view separator) {
+        std::string text = "(";
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (i)
+                text += separator;
+            text += symbol(members[i], names);
+        }
+        return text + ")";
+    };
+    std::optional<std::string> sumText;
+    std::optional<std::string> listText;
+    auto sum = [&]() -> const std::string& {
+        if (!sumText)
+            sumText = heldSum ? "(" + *heldSum + ")" : joined(" + ");
+        return *sumText;
+    };
+    auto list = [&]() -> const std::string& {
+        if (!listText)
+            listText = joined(", ");
+        return *listText;
+    };
+    const std::string count = std::to_string(members.size());
 
     auto replaced = RegexUtil::replaceAll(
         aggregatePattern(), TextUtil::toUnicode(expression), [&](const icu::UnicodeString& matched) {
@@ -808,12 +889,12 @@ std::string NotebookEvaluator::expandAggregates(const std::vector<std::string>& 
                 return matched;
             word = TextUtil::lower(word);
             if (word == "average" || word == "avg")
-                return TextUtil::toUnicode("(" + sum + " / " + count + ")");
+                return TextUtil::toUnicode("(" + sum() + " / " + count + ")");
             if (word == "count")
                 return TextUtil::toUnicode(count);
             if (word == "min" || word == "max" || word == "median")
-                return TextUtil::toUnicode(word + list);
-            return TextUtil::toUnicode(sum);
+                return TextUtil::toUnicode(word + list());
+            return TextUtil::toUnicode(sum());
         });
     return replaced ? TextUtil::toUtf8(*replaced) : std::string(expression);
 }

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,6 +93,20 @@ private:
     // Why a line waits: the pass had no time left for it, or the notebook's names held too much for its value.
     enum class Waiting { no, forTime, forRoom };
 
+    // The calculation lines of a section that are not totals themselves, top down, and their ids: a walk down the
+    // notebook adds to it, and each total there adds up the lines it holds so far. The totals of a section share it.
+    struct Section {
+        std::vector<size_t> lines;
+        std::vector<int64_t> ids;
+    };
+
+    // The lines that fed a line's total block and previous answer, by id.
+    struct ImplicitInputs {
+        std::shared_ptr<const Section> section;
+        size_t blockSize = 0;
+        int64_t previous = 0; // none
+    };
+
     // What the evaluator knows about one line. A line outside the stretch an edit changed keeps its id,
     // classification and refs, even as lines above it come and go.
     struct LineState {
@@ -100,9 +116,8 @@ private:
         // comments, and when the engine could not tell.
         std::optional<std::set<std::string>> refs {};
         LineResult result {};
-        // Ids of the lines that fed the line's total block (in order) and previous answer when it was last
-        // evaluated.
-        std::vector<int64_t> implicitIDs {};
+        // The lines that fed the line's total block and previous answer when it was last evaluated.
+        ImplicitInputs implicitInputs {};
         // Turned away by the notebook's budget rather than its own: every pass tries it again.
         Waiting waiting = Waiting::no;
         // A pass that stopped early has yet to evaluate it: it answers nothing meanwhile, and every pass takes it up.
@@ -117,7 +132,7 @@ private:
         uint64_t stamp = 0;
     };
 
-    // The sum of the last long total block, held by the engine under `symbol`: each member's id and stamp, in order.
+    // The sum of a long total block, held by the engine under `symbol`: each member's id and stamp, in order.
     struct HeldSum {
         std::vector<std::pair<int64_t, uint64_t>> members;
         std::string symbol;
@@ -127,17 +142,26 @@ private:
     struct Implicit {
         bool usesTotal = false;
         bool usesPrevious = false;
-        // The lines a total word adds up, ascending.
-        std::vector<size_t> block;
+        // The lines a total word adds up: the first `blockSize` of the section's.
+        std::shared_ptr<const Section> section;
+        size_t blockSize = 0;
         // The line whose answer prev and ans stand for.
         std::optional<size_t> previous;
+
+        std::span<const size_t> block() const
+        {
+            return section ? std::span(section->lines).first(blockSize) : std::span<const size_t>();
+        }
     };
 
     // What a walk down the lines has seen so far of their sections and calculations.
     struct ImplicitWalk {
-        std::vector<size_t> section;
+        std::shared_ptr<Section> section = std::make_shared<Section>();
         std::optional<size_t> previous;
     };
+
+    // Of two sections, how many of their first lines are the same: every total of a section compares alike.
+    using SharedStarts = std::map<std::pair<const Section*, const Section*>, size_t>;
 
     // A whole new text evaluated a slice at a time, read in stretches from the top: each stretch's refs are asked for
     // just before its lines are evaluated, so that the first answers need not wait for the names of the whole text.
@@ -157,6 +181,8 @@ private:
     struct Pass {
         Definers definers;
         std::vector<Implicit> implicits;
+        // Of each line, the lines it reads by name and its previous line, ascending; a stream keeps its own.
+        std::vector<std::vector<size_t>> reads;
         // Of a stream, the current stretch's lines, the first one at `offset`.
         DependencyGraph graph;
         size_t offset = 0;
@@ -183,8 +209,12 @@ private:
     void takeStretch(std::chrono::steady_clock::duration budget);
     // Asks for the line's refs and works out its implicit inputs and dependencies.
     void readStreamLine(size_t line);
-    // The lines a line reads: the definers of its refs, its total block and its previous line, ascending.
+    // The lines a line reads but its total block: the definers of its refs and its previous line, ascending.
     std::vector<size_t> dependenciesOf(size_t line, const Definers& definers, const Implicit& implicit) const;
+    // The graph of lines [from, end), numbered from `from`: each line reads its dependencies within them and, a total,
+    // the lines of its block within them through a join that starts from the join of the total above it.
+    static DependencyGraph graphOf(size_t from, size_t end, const std::vector<std::vector<size_t>>& dependencies,
+        const std::vector<Implicit>& implicits);
     // Asks for the refs of the lines a stream left unread.
     void readUnreadLines();
     // Reads one such line.
@@ -208,22 +238,20 @@ private:
         const std::vector<size_t>& dependencies, const Implicit& implicit);
     // Two or more words with no digit, operator or currency sign: a note in words, quiet when it cannot be read.
     bool looksLikeProse(size_t line) const;
-    static bool looksLikeMath(std::string_view text, const std::vector<size_t>& dependencies);
-    // The expression with every total word replaced by the sum, average, count, min, max or median of the symbols;
-    // a word that one of `names` defines is the user's own and stays.
-    // `sum`, when given, holds the symbols' sum.
-    static std::string expandAggregates(const std::vector<std::string>& symbols, std::string_view expression,
-        const Definers& names = {}, const std::optional<std::string>& sum = std::nullopt);
-    // A symbol that holds the sum of the members' answers, made from the sum held for the total above when its
-    // members start these; nothing when the engine cannot add them up, and the line then adds them itself.
+    static bool looksLikeMath(std::string_view text, bool readsLines);
+    // The expression with every total word replaced by the sum, average, count, min, max or median of the members'
+    // answers; a word that one of `names` defines is the user's own and stays. `sum`, when given, holds their sum.
+    std::string expandAggregates(const std::vector<size_t>& members, std::string_view expression, const Definers& names,
+        const std::optional<std::string>& sum) const;
+    // A symbol that holds the sum of the members' answers, made from a sum held for a total above when its members
+    // start these; nothing when the engine cannot add them up, and the line then adds them itself.
     std::optional<std::string> heldSum(const std::vector<size_t>& members, const Definers& definers);
-    // Lets the engine forget the sum held.
-    void dropHeldSum();
     // The name the line assigns when the line is that name's definer; null otherwise.
     const std::string* definedName(size_t line, const Definers& definers) const;
     std::string displayName(const std::string& name) const;
     std::string lineSymbol(size_t line) const;
-    std::vector<int64_t> implicitIDs(const Implicit& implicit) const;
+    ImplicitInputs implicitInputs(const Implicit& implicit) const;
+    static bool sameInputs(const ImplicitInputs& before, const ImplicitInputs& now, SharedStarts& starts);
 
     std::unique_ptr<Engine> m_engine;
     Limits m_limits;
@@ -242,6 +270,8 @@ private:
     // How every line that a long new text has not reached yet shows, unread: one for them all.
     OutputLines::Shared m_unreadLine;
     uint64_t m_nextStamp = 0;
-    std::optional<HeldSum> m_heldSum;
+    // The sum of the last long total block, and the one it was made from: typing in the last block of a section adds
+    // only that block's own lines again.
+    std::vector<HeldSum> m_heldSums;
     uint64_t m_nextHeldSum = 0;
 };

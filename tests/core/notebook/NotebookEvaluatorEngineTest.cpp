@@ -110,6 +110,15 @@ TEST_F(NotebookEvaluatorEngineTest, ReportsWhatCannotBeAnswered)
                 "! Uses 'a', which has an error",
                 "! Circular reference: x \xE2\x86\x92 x",
             }},
+        // A total whose block reads it.
+        {"a = 5\nb = s * 2\ns = total\nc = 1\ntotal",
+            {
+                "5",
+                "! Circular reference: b \xE2\x86\x92 s \xE2\x86\x92 b",
+                "! Circular reference: s \xE2\x86\x92 b \xE2\x86\x92 s",
+                "1",
+                "! Uses 'b', which has an error",
+            }},
         {"x =", {"! Nothing after '='"}},
         {"a = 1/0\nb = a + 1\n2\n1/0\ntotal\nprev",
             {
