@@ -79,6 +79,11 @@ void EvaluatorWorker::run(const Job& job)
     emit evaluated(std::make_shared<const NotebookOutput>(std::move(output)), names);
 }
 
+void EvaluatorWorker::prepare()
+{
+    ensureEvaluator();
+}
+
 void EvaluatorWorker::collectGarbage()
 {
     if (m_evaluator)

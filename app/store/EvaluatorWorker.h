@@ -48,6 +48,9 @@ public:
     ~EvaluatorWorker() override;
 
     void run(const Job& job);
+    // Creates the evaluator ahead of the first job, answering nothing: its owner has other work meanwhile. When it
+    // cannot, the first job tries again and says so.
+    void prepare();
 
 signals:
     // Made and read through here, on the worker's thread, so that the GUI thread never copies a long output; the

@@ -286,6 +286,34 @@ private slots:
         QCOMPARE(m_probe->events(), (Events {"setRates", "reset", "reset", "1"}));
     }
 
+    void aPreparedEngineServesTheFirstJob_data()
+    {
+        QTest::addColumn<int>("failedStarts");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("started") << 0 << 1;
+        // A start that failed ahead says nothing: the first job tries again.
+        QTest::newRow("failed") << 1 << 2;
+    }
+
+    void aPreparedEngineServesTheFirstJob()
+    {
+        QFETCH(int, failedStarts);
+        QFETCH(int, attempts);
+        m_probe->failNextStarts(failedStarts);
+        QSignalSpy failed(m_session.get(), &NotebookSession::engineFailedChanged);
+        m_session->prepareEngine();
+        QVERIFY(waitUntil([&] { return m_probe->attempts() == 1; }));
+        QVERIFY(m_probe->events().empty());
+        QVERIFY(!m_session->output());
+
+        m_session->reload(QStringLiteral("1\n2"));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(shown(*m_session), (QStringList {"1", "2"}));
+        QCOMPARE(m_probe->attempts(), attempts);
+        QCOMPARE(m_probe->alive(), 1);
+        QCOMPARE(failed.count(), 0);
+    }
+
     void seriesWaitsForTheJobsBeforeIt()
     {
         m_probe->setAnswer("loanPayment(1)", EngineValue(EngineValue::Number {"5"}));
