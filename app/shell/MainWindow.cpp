@@ -93,6 +93,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     , m_session(new NotebookSession(this))
     , m_controller(new EditorController(this))
 {
+    // The engine takes a while to start: meanwhile the window is built and the first notebook put in place.
+    m_session->prepareEngine();
     setWindowTitle(tr(qUtf8Printable(windowTitleText)));
     setWindowIcon(ShellSymbols::applicationIcon());
     resize(defaultSize);
@@ -329,11 +331,12 @@ void MainWindow::setSelection(Notebook* notebook)
 void MainWindow::selectionChanged()
 {
     Notebook* notebook = selection();
-    m_view->setNotebook(notebook);
-    m_chart->setNotebook(notebook);
-    // Without a notebook the session keeps its last output: nothing shows it.
+    // The session first, so that the worker evaluates while a long text is put in the editor. Without a notebook
+    // the session keeps its last output: nothing shows it.
     if (notebook)
         m_session->switchTo(notebook->text(), m_rates.current());
+    m_view->setNotebook(notebook);
+    m_chart->setNotebook(notebook);
     updateDetailChrome();
 }
 

@@ -64,13 +64,14 @@ void EvaluatorWorker::run(const Job& job)
     else if (job.kind == Job::Kind::Reload)
         output = m_evaluator->reload(job.text.toStdString());
     else if (job.kind == Job::Kind::Continue) {
-        // The engine's garbage of the slice before is collected first: over a pass long enough to go in slices, the
-        // engine's memory then stays that of the names it holds.
-        if (sameEvaluator)
+        if (sameEvaluator && m_linesSinceCollection >= m_slices.linesBetweenCollections) {
             m_evaluator->collectGarbage();
+            m_linesSinceCollection = 0;
+        }
         output = m_evaluator->continuePass();
     } else if (job.kind == Job::Kind::Resume)
         output = m_evaluator->resume();
+    m_linesSinceCollection += output.evaluatedCount;
     // Going on with a pass changes answers, never the lines: its names are the ones handed out already, shared
     // rather than gathered again, which for a very long notebook would cost more than the slice.
     if (job.kind != Job::Kind::Continue || !sameEvaluator)
@@ -79,10 +80,16 @@ void EvaluatorWorker::run(const Job& job)
     emit evaluated(std::make_shared<const NotebookOutput>(std::move(output)), names);
 }
 
+void EvaluatorWorker::prepare()
+{
+    ensureEvaluator();
+}
+
 void EvaluatorWorker::collectGarbage()
 {
     if (m_evaluator)
         m_evaluator->collectGarbage();
+    m_linesSinceCollection = 0;
 #ifdef __GLIBC__
     // A long notebook opened or imported leaves hundreds of megabytes free in the allocator's per-thread heaps, which
     // it keeps for good unless told to hand them back; idle is the moment, off the window's thread.
@@ -97,6 +104,7 @@ bool EvaluatorWorker::ensureEvaluator()
         return true;
     try {
         m_evaluator = std::make_unique<NotebookEvaluator>(m_makeEngine);
+        m_linesSinceCollection = 0;
         m_evaluator->evaluateInSlices(m_slices.first, m_slices.longest, m_slices.leastLines);
         m_hasRates = false;
         m_idleTimer.start(m_evaluator->idleCollectionDelayMs());

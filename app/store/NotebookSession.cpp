@@ -94,6 +94,12 @@ NotebookSession::~NotebookSession()
     endingThreads().append(m_thread);
 }
 
+void NotebookSession::prepareEngine()
+{
+    // Ahead of any job queued after it, and answering nothing, so it stays out of the chain.
+    QMetaObject::invokeMethod(m_worker, &EvaluatorWorker::prepare, Qt::QueuedConnection);
+}
+
 void NotebookSession::textChanged(const QString& text)
 {
     cancelTyping();

@@ -22,9 +22,9 @@ class QThread;
 // The evaluation state of one open notebook: the latest output and whether the engine could be started.
 //
 // Lives on the GUI thread. The evaluator lives on a worker thread of its own and is created there on the first
-// job that needs it, so loading the scripts never blocks the GUI. Jobs form one chain kept here: each is handed to
-// the worker only once the job before it has finished and its own typing delay is over, so evaluator calls start
-// in the order they were queued and outputs arrive in that order.
+// job that needs it, or ahead when asked, so loading the scripts never blocks the GUI. Jobs form one chain kept here:
+// each is handed to the worker only once the job before it has finished and its own typing delay is over, so evaluator
+// calls start in the order they were queued and outputs arrive in that order.
 //
 // A long pass hands out its answers a slice at a time, from the top, and goes on with the next slice as a job of its
 // own, straight after; a new text or notebook queued meanwhile takes up the lines left instead, and the slices of
@@ -65,6 +65,9 @@ public:
     // How long jobs run before the session says it is calculating; calculatingAfterMs unless a test shortens it.
     void setCalculatingAfterMs(int ms) { m_calculatingTimer.setInterval(ms); }
 
+    // Starts the engine now rather than with the first job, so that its start overlaps whatever the GUI thread does
+    // until the first text comes.
+    void prepareEngine();
     // Evaluates the text once typing pauses for the typing delay.
     void textChanged(const QString& text);
     // Evaluates the text from scratch, first giving the evaluator the rates when they differ from the last seen.

@@ -286,6 +286,34 @@ private slots:
         QCOMPARE(m_probe->events(), (Events {"setRates", "reset", "reset", "1"}));
     }
 
+    void aPreparedEngineServesTheFirstJob_data()
+    {
+        QTest::addColumn<int>("failedStarts");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("started") << 0 << 1;
+        // A start that failed ahead says nothing: the first job tries again.
+        QTest::newRow("failed") << 1 << 2;
+    }
+
+    void aPreparedEngineServesTheFirstJob()
+    {
+        QFETCH(int, failedStarts);
+        QFETCH(int, attempts);
+        m_probe->failNextStarts(failedStarts);
+        QSignalSpy failed(m_session.get(), &NotebookSession::engineFailedChanged);
+        m_session->prepareEngine();
+        QVERIFY(waitUntil([&] { return m_probe->attempts() == 1; }));
+        QVERIFY(m_probe->events().empty());
+        QVERIFY(!m_session->output());
+
+        m_session->reload(QStringLiteral("1\n2"));
+        QVERIFY(settle(*m_session));
+        QCOMPARE(shown(*m_session), (QStringList {"1", "2"}));
+        QCOMPARE(m_probe->attempts(), attempts);
+        QCOMPARE(m_probe->alive(), 1);
+        QCOMPARE(failed.count(), 0);
+    }
+
     void seriesWaitsForTheJobsBeforeIt()
     {
         m_probe->setAnswer("loanPayment(1)", EngineValue(EngineValue::Number {"5"}));
@@ -424,6 +452,24 @@ private slots:
             QCOMPARE(m_outputs[slice].mid(0, slice + 1), expected);
             QCOMPARE(m_outputs[slice].mid(slice + 1), QStringList(29 - slice, QString()));
         }
+    }
+
+    // Between slices, once per so many lines evaluated rather than after every slice.
+    void aLongPassCollectsGarbageEverySoManyLines()
+    {
+        m_session = std::make_unique<NotebookSession>(
+            EngineProbe::factory(m_probe), EvaluatorWorker::Slices {std::chrono::milliseconds(0), {}, 1, 10});
+        m_session->reload(numberedLines(35).join('\n'));
+        QVERIFY(settle(*m_session));
+        const Events events = m_probe->events();
+        std::vector<size_t> collections;
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (events[i] == "collect")
+                collections.push_back(i);
+        }
+        // "reset", then each line's assignment: the collections come after the tenth and the twentieth and the
+        // thirtieth lines.
+        QCOMPARE(collections, (std::vector<size_t> {11, 22, 33}));
     }
 
     void anEditDuringAPassEndsAsAFreshEvaluation_data()
