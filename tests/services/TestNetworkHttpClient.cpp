@@ -193,7 +193,7 @@ private slots:
         std::optional<HttpResponse> laterResponse;
         client->get(requestFor("https://maker.test/doc", 1000, 300ms), &later,
             [&](HttpResponse response) { laterResponse = std::move(response); });
-        QTRY_VERIFY_WITH_TIMEOUT(laterResponse.has_value(), 5000);
+        AWAIT_VERIFY_WITH_TIMEOUT(laterResponse.has_value(), 5000);
         QVERIFY(!laterResponse->transportError.isEmpty()); // timed out, as the first one did
         QVERIFY(!called);
     }
