@@ -342,7 +342,8 @@ private slots:
         sinceReload.start();
         m_session->reload(QStringLiteral("1"));
         AWAIT_COMPARE(count("collect"), 1);
-        QVERIFY(sinceReload.elapsed() >= delay);
+        // The idle timer is a coarse one, which may fire some 5% early, and more where it rounds to its slack.
+        QVERIFY2(sinceReload.elapsed() >= delay * 9 / 10, qPrintable(QString::number(sinceReload.elapsed())));
         QCOMPARE(m_probe->events(), (Events {"reset", "1", "collect"}));
     }
 
