@@ -98,8 +98,9 @@ private slots:
         QSignalSpy closed(popup(), &QuickCalcView::hidden);
         xdotool({"keydown", "ctrl+alt+equal"});
         AWAIT_VERIFY(popup()->isVisible());
-        // Long enough for the server's auto-repeat to start (Xvfb: 660 ms delay, then 25 a second).
-        QTest::qWait(1200);
+        // Long enough for the server's auto-repeat to start and send several repeats (tools/under-xvfb.sh: 100 ms
+        // delay, then 50 a second).
+        QTest::qWait(300);
         xdotool({"keyup", "ctrl+alt+equal"});
         // The next press closes it; whatever the held key sent came before it.
         xdotool({"key", "ctrl+alt+equal"});
