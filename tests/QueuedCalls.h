@@ -25,13 +25,16 @@ template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 500
     return true;
 }
 
-// QTRY_VERIFY and QTRY_COMPARE for tests that wait many times: each look follows the next event, not 50 ms.
-#define AWAIT_VERIFY(expression) QVERIFY(waitUntil([&] { return bool(expression); }))
-#define AWAIT_COMPARE(actual, expected)                                                                                \
+// QTRY_VERIFY and QTRY_COMPARE, each look following the next event instead of 50 ms. A comparison of floating-point
+// values stays with QTRY_COMPARE, which compares them as QCOMPARE does.
+#define AWAIT_VERIFY_WITH_TIMEOUT(expression, timeoutMs) QVERIFY(waitUntil([&] { return bool(expression); }, timeoutMs))
+#define AWAIT_COMPARE_WITH_TIMEOUT(actual, expected, timeoutMs)                                                        \
     do {                                                                                                               \
-        waitUntil([&] { return (actual) == (expected); });                                                             \
+        waitUntil([&] { return (actual) == (expected); }, timeoutMs);                                                  \
         QCOMPARE(actual, expected);                                                                                    \
     } while (false)
+#define AWAIT_VERIFY(expression) AWAIT_VERIFY_WITH_TIMEOUT(expression, 5000)
+#define AWAIT_COMPARE(actual, expected) AWAIT_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
 
 // Whether the calls queued on the event loop so far have run: a call queued now runs after every one of them. A
 // test that says something did not happen waits on this first, instead of on the clock.

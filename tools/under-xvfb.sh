@@ -6,6 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb-session.sh"
 require_tools Xvfb xdotool
 trap stop_session EXIT
-start_xvfb
+# A held key repeats after 100 ms, every 20 ms, instead of after 660 ms: a test that holds one waits that much less.
+start_xvfb 1280x900x24 -ardelay 100 -arinterval 20
 export QT_QPA_PLATFORM=xcb
 "$@"

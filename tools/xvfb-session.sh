@@ -1,7 +1,8 @@
 # Sourced by the scripts that run the app under an X server of their own.
 # require_tools TOOL...: exits 77 (skipped, for CTest) when one of them is not installed.
 # fresh_home: a new empty home with its own data, settings and runtime folders (sets $home).
-# start_xvfb [SCREEN]: an Xvfb on a free display (sets $xvfb and exports DISPLAY).
+# start_xvfb [SCREEN [OPTION...]]: an Xvfb on a free display, with any further options of its own (sets $xvfb and
+# exports DISPLAY).
 # fail MESSAGE: says the step failed, with the app's log when the script kept one, and exits 1.
 # eventually COMMAND...: runs COMMAND until it succeeds, for at most 15 s; returns 1 when it never did.
 # shown_window SEARCH...: prints the first visible window `xdotool search` finds with SEARCH, once there is one (at
@@ -32,7 +33,7 @@ fresh_home() {
 start_xvfb() {
     # Xvfb picks a free display and writes its number to the descriptor it is given.
     exec 3<> <(:)
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x900x24}" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x900x24}" "${@:2}" -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     local number
     read -r -t 10 number <&3 || { echo "FAILED: Xvfb did not start"; exit 1; }

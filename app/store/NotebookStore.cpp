@@ -246,9 +246,9 @@ void NotebookStore::markChanged(Notebook* notebook)
 
 void NotebookStore::scheduleSave()
 {
-    // Not restarted by later changes: steady typing is still saved every autosaveDelayMs.
+    // Not restarted by later changes: steady typing is still saved every m_autosaveDelayMs.
     if (!m_autosave.isActive())
-        m_autosave.start(autosaveDelayMs);
+        m_autosave.start(m_autosaveDelayMs);
 }
 
 QList<Notebook*> NotebookStore::notebooks(const Filter& filter, Order order) const

@@ -45,6 +45,9 @@ public:
     ~NotebookStore() override;
 
     const QString& path() const { return m_path; }
+    // Saves a batch `ms` after its first change instead of autosaveDelayMs, so that a test of steady typing sees
+    // several batches without waiting out the real delay for each.
+    void setAutosaveDelay(int ms) { m_autosaveDelayMs = ms; }
     // Holds `lock` for as long as the store is open; it is let go only after the last save.
     void keepLock(std::unique_ptr<StoreLock> lock) { m_lock = std::move(lock); }
 
@@ -114,5 +117,6 @@ private:
     QSet<qint64> m_removed;
     bool m_nextIdChanged = false;
     QTimer m_autosave;
+    int m_autosaveDelayMs = autosaveDelayMs;
     bool m_closingFailureTold = false;
 };

@@ -28,8 +28,8 @@ class TestExportSheet : public QObject {
     QFileDialog* waitForPanel()
     {
         QFileDialog* panel = nullptr;
-        const bool shown = QTest::qWaitFor(
-            [&] { return (panel = m_window->findChild<QFileDialog*>()) && panel->isVisible(); }, 5000);
+        const bool shown
+            = waitUntil([&] { return (panel = m_window->findChild<QFileDialog*>()) && panel->isVisible(); }, 5000);
         return shown ? panel : nullptr;
     }
 
@@ -55,7 +55,7 @@ private slots:
         m_window.reset();
         m_probe->open();
         m_session.reset();
-        QTRY_COMPARE(m_probe->alive(), 0);
+        AWAIT_COMPARE(m_probe->alive(), 0);
     }
 
     void exportsTheAnswersOfTheNotebookJustSwitchedTo()
@@ -63,13 +63,13 @@ private slots:
         Notebook before("Before", "10", QDateTime::currentDateTimeUtc());
         Notebook after("After", "20\n30", QDateTime::currentDateTimeUtc());
         m_session->reload(before.text());
-        QTRY_VERIFY(m_session->output());
+        AWAIT_VERIFY(m_session->output());
 
         // Switch notebooks and export before the new one's answers are back.
         m_probe->holdAt("30");
         m_session->reload(after.text());
         ExportSheet::present(m_window.get(), &after, *m_session, *m_settings, ExportFormat::PlainText);
-        QTRY_VERIFY(m_probe->isHolding());
+        AWAIT_VERIFY(m_probe->isHolding());
         QVERIFY(queuedCallsRan());
         QVERIFY(!m_window->findChild<QFileDialog*>());
         m_probe->open();
@@ -94,7 +94,7 @@ private slots:
         const QString path = m_home.filePath("missing/Budget.csv");
         emit panel->fileSelected(path);
         QMessageBox* box = nullptr;
-        QTRY_VERIFY((box = m_window->findChild<QMessageBox*>()) && box->isVisible());
+        AWAIT_VERIFY((box = m_window->findChild<QMessageBox*>()) && box->isVisible());
         QCOMPARE(box->text(), QStringLiteral("Couldn't export"));
         QVERIFY(!box->informativeText().isEmpty());
         QVERIFY(!QFile::exists(path));
@@ -116,7 +116,7 @@ private slots:
         Notebook notebook("Budget", "1", QDateTime::currentDateTimeUtc());
         m_session->reload(notebook.text());
         ExportSheet::present(m_window.get(), &notebook, *m_session, *m_settings, ExportFormat::Markdown);
-        QTRY_VERIFY(m_session->engineFailed());
+        AWAIT_VERIFY(m_session->engineFailed());
         QVERIFY(queuedCallsRan());
         QVERIFY(!m_window->findChild<QFileDialog*>());
     }

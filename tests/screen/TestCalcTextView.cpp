@@ -179,7 +179,7 @@ private slots:
         const QString text = longNotebook();
         editor()->setText(text);
         editor()->setNames({"rent", "monthly rent"});
-        QTRY_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
         view()->viewport()->repaint();
         const QStringList names {"far name", "rent", "tax"}; // one gone, two new
         editor()->setNames(names);
@@ -187,12 +187,12 @@ private slots:
         EditorWindow fresh;
         fresh.editor->setText(text);
         fresh.editor->setNames(names);
-        QTRY_VERIFY_WITH_TIMEOUT(fresh.view()->isSettled(), settleTimeoutMs);
+        AWAIT_VERIFY_WITH_TIMEOUT(fresh.view()->isSettled(), settleTimeoutMs);
         // Page by page down to the last lines, where alone "far name" is used. A window just shown lays a long text
         // out over a few turns of the event loop (the scroll range moves as the scroll bar appears and the layout
         // finishes), so its range is compared once it has come to rest.
         QScrollBar* bar = view()->verticalScrollBar();
-        QTRY_COMPARE_WITH_TIMEOUT(fresh.view()->verticalScrollBar()->maximum(), bar->maximum(), settleTimeoutMs);
+        AWAIT_COMPARE_WITH_TIMEOUT(fresh.view()->verticalScrollBar()->maximum(), bar->maximum(), settleTimeoutMs);
         for (int top = 0;; top = std::min(top + bar->pageStep(), bar->maximum())) {
             bar->setValue(top);
             fresh.view()->verticalScrollBar()->setValue(top);

@@ -14,6 +14,7 @@
 #include "store/Notebook.h"
 #include "store/NotebookSession.h"
 #include "store/UserDefaults.h"
+#include "tests/QueuedCalls.h"
 #include "tests/core/FakeEngine.h"
 
 namespace {
@@ -58,7 +59,7 @@ private:
     {
         m_notebook->setText(text);
         m_session->reload(text);
-        QTRY_VERIFY(m_session->output() && int(m_session->output()->lines.size()) == text.count('\n') + 1);
+        AWAIT_VERIFY(m_session->output() && int(m_session->output()->lines.size()) == text.count('\n') + 1);
         moveCaret(caretLine);
     }
 
@@ -69,7 +70,7 @@ private:
         bool answered = false;
         QObject context;
         m_session->series(size_t(line), &context, [&](const std::optional<LineSeries>&) { answered = true; });
-        QTRY_VERIFY(answered);
+        AWAIT_VERIFY(answered);
         QCoreApplication::processEvents();
     }
 
@@ -179,14 +180,14 @@ private slots:
         m_editor->publishCaret(1, false);
         // Asked, not yet answered: the curve stays.
         QCOMPARE(m_panel->content(), ChartPanel::Content::TimeChart);
-        QTRY_COMPARE(m_panel->content(), ChartPanel::Content::SectionChart);
+        AWAIT_COMPARE(m_panel->content(), ChartPanel::Content::SectionChart);
         QCOMPARE(m_panel->series(), std::nullopt);
 
         // Two moves before any answer: both answers are stored, the newer last.
         m_editor->publishCaret(0, false);
         m_editor->publishCaret(2, false);
         m_editor->publishCaret(0, false);
-        QTRY_COMPARE(m_panel->content(), ChartPanel::Content::TimeChart);
+        AWAIT_COMPARE(m_panel->content(), ChartPanel::Content::TimeChart);
         moveCaret(0);
         QCOMPARE(m_panel->series()->values.size(), size_t(6));
     }

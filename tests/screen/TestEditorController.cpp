@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "EditorWindow.h"
+#include "tests/QueuedCalls.h"
 
 class TestEditorController : public QObject {
     Q_OBJECT
@@ -94,7 +95,7 @@ private slots:
         const int before = controller()->layoutTick();
         m_window->view()->verticalScrollBar()->setValue(100);
         QCOMPARE(controller()->layoutTick(), before); // one turn later
-        QTRY_VERIFY(controller()->layoutTick() > before);
+        AWAIT_VERIFY(controller()->layoutTick() > before);
     }
 
     void aControllerFollowsTheNewestEditor()

@@ -289,10 +289,10 @@ private slots:
             if (!std::exchange(answered, true))
                 firstRows = textView()->results();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+        AWAIT_VERIFY_WITH_TIMEOUT(answered, 30000);
         QVERIFY(!firstRows.isEmpty());
         QCOMPARE(firstRows.first().copyText, QStringLiteral("1000000.5"));
-        QTRY_COMPARE_WITH_TIMEOUT(textView()->results().size(), lineCount, 30000);
+        AWAIT_COMPARE_WITH_TIMEOUT(textView()->results().size(), lineCount, 30000);
         QCOMPARE(textView()->results().last().copyText, QString("%1.5").arg(1000000 + lineCount - 1));
     }
 

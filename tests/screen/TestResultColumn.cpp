@@ -13,6 +13,7 @@
 #include "screen/DynamicColor.h"
 #include "screen/ResultChip.h"
 #include "screen/ScrubHandle.h"
+#include "tests/QueuedCalls.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ private slots:
         QSignalSpy laidOut(m_window->controller.get(), &EditorController::layoutTickChanged);
         editor()->setText(QStringLiteral("a = 1200\nb = nope"));
         editor()->setResults({value("1,200.00 €", "1200"), error("nope")});
-        QTRY_VERIFY(laidOut.count() > 0);
+        AWAIT_VERIFY(laidOut.count() > 0);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
         ResultChip* chip = view()->chipForLine(0);
@@ -283,7 +284,7 @@ private slots:
         // Wide enough, the value fits and the tooltip only says what a click does.
         if (row.kind == LineDisplay::Kind::Value && chip->isTruncated()) {
             m_window->editor->resize(3000, 400);
-            QTRY_VERIFY(!chip->isTruncated());
+            AWAIT_VERIFY(!chip->isTruncated());
             QCOMPARE(plainToolTip(chip), QStringLiteral("Click to copy"));
         }
     }

@@ -12,6 +12,7 @@
 #include "store/AppSettings.h"
 #include "store/Notebook.h"
 #include "store/NotebookStore.h"
+#include "tests/QueuedCalls.h"
 #include "tests/screen/ViewServices.h"
 
 class TestTemplateGallery : public QObject {
@@ -99,21 +100,21 @@ private slots:
         gone->setDeletedAt(m_clock);
         store().insert(std::make_unique<Notebook>(QStringLiteral("Plain notebook"), QStringLiteral("1"), m_clock));
 
-        QTRY_COMPARE(titles(m_gallery->savedCards()), QStringList({"Budget", "Untitled"}));
+        AWAIT_COMPARE(titles(m_gallery->savedCards()), QStringList({"Budget", "Untitled"}));
         QCOMPARE(m_gallery->savedCards()[0]->notebookTemplate().question, QStringLiteral("2 lines"));
         QCOMPARE(m_gallery->savedCards()[0]->tint(), TemplateTint::saved());
         QCOMPARE(m_gallery->notebookIdOf(m_gallery->savedCards()[0]), budget->id());
         QCOMPARE(headers(), QStringList({"Start from a template", "Your templates"}));
 
         budget->setTitle(QStringLiteral("Budget 2026"));
-        QTRY_COMPARE(titles(m_gallery->savedCards()), QStringList({"Budget 2026", "Untitled"}));
+        AWAIT_COMPARE(titles(m_gallery->savedCards()), QStringList({"Budget 2026", "Untitled"}));
     }
 
     void deleteTemplateFromTheCardsMenu()
     {
         Notebook* only = saveTemplate(QStringLiteral("Budget"), QStringLiteral("1"));
         QSignalSpy saved(&store(), &NotebookStore::saved);
-        QTRY_COMPARE(m_gallery->savedCards().size(), 1);
+        AWAIT_COMPARE(m_gallery->savedCards().size(), 1);
         TemplateCard* card = m_gallery->savedCards().value(0);
         QVERIFY(card);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), card->mapToGlobal(QPoint(20, 20)));
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(only->isDeleted());
         QCOMPARE(store().notebook(only->id()), only); // in Recently Deleted, not gone
         QCOMPARE(saved.count(), 1);
-        QTRY_VERIFY(m_gallery->savedCards().isEmpty());
+        AWAIT_VERIFY(m_gallery->savedCards().isEmpty());
         QCOMPARE(headers(), QStringList {"Start from a template"});
         // Built-in cards have no menu.
         QCOMPARE(m_gallery->builtInCards()[0]->contextMenuPolicy(), Qt::DefaultContextMenu);

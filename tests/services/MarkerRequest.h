@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/HttpClient.h"
+#include "tests/QueuedCalls.h"
 
 #include <QObject>
 #include <QTest>
@@ -15,5 +16,5 @@ inline bool sendMarkerRequest(HttpClient& client, const QUrl& url)
     bool answered = false;
     client.get({url, std::chrono::seconds(5), 1 << 16, HttpRequest::Cache::ProtocolDefault, {}}, &context,
         [&answered](HttpResponse) { answered = true; });
-    return QTest::qWaitFor([&answered] { return answered; }, 10'000);
+    return waitUntil([&answered] { return answered; }, 10'000);
 }

@@ -1,5 +1,6 @@
 #include "services/NetworkHttpClient.h"
 
+#include "tests/QueuedCalls.h"
 #include "tests/services/LoopbackServer.h"
 
 #include <QSslCertificate>
@@ -72,7 +73,7 @@ std::optional<HttpResponse> fetch(HttpClient& client, const HttpRequest& request
     QObject context;
     std::optional<HttpResponse> response;
     client.get(request, &context, [&](HttpResponse answer) { response = std::move(answer); });
-    if (!QTest::qWaitFor([&] { return response.has_value(); }, 10000))
+    if (!waitUntil([&] { return response.has_value(); }, 10000))
         return std::nullopt;
     return response;
 }
@@ -185,14 +186,14 @@ private slots:
         auto context = std::make_unique<QObject>();
         client->get(
             requestFor("https://maker.test/doc", 1000, 300ms), context.get(), [&](HttpResponse) { called = true; });
-        QVERIFY(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000));
+        QVERIFY(waitUntil([&] { return !server.requests().isEmpty(); }, 5000));
         context.reset();
         // A second request with the same deadline, made after it, answers after the first one's deadline passed.
         QObject later;
         std::optional<HttpResponse> laterResponse;
         client->get(requestFor("https://maker.test/doc", 1000, 300ms), &later,
             [&](HttpResponse response) { laterResponse = std::move(response); });
-        QTRY_VERIFY_WITH_TIMEOUT(laterResponse.has_value(), 5000);
+        AWAIT_VERIFY_WITH_TIMEOUT(laterResponse.has_value(), 5000);
         QVERIFY(!laterResponse->transportError.isEmpty()); // timed out, as the first one did
         QVERIFY(!called);
     }

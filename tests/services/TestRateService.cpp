@@ -2,6 +2,7 @@
 
 #include "services/NetworkHttpClient.h"
 #include "store/LaunchFlags.h"
+#include "tests/QueuedCalls.h"
 #include "tests/services/LoopbackServer.h"
 #include "tests/services/MarkerRequest.h"
 #include "tools/RatesSigner.h"
@@ -181,14 +182,14 @@ private:
     {
         bool done = false;
         service.refresh(force, [&] { done = true; });
-        return QTest::qWaitFor([&] { return done; }, 10000);
+        return waitUntil([&] { return done; }, 10000);
     }
 
     static bool refreshNowAndWait(RateService& service)
     {
         bool done = false;
         service.refreshNow([&] { done = true; });
-        return QTest::qWaitFor([&] { return done; }, 10000);
+        return waitUntil([&] { return done; }, 10000);
     }
 
     // The server's log with the two concurrent feed requests put in a fixed order.
@@ -473,7 +474,7 @@ private slots:
         service.refreshNow([&] { firstDone = true; });
         QCOMPARE(service.notice(), updating);
         QVERIFY(service.isRefreshing());
-        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, 5000));
+        QVERIFY(waitUntil([&] { return m_server->requests().size() == 1; }, 5000));
 
         // Another request while this one runs shows nothing and starts nothing.
         bool overlapDone = false;
@@ -483,7 +484,7 @@ private slots:
         QCOMPARE(noticeChanges.size(), 1);
 
         m_server->release();
-        QVERIFY(QTest::qWaitFor([&] { return firstDone; }, 10000));
+        QVERIFY(waitUntil([&] { return firstDone; }, 10000));
         QCOMPARE(m_server->paths(), (QList<QByteArray> {configPath, "/primary", "/wider"}));
         QCOMPARE(service.notice(), updated);
         QCOMPARE(m_timers.size(), size_t(1));
@@ -497,7 +498,7 @@ private slots:
         fireTimer(0);
         QCOMPARE(service.notice(), updating);
         m_server->release();
-        QVERIFY(QTest::qWaitFor([&] { return secondDone; }, 10000));
+        QVERIFY(waitUntil([&] { return secondDone; }, 10000));
         QCOMPARE(service.notice(), updated);
         fireTimer(0);
         QCOMPARE(service.notice(), updated);
@@ -559,7 +560,7 @@ private slots:
         auto service = std::make_unique<RateService>(RateService::Mode::Online, dependencies());
         bool done = false;
         service->refresh(Force::Yes, [&] { done = true; });
-        QVERIFY(QTest::qWaitFor([&] { return !m_server->requests().isEmpty(); }, 5000));
+        QVERIFY(waitUntil([&] { return !m_server->requests().isEmpty(); }, 5000));
         service.reset();
         m_server->release();
         // The held answer went out first; by the time a later request is answered it has arrived.

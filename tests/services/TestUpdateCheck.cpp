@@ -2,6 +2,7 @@
 
 #include "services/NetworkHttpClient.h"
 #include "store/UserDefaults.h"
+#include "tests/QueuedCalls.h"
 #include "tests/services/LoopbackServer.h"
 #include "tests/services/MarkerRequest.h"
 
@@ -77,7 +78,7 @@ private:
     {
         bool done = false;
         check.check(testNow, [&] { done = true; });
-        return QTest::qWaitFor([&] { return done; }, 10000);
+        return waitUntil([&] { return done; }, 10000);
     }
 
 private slots:

@@ -45,7 +45,7 @@ private slots:
         m_palette = new CommandPalette(
             commandsNoting({"New Notebook", "Import…", "Print…", "Export as PDF…"}, m_ran), m_host.get());
         m_palette->present();
-        QTRY_VERIFY(m_palette->field()->hasFocus());
+        AWAIT_VERIFY(m_palette->field()->hasFocus());
     }
 
     void cleanup()
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!m_palette->isVisible());
         QVERIFY(m_ran.isEmpty());
-        QTRY_COMPARE(m_ran, QStringList {"Export as PDF…"});
+        AWAIT_COMPARE(m_ran, QStringList {"Export as PDF…"});
         // The focus goes back where it was.
         QVERIFY(m_other->hasFocus());
     }
@@ -121,7 +121,7 @@ private slots:
         QTest::mouseClick(
             m_palette->list()->viewport(), Qt::LeftButton, {}, m_palette->list()->visualRect(third).center());
         QVERIFY(m_palette->isDismissed());
-        QTRY_COMPARE(m_ran, QStringList {"Print…"});
+        AWAIT_COMPARE(m_ran, QStringList {"Print…"});
     }
 
     void escapeOrLosingTheFocusClosesWithoutRunning_data()

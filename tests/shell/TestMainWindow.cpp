@@ -97,7 +97,7 @@ private:
     // Waits for the worker's reading and the window's answer to it.
     static bool importSettled(MainWindow& window, qsizetype notebooks, NotebookStore& store)
     {
-        return QTest::qWaitFor([&] { return store.count() == notebooks || window.importErrorBox(); }, 5000)
+        return waitUntil([&] { return store.count() == notebooks || window.importErrorBox(); }, 5000)
             && queuedCallsRan();
     }
 
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(window->selection()->text(), MainWindow::starterText());
         QCOMPARE(m_fixture->view.tour->current(), std::optional<int>(0));
         QCOMPARE(window->notebookView()->editor()->text(), MainWindow::starterText());
-        QVERIFY(QTest::qWaitFor([&] { return window->session()->output() != nullptr; }, 10000));
+        QVERIFY(waitUntil([&] { return window->session()->output() != nullptr; }, 10000));
         QCOMPARE(window->session()->output()->lines.size(), size_t(22));
     }
 
@@ -158,8 +158,8 @@ private slots:
         const TourOverlay* overlay = window->notebookView()->tourOverlay();
         const QWidget* button = window->findChild<QWidget*>(QStringLiteral("examples-button"));
         QVERIFY(button);
-        QTRY_VERIFY(button->isVisible());
-        QTRY_VERIFY(!overlay->placement().centred);
+        AWAIT_VERIFY(button->isVisible());
+        AWAIT_VERIFY(!overlay->placement().centred);
         QCOMPARE(overlay->placement().pointer->edge, TourPlacement::Edge::Top);
         // The arrow's tip, in the middle of its top side, stands under the button's middle.
         const QWidget* arrow = overlay->arrow();
@@ -285,13 +285,13 @@ private slots:
         auto window = m_fixture->openWindow();
         CalcTextView* view = window->notebookView()->editor()->textView();
         window->setSelection(shortOne);
-        QTRY_COMPARE(view->results().size(), 3);
+        AWAIT_COMPARE(view->results().size(), 3);
         QCOMPARE(view->results().first().copyText, QStringLiteral("7"));
 
         window->setSelection(longOne);
         for (const LineDisplay& row : view->results())
             QCOMPARE(row.kind, LineDisplay::Kind::None);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->results().isEmpty() && view->results().first().copyText == "0", 30000);
+        AWAIT_VERIFY_WITH_TIMEOUT(!view->results().isEmpty() && view->results().first().copyText == "0", 30000);
         QCOMPARE(view->results()[1].copyText, QStringLiteral("1"));
     }
 
@@ -510,7 +510,7 @@ private slots:
             LineResult(EngineValue(EngineValue::Number {QByteArray::number(3 * (lineCount - 1)).toStdString()})));
         static_assert(lineCount > NotebookView::rowsAtOnce);
         QVERIFY(waitUntil([&] { return view->results().size() == lineCount; }, 30000));
-        QTRY_COMPARE(shownResult(*window, 0), QStringLiteral("0"));
+        AWAIT_COMPARE(shownResult(*window, 0), QStringLiteral("0"));
         // Across the stretches' ends, every row is its own line's.
         for (const int line : {1, 1023, 1024, 1025, 10000, lineCount - 1})
             QCOMPARE(view->results()[line].copyText.value_or(QString()), QString::number(3 * line));
@@ -589,7 +589,7 @@ private slots:
         Notebook* notebook = m_fixture->store->insert(std::make_unique<Notebook>("Budget", "a = 2\na * 3", written));
         auto window = m_fixture->openWindow();
         QCOMPARE(window->selection(), notebook);
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("6"), 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("6"), 20000);
         QCOMPARE(notebook->updatedAt(), written);
         QCOMPARE(notebook->text(), QStringLiteral("a = 2\na * 3"));
 
@@ -600,11 +600,11 @@ private slots:
         QTest::keyClicks(view, QStringLiteral("0"));
         QCOMPARE(notebook->text(), QStringLiteral("a = 2\na * 30"));
         QVERIFY(notebook->updatedAt() > written);
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("60"), 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*window, 1), QStringLiteral("60"), 20000);
 
         // Switching notebooks is loading too: nothing is stamped, the other one is evaluated afresh.
         window->setSelection(older);
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 0), QStringLiteral("1"), 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*window, 0), QStringLiteral("1"), 20000);
         QCOMPARE(older->updatedAt(), written.addDays(-1));
         QCOMPARE(older->text(), QStringLiteral("1"));
     }
@@ -621,10 +621,10 @@ private slots:
         CalcTextView* view = window->notebookView()->editor()->textView();
         view->setFocus();
         QTest::keySequence(view, QKeySequence::Paste);
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 300), QStringLiteral("3,594,000 m"), 30000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*window, 300), QStringLiteral("3,594,000 m"), 30000);
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClicks(view, QStringLiteral("v299 * 70 to m"));
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*window, 301), QStringLiteral("35,940,000 m"), 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*window, 301), QStringLiteral("35,940,000 m"), 20000);
     }
 
     void inTheSmallestWindowNoLabelIsCutInsideAWord_data()
@@ -648,12 +648,12 @@ private slots:
         window->resize(MainWindow::minimumWindowSize);
         window->setShowChart(true);
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(window->session()->output(), 20000);
+        AWAIT_VERIFY_WITH_TIMEOUT(window->session()->output(), 20000);
         CalcTextView* editor = window->notebookView()->editor()->textView();
         editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
-        QTRY_COMPARE_WITH_TIMEOUT(window->chartPanel()->content(), chart, 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(window->chartPanel()->content(), chart, 20000);
         // A first evaluation slow enough to say so on a busy computer has said its last.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->session()->isCalculating(), 20000);
+        AWAIT_VERIFY_WITH_TIMEOUT(!window->session()->isCalculating(), 20000);
         window->sidebar()->list()->setFocus();
         for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
             m_fixture->view.settings->setFontSize(size);

@@ -11,6 +11,7 @@
 #include "screen/ResultChip.h"
 #include "shell/SettingsView.h"
 #include "store/NotebookSession.h"
+#include "tests/QueuedCalls.h"
 #include "tests/screen/ViewServices.h"
 #include "tests/shell/FakeTray.h"
 
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(m_sessionsMade, 1);
         m_icon->click();
         QVERIFY(view->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
 
         m_hotKey->press();
         QVERIFY(!view->isVisible());
@@ -153,7 +154,7 @@ private slots:
         // Every opening evaluates the kept text in a session of its own, and the next one is made ahead.
         QCOMPARE(m_sessionsMade, 2);
         QVERIFY(view->session());
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
         m_icon->click();
         QVERIFY(!view->isVisible());
     }
@@ -168,7 +169,7 @@ private slots:
         };
         m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "a = 2\na * 3");
         auto controller = makeController();
-        QTRY_COMPARE_WITH_TIMEOUT(answeredLines(), 2, 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(answeredLines(), 2, 20000);
 
         m_hotKey->press();
         QCOMPARE(shownResult(*controller, 1), QStringLiteral("6"));
@@ -177,7 +178,7 @@ private slots:
         type(*controller, "5 km to m");
         m_hotKey->press();
         QCOMPARE(m_sessionsMade, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(answeredLines(), 3, 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(answeredLines(), 3, 20000);
     }
 
     void withoutATrayTheKeyAndTheCommandStillOpenIt()
@@ -208,7 +209,7 @@ private slots:
         QuickCalcView* view = controller->view();
         m_hotKey->press();
         QVERIFY(QTest::qWaitForWindowActive(view));
-        QTRY_COMPARE(QApplication::focusWidget(), view->editor()->textView());
+        AWAIT_COMPARE(QApplication::focusWidget(), view->editor()->textView());
         QTest::keyClick(view->editor()->textView(), Qt::Key_Escape);
         QVERIFY(!view->isVisible());
     }
@@ -220,7 +221,7 @@ private slots:
         auto controller = makeController();
         m_hotKey->press();
         CalcTextView* text = controller->view()->editor()->textView();
-        QTRY_VERIFY_WITH_TIMEOUT(text->shownChips().size() == 4, 20000);
+        AWAIT_VERIFY_WITH_TIMEOUT(text->shownChips().size() == 4, 20000);
         for (int size = AppSettings::minFontSize; size <= AppSettings::maxFontSize; ++size) {
             m_services->settings->setFontSize(size);
             text->layoutChips();
@@ -273,7 +274,7 @@ private slots:
         type(*controller, "7 * 6");
         QCOMPARE(storedScratch(), "7 * 6");
         QVERIFY(!view->isHintShown());
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "42", 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "42", 20000);
 
         press(view->keepButton(), byKeys);
         if (stored) {
@@ -322,7 +323,7 @@ private slots:
         auto controller = makeController();
         QCOMPARE(controller->view()->text(), QStringLiteral("2 + 3\n4 * 2\n1 + 1"));
         controller->toggleQuickCalculator();
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 2), "2", 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*controller, 2), "2", 20000);
         QCOMPARE(shownResult(*controller, 1), "8");
     }
 
@@ -357,7 +358,7 @@ private slots:
         m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "1234567.891");
         auto controller = makeController();
         controller->toggleQuickCalculator();
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "1,234,567.891", 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "1,234,567.891", 20000);
         settings.setGrouping(AppSettings::Grouping::Lakh);
         QCOMPARE(shownResult(*controller, 0), "12,34,567.891");
         settings.setDecimals(1);
@@ -371,7 +372,7 @@ private slots:
         m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "1 EUR to USD");
         auto controller = makeController();
         controller->toggleQuickCalculator();
-        QTRY_VERIFY_WITH_TIMEOUT(!shownResult(*controller, 0).isEmpty(), 20000);
+        AWAIT_VERIFY_WITH_TIMEOUT(!shownResult(*controller, 0).isEmpty(), 20000);
         QSignalSpy evaluated(controller->view()->session(), &NotebookSession::outputChanged);
 
         m_services->rates->refresh(RateService::Force::Yes);
@@ -383,7 +384,7 @@ private slots:
                     ? R"({"base":"USD","date":"2026-12-02","rates":{"EUR":0.5}})"
                     : R"({"date":"2026-12-02","usd":{"eur":0.5}})");
         });
-        QTRY_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), QStringLiteral("2.00 USD"), 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), QStringLiteral("2.00 USD"), 20000);
         QCOMPARE(evaluated.count(), 1);
     }
 

@@ -14,6 +14,7 @@
 #include "shell/QuitGuard.h"
 #include "shell/SettingsWindow.h"
 #include "shell/TrayController.h"
+#include "tests/QueuedCalls.h"
 #include "tests/WrittenFiles.h"
 #include "tests/shell/NoNestedLoop.h"
 #include "tests/shell/ShellFixture.h"
@@ -225,7 +226,7 @@ private slots:
         QCOMPARE(app->windows().size(), 1);
         QCOMPARE(app->windows().first()->selection()->title(), "");
         QTest::keySequence(settings, KeyTable::sequences(KeyTable::Command::CloseWindow).first());
-        QTRY_VERIFY(!app->settingsWindow() || !app->settingsWindow()->isVisible());
+        AWAIT_VERIFY(!app->settingsWindow() || !app->settingsWindow()->isVisible());
         QCOMPARE(m_quits, 0);
     }
 
@@ -359,7 +360,7 @@ private slots:
         changeTrip();
 
         QCOMPARE(::raise(signal), 0);
-        QTRY_COMPARE(m_quits, 1);
+        AWAIT_COMPARE(m_quits, 1);
         QVERIFY(!app->quitGuard().dialog());
         QString error;
         QCOMPARE(NotebookStore::open(path, &error)->notebooks().first()->text(), "fuel = 120\nfuel * 3");
@@ -390,12 +391,12 @@ private slots:
             app->quit();
         else
             QVERIFY(!app->windows().first()->close());
-        QTRY_VERIFY(app->quitGuard().dialog() && app->quitGuard().dialog()->isVisible());
+        AWAIT_VERIFY(app->quitGuard().dialog() && app->quitGuard().dialog()->isVisible());
         QCOMPARE(m_quits, 0);
         QCOMPARE(WrittenFiles::modeOf(rescueFolder()), -1);
 
         QCOMPARE(::raise(SIGTERM), 0);
-        QTRY_COMPARE(m_quits, 1);
+        AWAIT_COMPARE(m_quits, 1);
         QVERIFY(!app->quitGuard().dialog());
         verifyRescued(*trip);
         // Nothing asks again on the way out.
@@ -487,7 +488,7 @@ private slots:
             ResultChip* chip = window->notebookView()->editor()->textView()->chipForLine(0);
             return chip ? chip->display().text : QString();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!shown().isEmpty(), 20000);
+        AWAIT_VERIFY_WITH_TIMEOUT(!shown().isEmpty(), 20000);
         // The window's start-up asked for the rates that are due: the seeds are not fresh.
         FakeHttpClient& http = m_fixture->view.http;
         QCOMPARE(http.pending.size(), 2);
@@ -497,7 +498,7 @@ private slots:
                     ? R"({"base":"USD","date":"2026-12-02","rates":{"EUR":0.5}})"
                     : R"({"date":"2026-12-02","usd":{"eur":0.5}})");
         });
-        QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("2.00 USD"), 20000);
+        AWAIT_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("2.00 USD"), 20000);
     }
 
     void laterLaunchesAreAnswered()

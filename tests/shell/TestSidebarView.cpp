@@ -11,6 +11,7 @@
 
 #include "screen/DesktopKeys.h"
 #include "shell/SidebarRowDelegate.h"
+#include "tests/QueuedCalls.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
@@ -176,7 +177,7 @@ private slots:
         m_fixture->add("New"); // a row above the selection
         a->setPinned(true); // the selection moves to another section
         // The store's changes are read on the next turn.
-        QTRY_COMPARE(sidebar->sectionTitles(), QStringList({"Pinned", "Notebooks", "Recently Deleted"}));
+        AWAIT_COMPARE(sidebar->sectionTitles(), QStringList({"Pinned", "Notebooks", "Recently Deleted"}));
         QCOMPARE(sidebar->list()->currentItem(), sidebar->rowFor(a->id()));
         QVERIFY(sidebar->rowFor(a->id())->isSelected());
         QVERIFY(sidebar->showsDeleted());
@@ -191,7 +192,7 @@ private slots:
         QTreeWidgetItem* row = sidebar->rowFor(a->id());
         a->setText("  \nsecond line");
         a->setTitle("Renamed");
-        QTRY_COMPARE(sidebar->rowFor(a->id())->text(0), "Renamed");
+        AWAIT_COMPARE(sidebar->rowFor(a->id())->text(0), "Renamed");
         QCOMPARE(sidebar->rowFor(a->id()), row);
         QCOMPARE(row->data(0, Qt::UserRole + 1).toString(), "second line");
     }
@@ -400,7 +401,7 @@ private slots:
         menu->popup(QPoint(10, 10));
         // Another window deletes it for good while the menu is open.
         m_fixture->store->remove(notebook);
-        QTRY_COMPARE(sidebar->rowFor(id), nullptr);
+        AWAIT_COMPARE(sidebar->rowFor(id), nullptr);
         for (const char* item : {"Pin", "Work", "New Folder…", "Duplicate", "Save as Template", "Delete"})
             actionNamed(menu, item)->trigger();
         QCOMPARE(m_calls, QStringList());

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/QueuedCalls.h"
+
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
@@ -49,7 +51,7 @@ private slots:
             // A whole line, or more than a message can hold, and the first copy hangs up on its own; an unfinished
             // line waits for the sender to go.
             if (junk.endsWith('\n') || junk.size() > 64)
-                QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
+                AWAIT_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
             else
                 socket.disconnectFromServer();
         }

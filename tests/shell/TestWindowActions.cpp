@@ -90,7 +90,7 @@ private slots:
         press(*window, Command::CommandPalette);
         CommandPalette* palette = window->commandPalette();
         QVERIFY(palette);
-        QTRY_VERIFY(palette->field()->hasFocus());
+        AWAIT_VERIFY(palette->field()->hasFocus());
         // The selected notebook is never offered; the others in the sidebar's order, newest first.
         const QStringList ids = idsOf(palette->commands());
         QCOMPARE(ids.size(), 17 + 2);
@@ -102,9 +102,9 @@ private slots:
         QTest::keyClicks(palette->field(), QStringLiteral("new"));
         QTest::keyClick(palette->field(), Qt::Key_Return);
         QCOMPARE(m_fixture->store->count(), 3);
-        QTRY_COMPARE(m_fixture->store->count(), 4);
+        AWAIT_COMPARE(m_fixture->store->count(), 4);
         QCOMPARE(window->selection()->title(), QString());
-        QTRY_VERIFY(!window->commandPalette());
+        AWAIT_VERIFY(!window->commandPalette());
     }
 
     void withoutANotebookThePaletteOffersNewImportAndTheNotebooks()
@@ -186,7 +186,7 @@ private slots:
         auto window = openFocused();
         QVERIFY(window);
         if (hasOutput)
-            QTRY_VERIFY_WITH_TIMEOUT(window->session()->output() != nullptr, 20000);
+            AWAIT_VERIFY_WITH_TIMEOUT(window->session()->output() != nullptr, 20000);
         else
             QVERIFY(!window->session()->output());
         window->setSelection(hasNotebook ? rent : nullptr);
@@ -199,7 +199,7 @@ private slots:
 
         press(*window, Command::CopyAsMarkdown);
         if (hasNotebook) {
-            QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), rentMarkdown, 20000);
+            AWAIT_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), rentMarkdown, 20000);
         } else {
             QVERIFY(queuedCallsRan());
             QCOMPARE(QGuiApplication::clipboard()->text(), QString());
@@ -212,7 +212,7 @@ private slots:
         auto window = openFocused();
         QVERIFY(window);
         CalcTextView* view = textView(*window);
-        QTRY_VERIFY_WITH_TIMEOUT(view->chipForLine(1) && view->chipForLine(1)->display().text == "2,400", 20000);
+        AWAIT_VERIFY_WITH_TIMEOUT(view->chipForLine(1) && view->chipForLine(1)->display().text == "2,400", 20000);
         QTextCursor caret = view->textCursor();
         caret.setPosition(8); // inside 1200
         view->setTextCursor(caret);
@@ -225,7 +225,7 @@ private slots:
 
         caret.movePosition(QTextCursor::End);
         view->setTextCursor(caret);
-        QTRY_VERIFY_WITH_TIMEOUT(view->chipForLine(1) && view->chipForLine(1)->display().text == "2,200", 20000);
+        AWAIT_VERIFY_WITH_TIMEOUT(view->chipForLine(1) && view->chipForLine(1)->display().text == "2,200", 20000);
         press(*window, Command::CopyLineResult);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2200"));
 
@@ -264,7 +264,7 @@ private slots:
 
         // The toolbar button closes it, and opens a fresh one with an empty search.
         window->examplesAction()->trigger();
-        QTRY_VERIFY(!window->examplesPopover());
+        AWAIT_VERIFY(!window->examplesPopover());
         QVERIFY(!window->examplesAction()->isChecked());
         window->examplesAction()->trigger();
         QVERIFY(window->examplesPopover());

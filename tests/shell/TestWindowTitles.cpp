@@ -5,6 +5,7 @@
 #include "shell/MenuBarController.h"
 #include "shell/NotebookApp.h"
 #include "shell/QuickCalcView.h"
+#include "tests/QueuedCalls.h"
 #include "tests/shell/FakeTray.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -38,14 +39,14 @@ private slots:
         ShellFixture fixture;
         auto window = fixture.openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_COMPARE(shownTitle(*window), QStringLiteral("Numbrook: Calculation Notebook"));
+        AWAIT_COMPARE(shownTitle(*window), QStringLiteral("Numbrook: Calculation Notebook"));
 
         auto icon = std::make_unique<FakeTrayIcon>();
         MenuBarController controller(MenuBarController::Dependencies {*fixture.view.settings, *fixture.view.rates, {},
             {}, {}, {}, std::move(icon), std::make_unique<FakeHotKeyGrab>()});
         controller.toggleQuickCalculator();
         QVERIFY(QTest::qWaitForWindowExposed(controller.view()));
-        QTRY_COMPARE(shownTitle(*controller.view()), QStringLiteral("Numbrook calculator"));
+        AWAIT_COMPARE(shownTitle(*controller.view()), QStringLiteral("Numbrook calculator"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "shell/MenuBarController.h"
+#include "tests/QueuedCalls.h"
 #include "tests/screen/ViewServices.h"
 #include "tests/shell/FakeTray.h"
 
@@ -82,27 +83,28 @@ private slots:
             m_lockOn = lock;
         }
         xdotool({"key", "ctrl+alt+equal"});
-        QTRY_VERIFY(popup()->isVisible());
-        QTRY_VERIFY(popup()->isActiveWindow());
+        AWAIT_VERIFY(popup()->isVisible());
+        AWAIT_VERIFY(popup()->isActiveWindow());
         xdotool({"key", "ctrl+alt+equal"});
-        QTRY_VERIFY(!popup()->isVisible());
+        AWAIT_VERIFY(!popup()->isVisible());
         xdotool({"key", "ctrl+alt+equal"});
-        QTRY_VERIFY(popup()->isVisible());
+        AWAIT_VERIFY(popup()->isVisible());
         xdotool({"key", "ctrl+alt+equal"});
-        QTRY_VERIFY(!popup()->isVisible());
+        AWAIT_VERIFY(!popup()->isVisible());
     }
 
     void holdingTheKeyTogglesOnce()
     {
         QSignalSpy closed(popup(), &QuickCalcView::hidden);
         xdotool({"keydown", "ctrl+alt+equal"});
-        QTRY_VERIFY(popup()->isVisible());
-        // Long enough for the server's auto-repeat to start (Xvfb: 660 ms delay, then 25 a second).
-        QTest::qWait(1200);
+        AWAIT_VERIFY(popup()->isVisible());
+        // Long enough for the server's auto-repeat to start and send several repeats (tools/under-xvfb.sh: 100 ms
+        // delay, then 50 a second).
+        QTest::qWait(300);
         xdotool({"keyup", "ctrl+alt+equal"});
         // The next press closes it; whatever the held key sent came before it.
         xdotool({"key", "ctrl+alt+equal"});
-        QTRY_VERIFY(!popup()->isVisible());
+        AWAIT_VERIFY(!popup()->isVisible());
         QCOMPARE(closed.count(), 1);
     }
 
@@ -115,9 +117,9 @@ private slots:
         m_controller.reset();
         makeController();
         xdotool({"key", "ctrl+alt+shift+0"});
-        QTRY_VERIFY(popup()->isVisible());
+        AWAIT_VERIFY(popup()->isVisible());
         xdotool({"key", "ctrl+alt+shift+0"});
-        QTRY_VERIFY(!popup()->isVisible());
+        AWAIT_VERIFY(!popup()->isVisible());
     }
 
     void aKeyHeldByAnotherProgramIsToldAndTakenOnceFree()
@@ -143,7 +145,7 @@ private slots:
         settings.setUsesHotKey(true);
         QCOMPARE(m_controller->hotKeyStatus(), HotKeyStatus::Grabbed);
         xdotool({"key", "ctrl+alt+equal"});
-        QTRY_VERIFY(popup()->isVisible());
+        AWAIT_VERIFY(popup()->isVisible());
     }
 };
 

@@ -1,6 +1,8 @@
 // A process for the store tests to start, watch and kill:
-//   type STORE COUNT INTERVAL_MS  types COUNT characters into a new notebook, one per interval, never saving by
-//                                 hand; prints "saved N" after each write and "typed" when done, then idles.
+//   type STORE COUNT INTERVAL_MS AUTOSAVE_MS
+//                                 types COUNT characters into a new notebook, one per interval, never saving by
+//                                 hand, the store saving each batch AUTOSAVE_MS after its first keystroke; prints
+//                                 "saved N" after each write and "typed" when done, then idles.
 //   open STORE                    opens the store the way the application does; prints "opened".
 //   shared [ARGUMENTS...]         adds a notebook to the process's shared store, prints how many it holds, quits.
 //   hold                          adds a notebook to the shared store, saves it, prints "holding", then idles.
@@ -57,6 +59,7 @@ int main(int argc, char* argv[])
     if (mode == "type") {
         NotebookStore* store = AppEnvironment::openStoreOrExit(arguments.value(2)).release();
         store->setParent(&application);
+        store->setAutosaveDelay(arguments.value(5).toInt());
         const int count = arguments.value(3).toInt();
         Notebook* notebook = store->insert(std::make_unique<Notebook>("Typed", "", QDateTime::currentDateTimeUtc()));
         QObject::connect(store, &NotebookStore::saved, &application,

@@ -325,7 +325,7 @@ private slots:
         QVERIFY(answers.empty());
         m_session->textChanged(QStringLiteral("loanPayment(1)"));
         m_session->series(0, this, collect);
-        QTRY_COMPARE(answers.size(), size_t(2));
+        AWAIT_COMPARE(answers.size(), size_t(2));
         QVERIFY(!answers[0]);
         QCOMPARE(answers[1], (LineSeries {"year", {1, 2}}));
         QCOMPARE(m_probe->attempts(), 1);
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(queuedCallsRan());
         QVERIFY(seen.empty());
         m_probe->open();
-        QTRY_COMPARE(seen.size(), size_t(1));
+        AWAIT_COMPARE(seen.size(), size_t(1));
         QCOMPARE(seen[0], QStringList {"7 * 7"});
 
         // Never inside the call, even with nothing to wait for, and not at all once the context is gone.
@@ -369,8 +369,9 @@ private slots:
         QElapsedTimer sinceReload;
         sinceReload.start();
         m_session->reload(QStringLiteral("1"));
-        QTRY_COMPARE(count("collect"), 1);
-        QVERIFY(sinceReload.elapsed() >= delay);
+        AWAIT_COMPARE(count("collect"), 1);
+        // The idle timer is a coarse one, which may fire some 5% early, and more where it rounds to its slack.
+        QVERIFY2(sinceReload.elapsed() >= delay * 9 / 10, qPrintable(QString::number(sinceReload.elapsed())));
         QCOMPARE(m_probe->events(), (Events {"reset", "1", "collect"}));
     }
 
@@ -404,7 +405,7 @@ private slots:
         // Had closing waited for the job, the gate would have given up by now.
         QVERIFY(m_probe->isHolding());
         m_probe->open();
-        QTRY_COMPARE(m_probe->alive(), 0);
+        AWAIT_COMPARE(m_probe->alive(), 0);
     }
 
     void droppedSessionsLeaveNoThreadsOrEngines()
@@ -419,8 +420,8 @@ private slots:
                 QVERIFY(QSignalSpy(&session, &NotebookSession::outputChanged).wait());
         }
         QVERIFY(m_probe->attempts() >= 500);
-        QTRY_COMPARE(m_probe->alive(), 0);
-        QTRY_VERIFY(liveThreads() <= threads);
+        AWAIT_COMPARE(m_probe->alive(), 0);
+        AWAIT_VERIFY(liveThreads() <= threads);
     }
 
     void evaluatesWithTheRealEngine()
@@ -527,7 +528,7 @@ private slots:
         QVERIFY(holdAPassAtLine15());
         m_session.reset();
         m_probe->open();
-        QTRY_COMPARE(m_probe->alive(), 0);
+        AWAIT_COMPARE(m_probe->alive(), 0);
         // Nothing was left to go on with: the evaluation stopped after the line it held.
         QCOMPARE(m_probe->events().back(), std::string("15"));
     }
@@ -563,7 +564,7 @@ private slots:
         QSignalSpy changed(&session, &NotebookSession::outputChanged);
         session.reload(lines.join('\n'));
         QVERIFY(answeredWhole(session, 60000));
-        QTRY_VERIFY_WITH_TIMEOUT(
+        AWAIT_VERIFY_WITH_TIMEOUT(
             session.output()->unfinishedCount == 0 && session.output()->unreachedCount == 0, 60000);
         QStringList answers = shown(session);
         // Unending recursion runs out of time or, where calls are not in tail position, out of stack.

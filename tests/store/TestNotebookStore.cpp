@@ -87,6 +87,9 @@ class TestNotebookStore : public QObject {
     Q_OBJECT
 
 private:
+    // The typing child's autosave delay: a batch in a sixth of the real time, several of them before the kill.
+    static inline const QString autosaveMs = QString::number(NotebookStore::autosaveDelayMs / 6);
+
     QTemporaryDir m_dir;
 
     QString storePath() const { return m_dir.filePath("notebooks.sqlite"); }
@@ -377,7 +380,7 @@ private slots:
     void killedAfterTypingLosesNothing()
     {
         QProcess child;
-        child.start(NOTEBOOK_STORE_CHILD, {"type", storePath(), "40", "10"});
+        child.start(NOTEBOOK_STORE_CHILD, {"type", storePath(), "40", "5", autosaveMs});
         // The whole text saved: the autosave after the last keystroke has run.
         QVERIFY(!waitForLine(child, "saved 40").isEmpty());
         ::kill(pid_t(child.processId()), SIGKILL);
@@ -393,7 +396,7 @@ private slots:
     void killedWhileTypingKeepsEverySavedKeystroke()
     {
         QProcess child;
-        child.start(NOTEBOOK_STORE_CHILD, {"type", storePath(), "1000000", "2"});
+        child.start(NOTEBOOK_STORE_CHILD, {"type", storePath(), "1000000", "2", autosaveMs});
         QByteArray saved;
         for (int i = 0; i < 4; ++i)
             saved = waitForLine(child, "saved ");

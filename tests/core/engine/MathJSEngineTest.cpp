@@ -389,7 +389,7 @@ TEST(MathJSEngine, StopsACallThatRunsTooLongAndAnswersAfterwards)
     TempBundle folder;
     folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", spinningBridge);
     MathJSEngine engine(folder.bundle());
-    engine.setCallTimeLimit(QuickStopEngine::callTimeLimitSeconds);
+    engine.setCallTimeLimit(QuickStopEngine::runawayOnlyLimitSeconds);
 
     EXPECT_EQ(engine.assign("x", "1"), text("1"));
     EXPECT_EQ(engine.assign("x", "spin"), EngineResult::failure("Over budget"));
@@ -408,7 +408,7 @@ TEST(MathJSEngine, StoppedCallOfABridgeWithoutItsOwnWordsIsUnreadable)
     TempBundle folder;
     folder.write("math.js", "var math = {};").write("decimal.js", "").write("bridge.js", bridge);
     MathJSEngine engine(folder.bundle());
-    engine.setCallTimeLimit(QuickStopEngine::callTimeLimitSeconds);
+    engine.setCallTimeLimit(QuickStopEngine::runawayOnlyLimitSeconds);
     EXPECT_EQ(engine.evaluate("spin"), unreadable);
     EXPECT_EQ(engine.evaluate("spin too"), text("unset"));
 }
