@@ -838,7 +838,10 @@ std::optional<std::string> NotebookEvaluator::heldSum(const std::vector<size_t>&
         text += (text.size() > 1 ? " + " : "") + symbol(members[i], definers);
     text += ")";
     const std::string name = "_S" + std::to_string(++m_nextHeldSum);
-    if (!assignTimed(name, text).as<EngineValue>()) {
+    // Only a number or a quantity is held: a sum of lists would take the notebook's room for names twice over.
+    const EngineResult answer = assignTimed(name, text);
+    const EngineValue* value = answer.as<EngineValue>();
+    if (!value || !(value->as<EngineValue::Number>() || value->as<EngineValue::Quantity>())) {
         m_engine->remove(name);
         return std::nullopt;
     }

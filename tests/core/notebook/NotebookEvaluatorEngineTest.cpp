@@ -582,8 +582,8 @@ TEST_F(StreamedNotebookTest, AnEditOnTheWayEndsAsAFreshEvaluation)
 
 namespace {
 
-// A long section of one kind of amount (exact decimals, percentages, currencies, lengths), with prose and a name, and
-// a total word every few lines.
+// A long section of one kind of amount (exact decimals, percentages, currencies, lengths, lists), with prose and a
+// name, and a total word every few lines.
 std::vector<std::string> longSectionLines(const std::vector<std::string>& amounts, unsigned seed)
 {
     const std::vector<std::string> totals {
@@ -623,6 +623,8 @@ TEST(NotebookEvaluatorEngineHeldSums, AnswerAsAddingEveryLineDoes)
         {"12%", "0.5", "3"},
         {"5 USD", "3 EUR", "2 INR", "0.01 USD"},
         {"2 km", "500 m", "1.5 mi"},
+        // Lists are added up as before, never held.
+        {"[1, 2]", "[0.5, 3]"},
     };
     for (unsigned seed = 0; seed < kinds.size(); ++seed) {
         SCOPED_TRACE(seed);
