@@ -604,7 +604,32 @@ std::vector<std::string> longSectionLines(const std::vector<std::string>& amount
     return lines;
 }
 
+// The kinds of amount of those sections.
+std::vector<std::vector<std::string>> sectionAmounts()
+{
+    return {
+        {"0.1", "0.2", "1234567.891234567891", "-7.25", "1e-20", "1/3"},
+        {"12%", "0.5", "3"},
+        {"5 USD", "3 EUR", "2 INR", "0.01 USD"},
+        {"2 km", "500 m", "1.5 mi"},
+        // Lists are added up as before, never held.
+        {"[1, 2]", "[0.5, 3]"},
+    };
+}
+
 } // namespace
+
+// The totals of long sections, whose sums are held, answer line by line as the whole pass does.
+TEST_F(StreamedNotebookTest, LongSectionsAnswerAsTheWholePassDoes)
+{
+    const auto kinds = sectionAmounts();
+    for (unsigned seed = 0; seed < kinds.size(); ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string text = joinedLines(longSectionLines(kinds[seed], seed));
+        const NotebookOutput expected = whole.reload(text);
+        expectNothingStale(toTheEnd(sliced.reload(text)), expected);
+    }
+}
 
 // A total of a long block adds to the sum of the total above it; the answers are those of adding every line again,
 // after edits too (a member changed, removed or added, an error brought in and mended).
@@ -618,14 +643,7 @@ TEST(NotebookEvaluatorEngineHeldSums, AnswerAsAddingEveryLineDoes)
     NotebookEvaluator fresh(makeEngine, adding);
     held.setRates(testRates());
     fresh.setRates(testRates());
-    const std::vector<std::vector<std::string>> kinds {
-        {"0.1", "0.2", "1234567.891234567891", "-7.25", "1e-20", "1/3"},
-        {"12%", "0.5", "3"},
-        {"5 USD", "3 EUR", "2 INR", "0.01 USD"},
-        {"2 km", "500 m", "1.5 mi"},
-        // Lists are added up as before, never held.
-        {"[1, 2]", "[0.5, 3]"},
-    };
+    const auto kinds = sectionAmounts();
     for (unsigned seed = 0; seed < kinds.size(); ++seed) {
         SCOPED_TRACE(seed);
         auto lines = longSectionLines(kinds[seed], seed);
