@@ -248,11 +248,15 @@ bool XcbHotKey::handleKey(bool press, uint8_t keycode, uint32_t time, const void
         // Auto-repeat without detectable repeat sends a release and a press at the same instant: the key is
         // still down.
         const auto* next = static_cast<const xcb_key_press_event_t*>(nextEvent);
-        if (next && (next->response_type & 0x7f) == XCB_KEY_PRESS && next->detail == keycode && next->time == time)
+        if (next && (next->response_type & 0x7f) == XCB_KEY_PRESS && next->detail == keycode && next->time == time) {
+            emit repeated();
             return true;
+        }
         m_held = false;
         return false;
     }
+    if (m_held && m_grabbed)
+        emit repeated();
     if (m_held || !m_grabbed)
         return false;
     m_held = true;

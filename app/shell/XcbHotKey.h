@@ -26,6 +26,10 @@ public:
     HotKeyStatus grab() override;
     void release() override;
 
+signals:
+    // The held key's auto-repeat came, and made no press.
+    void repeated();
+
 private:
     struct Key {
         uint8_t keycode = 0;

@@ -25,6 +25,8 @@ class TestXcbHotKey : public QObject {
 private:
     std::unique_ptr<ViewServices> m_services;
     std::unique_ptr<MenuBarController> m_controller;
+    // The controller's key, which it owns.
+    XcbHotKey* m_hotKey = nullptr;
     // A lock key the test turned on, turned off again whatever the outcome.
     QString m_lockOn;
     bool m_layoutChanged = false;
@@ -36,8 +38,10 @@ private:
     {
         auto icon = std::make_unique<FakeTrayIcon>();
         icon->available = false;
+        auto hotKey = std::make_unique<XcbHotKey>();
+        m_hotKey = hotKey.get();
         m_controller = std::make_unique<MenuBarController>(MenuBarController::Dependencies {
-            *m_services->settings, *m_services->rates, {}, {}, {}, {}, std::move(icon), std::make_unique<XcbHotKey>()});
+            *m_services->settings, *m_services->rates, {}, {}, {}, {}, std::move(icon), std::move(hotKey)});
         QCOMPARE(m_controller->hotKeyStatus(), HotKeyStatus::Grabbed);
     }
 
@@ -96,11 +100,11 @@ private slots:
     void holdingTheKeyTogglesOnce()
     {
         QSignalSpy closed(popup(), &QuickCalcView::hidden);
+        QSignalSpy repeats(m_hotKey, &XcbHotKey::repeated);
         xdotool({"keydown", "ctrl+alt+equal"});
         AWAIT_VERIFY(popup()->isVisible());
-        // Long enough for the server's auto-repeat to start and send several repeats (tools/under-xvfb.sh: 100 ms
-        // delay, then 50 a second).
-        QTest::qWait(300);
+        // Held until the server's auto-repeat has sent several repeats.
+        AWAIT_VERIFY(repeats.count() >= 3);
         xdotool({"keyup", "ctrl+alt+equal"});
         // The next press closes it; whatever the held key sent came before it.
         xdotool({"key", "ctrl+alt+equal"});
