@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include "CalcCore/engine/Engine.h"
+#include "bench/ResidentMemory.h"
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
 #include "store/NotebookSession.h"
@@ -53,19 +54,6 @@ double peakMegabytes()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024;
-}
-
-// What the process holds now.
-double residentMegabytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
 }
 
 } // namespace

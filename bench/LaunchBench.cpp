@@ -12,6 +12,7 @@
 //                                 once it is evaluated types a line that only math.js answers at its end: from the
 //                                 edit to its answer, the typing delay included
 #include "RealisticNotebook.h"
+#include "ResidentMemory.h"
 
 #include "screen/CalcEditor.h"
 #include "screen/CalcTextView.h"
@@ -51,18 +52,6 @@ qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-long residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    }
-    return -1;
 }
 
 bool answers(const QString& line)
@@ -173,7 +162,7 @@ int main(int argc, char* argv[])
             told = true;
             std::printf("launch_to_evaluated_ms %.1f\n", sinceStartMs());
             QTimer::singleShot(2000, &app, [] {
-                std::printf("rss_after_2s_mb %ld\n", residentMegabytes());
+                std::printf("rss_after_2s_mb %ld\n", long(residentMegabytes()));
                 QApplication::quit();
             });
         });
