@@ -189,7 +189,7 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
             m_texts.clear();
             m_states.clear();
             m_engine->reset();
-            m_heldSums.clear();
+            forgetHeldSums();
             head = 0;
             removedEnd = 0;
             insertedEnd = newCount;
@@ -246,7 +246,7 @@ NotebookOutput NotebookEvaluator::reload(std::string_view text)
     m_texts.clear();
     m_states.clear();
     m_engine->reset();
-    m_heldSums.clear();
+    forgetHeldSums();
     return update(text);
 }
 
@@ -267,7 +267,7 @@ NotebookOutput NotebookEvaluator::resume()
 NotebookOutput NotebookEvaluator::reevaluateAll()
 {
     m_engine->reset();
-    m_heldSums.clear();
+    forgetHeldSums();
     std::set<std::string> changedNames;
     std::vector<size_t> dirty;
     for (size_t i = 0; i < m_states.size(); ++i) {
@@ -830,6 +830,10 @@ std::optional<std::string> NotebookEvaluator::heldSum(const std::vector<size_t>&
             && std::equal(sum->members.begin(), sum->members.end(), held.begin()))
             start = sum;
     }
+    // A block that starts with one the engine could not add up fails as well: the line adds its lines itself.
+    if (!m_unheldSum.empty() && m_unheldSum.size() <= held.size()
+        && std::equal(m_unheldSum.begin(), m_unheldSum.end(), held.begin()))
+        return std::nullopt;
     const bool fromHeld = start != m_heldSums.end();
     if (fromHeld && start->members.size() == held.size())
         return start->symbol;
@@ -843,6 +847,7 @@ std::optional<std::string> NotebookEvaluator::heldSum(const std::vector<size_t>&
     const EngineValue* value = answer.as<EngineValue>();
     if (!value || !(value->as<EngineValue::Number>() || value->as<EngineValue::Quantity>())) {
         m_engine->remove(name);
+        m_unheldSum = std::move(held);
         return std::nullopt;
     }
     // The sum this one started from stays: typing in the last block starts from it again.
@@ -856,6 +861,12 @@ std::optional<std::string> NotebookEvaluator::heldSum(const std::vector<size_t>&
     kept.push_back(HeldSum {std::move(held), name});
     m_heldSums = std::move(kept);
     return name;
+}
+
+void NotebookEvaluator::forgetHeldSums()
+{
+    m_heldSums.clear();
+    m_unheldSum.clear();
 }
 
 std::string NotebookEvaluator::expandAggregates(const std::vector<size_t>& members, std::string_view expression,

@@ -246,6 +246,8 @@ private:
     // A symbol that holds the sum of the members' answers, made from a sum held for a total above when its members
     // start these; nothing when the engine cannot add them up, and the line then adds them itself.
     std::optional<std::string> heldSum(const std::vector<size_t>& members, const Definers& definers);
+    // With the engine's names gone, the sums it held are too.
+    void forgetHeldSums();
     // The name the line assigns when the line is that name's definer; null otherwise.
     const std::string* definedName(size_t line, const Definers& definers) const;
     std::string displayName(const std::string& name) const;
@@ -273,5 +275,7 @@ private:
     // The sum of the last long total block, and the one it was made from: typing in the last block of a section adds
     // only that block's own lines again.
     std::vector<HeldSum> m_heldSums;
+    // The members of the last block the engine could not add up, which any block they start cannot be either.
+    std::vector<std::pair<int64_t, uint64_t>> m_unheldSum;
     uint64_t m_nextHeldSum = 0;
 };
