@@ -1,32 +1,12 @@
-#include "store/AppPaths.h"
-#include "store/CommandLine.h"
+#include "store/ProgramPaths.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <iostream>
-#include <string>
-#include <vector>
+#include <string_view>
 
-#include <unistd.h>
-
+// `numbrook`, which every start goes through. Opening the window is the start people wait on, so it goes straight to
+// the windowed application, without first loading the engine's libraries that only the command line needs; every
+// other command line goes to the command line's program, which answers it or hands it on to the window.
 int main(int argc, char* argv[])
 {
-    // Help, the version, wrong arguments and `calculate` are answered before any application object exists: no
-    // window, no display connection, no plugins.
-    if (auto status
-        = CommandLine::answer(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr))
-        return *status;
-
-    // The windowed application lives in a binary of its own, so that this one links no GUI libraries and
-    // `numbrook calculate` starts without loading them.
-    std::string error;
-    std::filesystem::path application = AppPaths::windowedApplication(&error);
-    if (application.empty()) {
-        std::cerr << "Couldn't start Numbrook: " << error << "\n";
-        return 1;
-    }
-    execv(application.c_str(), argv);
-    std::cerr << "Couldn't start " << application.string() << ": " << std::strerror(errno) << "\n";
-    return 1;
+    const bool opensWindow = argc == 1 || (argc == 2 && std::string_view(argv[1]) == "--quick-calc");
+    return ProgramPaths::runInstead(opensWindow ? ProgramPaths::windowedApplication : ProgramPaths::commandLine, argv);
 }

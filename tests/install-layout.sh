@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks what a packager ships: both programs, the engine's scripts
+# Installs the build into a scratch prefix and checks what a packager ships: the programs, the engine's scripts
 # with the licence texts of the libraries among them, the desktop entry, and a command that answers from there.
 # Usage: install-layout.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -17,7 +17,7 @@ expect_same() {
         failed=1
     fi
 }
-for file in bin/numbrook libexec/numbrook-app share/numbrook/math.js share/numbrook/decimal.js \
+for file in bin/numbrook libexec/numbrook-command libexec/numbrook-app share/numbrook/math.js share/numbrook/decimal.js \
     share/numbrook/bridge.js share/applications/numbrook.desktop; do
     if [ ! -s "$prefix/$file" ]; then
         echo "install layout: $file is missing"

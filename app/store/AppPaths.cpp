@@ -34,18 +34,3 @@ QString AppPaths::socketDirectory()
     return socketDirectory(
         qEnvironmentVariable("XDG_RUNTIME_DIR"), QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 }
-
-std::filesystem::path AppPaths::windowedApplication(std::string* error, const std::filesystem::path& selfLink)
-{
-    std::error_code failure;
-    std::filesystem::path self = std::filesystem::read_symlink(selfLink, failure);
-    if (failure) {
-        *error = "can't read its own path from " + selfLink.string() + ": " + failure.message();
-        return {};
-    }
-    if (!self.is_absolute()) {
-        *error = "its own path " + self.string() + " is not absolute";
-        return {};
-    }
-    return self.parent_path().parent_path() / "libexec" / "numbrook-app";
-}

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-#include <filesystem>
-#include <string>
-
 // The name that places the application's files, and the data folder made of it. Every part of the app goes
 // through here, the command line included, so that all of them find the same folder. Needs no application object.
 class AppPaths {
@@ -23,10 +20,4 @@ public:
     static QString socketDirectory(const QString& runtimeDirectory, const QString& fallback);
     // The same for this process: XDG_RUNTIME_DIR, else the application's folder in the user's cache folder.
     static QString socketDirectory();
-
-    // The windowed application, libexec/numbrook-app beside the bin folder of this program, whose own absolute path
-    // is read from `selfLink`. Empty, with `error` saying why, when that path cannot be read or is not absolute:
-    // a path relative to the current folder could start any program of that name.
-    static std::filesystem::path windowedApplication(
-        std::string* error, const std::filesystem::path& selfLink = "/proc/self/exe");
 };

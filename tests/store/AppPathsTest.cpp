@@ -1,4 +1,5 @@
 #include "store/AppPaths.h"
+#include "store/ProgramPaths.h"
 
 #include "tests/WrittenFiles.h"
 
@@ -14,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-TEST(AppPaths, FindsTheWindowedApplicationByAnAbsolutePathOnly)
+TEST(AppPaths, FindsTheOtherProgramsByAnAbsolutePathOnly)
 {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
@@ -22,7 +23,8 @@ TEST(AppPaths, FindsTheWindowedApplicationByAnAbsolutePathOnly)
     fs::create_symlink("bin/numbrook", folder / "relative");
 
     std::string error;
-    EXPECT_EQ(AppPaths::windowedApplication(&error, folder / "installed"), "/opt/numbrook/libexec/numbrook-app");
+    EXPECT_EQ(ProgramPaths::inLibexec(ProgramPaths::windowedApplication, &error, folder / "installed"),
+        "/opt/numbrook/libexec/numbrook-app");
     EXPECT_EQ(error, "");
 
     const std::pair<const char*, std::string> failures[] = {
@@ -32,33 +34,78 @@ TEST(AppPaths, FindsTheWindowedApplicationByAnAbsolutePathOnly)
     for (const auto& [link, message] : failures) {
         SCOPED_TRACE(link);
         error.clear();
-        EXPECT_EQ(AppPaths::windowedApplication(&error, folder / link), fs::path());
+        EXPECT_EQ(ProgramPaths::inLibexec(ProgramPaths::windowedApplication, &error, folder / link), fs::path());
         EXPECT_EQ(error, message);
     }
 }
 
-TEST(AppPaths, NumbrookStartsTheWindowedApplicationBesideItWithItsArguments)
-{
-    // A copy of `numbrook` with a stand-in for the windowed application, started from another folder. It is
-    // installed in the build tree, where programs may run (some systems mount the temporary folder noexec).
-    QTemporaryDir install(QDir::current().filePath("AppPathsTest-XXXXXX"));
-    QTemporaryDir elsewhere;
-    const QDir root(install.path());
-    ASSERT_TRUE(root.mkpath("bin") && root.mkpath("libexec"));
-    ASSERT_TRUE(QFile::copy(NUMBROOK_BINARY, root.filePath("bin/numbrook")));
-    QFile standIn(root.filePath("libexec/numbrook-app"));
-    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
-    standIn.write("#!/bin/sh\necho \"$0 $*\"\n");
-    standIn.close();
-    ASSERT_TRUE(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+// A copy of `numbrook` and of the command line's program, with a stand-in for the windowed application, in the
+// build tree, where programs may run (some systems mount the temporary folder noexec).
+class InstalledCopy {
+public:
+    InstalledCopy()
+        : m_install(QDir::current().filePath("AppPathsTest-XXXXXX"))
+        , m_root(m_install.path())
+    {
+        m_root.mkpath("bin");
+        m_root.mkpath("libexec");
+        QFile::copy(NUMBROOK_BINARY, m_root.filePath("bin/numbrook"));
+    }
 
-    QProcess process;
-    process.setWorkingDirectory(elsewhere.path());
-    process.start(root.filePath("bin/numbrook"), {"--quick-calc", "-uitesting-store", "two words"});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.readAllStandardOutput().toStdString(),
-        root.filePath("libexec/numbrook-app").toStdString() + " --quick-calc -uitesting-store two words\n");
+    // A program that prints how it was started.
+    void standIn(const QString& path) const
+    {
+        QFile file(m_root.filePath(path));
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\necho \"$0 $*\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void copy(const QString& from, const QString& path) const { QFile::copy(from, m_root.filePath(path)); }
+    std::string path(const QString& path) const { return m_root.filePath(path).toStdString(); }
+
+    // What `numbrook` with these arguments printed, started from another folder.
+    std::string run(const QStringList& arguments) const
+    {
+        QTemporaryDir elsewhere;
+        QProcess process;
+        process.setWorkingDirectory(elsewhere.path());
+        process.start(m_root.filePath("bin/numbrook"), arguments);
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return "failed: " + process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput().toStdString();
+    }
+
+private:
+    QTemporaryDir m_install;
+    QDir m_root;
+};
+
+TEST(AppPaths, NumbrookStartsTheWindowAtOnceAndHandsEveryOtherCommandLineOn)
+{
+    InstalledCopy copy;
+    copy.standIn("libexec/numbrook-app");
+    copy.standIn("libexec/numbrook-command");
+    const std::pair<QStringList, std::string> starts[] = {
+        {{}, copy.path("libexec/numbrook-app") + " \n"},
+        {{"--quick-calc"}, copy.path("libexec/numbrook-app") + " --quick-calc\n"},
+        {{"calculate", "1 + 1"}, copy.path("libexec/numbrook-command") + " calculate 1 + 1\n"},
+        {{"--quick-calc", "-uitesting"}, copy.path("libexec/numbrook-command") + " --quick-calc -uitesting\n"},
+        {{"--help"}, copy.path("libexec/numbrook-command") + " --help\n"},
+    };
+    for (const auto& [arguments, printed] : starts) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_EQ(copy.run(arguments), printed);
+    }
+}
+
+TEST(AppPaths, TheCommandLineHandsTheWindowsArgumentsOnToIt)
+{
+    InstalledCopy copy;
+    copy.standIn("libexec/numbrook-app");
+    copy.copy(NUMBROOK_COMMAND_BINARY, "libexec/numbrook-command");
+    EXPECT_EQ(copy.run({"--quick-calc", "-uitesting-store", "two words"}),
+        copy.path("libexec/numbrook-app") + " --quick-calc -uitesting-store two words\n");
 }
 
 TEST(AppPaths, TheSocketNeverGoesWhereAnotherUserCanWrite)
