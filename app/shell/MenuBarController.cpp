@@ -58,7 +58,6 @@ MenuBarController::MenuBarController(Dependencies dependencies, QObject* parent)
     connect(&m_settings, &AppSettings::showsMenuBarChanged, this, &MenuBarController::sync);
     connect(&m_settings, &AppSettings::usesHotKeyChanged, this, &MenuBarController::sync);
     sync();
-    prepareSession();
 }
 
 MenuBarController::~MenuBarController()

@@ -74,7 +74,9 @@ private:
     void setHotKey(bool on);
     void setHotKeyStatus(HotKeyStatus status);
     void openQuickCalculator();
-    // Starts the next opening's session ahead, so its engine has loaded its scripts before the key is pressed.
+    // Starts the next opening's session ahead, so its engine has loaded its scripts before the key is pressed. Only
+    // once the quick calculator has been opened: until then a second engine would cost its memory for nothing, and
+    // the first opening makes its own.
     void prepareSession();
     void keepFromMenu();
     QPoint placeForView() const;

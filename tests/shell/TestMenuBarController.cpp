@@ -140,9 +140,10 @@ private slots:
         m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "2 + 3");
         auto controller = makeController();
         QuickCalcView* view = controller->view();
-        // The first opening's session is made ahead, with the controller.
-        QCOMPARE(m_sessionsMade, 1);
+        // No engine before the first opening, which makes its own session.
+        QCOMPARE(m_sessionsMade, 0);
         m_icon->click();
+        QCOMPARE(m_sessionsMade, 1);
         QVERIFY(view->isVisible());
         AWAIT_COMPARE_WITH_TIMEOUT(shownResult(*controller, 0), "5", 20000);
 
@@ -160,7 +161,7 @@ private slots:
     }
 
     // Evaluating ahead is what lets a kept text of unit lines open with its answers at once: its engine has loaded
-    // math.js before the key is pressed.
+    // math.js before the key is pressed. The session is made ahead once the quick calculator has been used.
     void theNextOpeningsSessionHasEvaluatedTheKeptText()
     {
         auto answeredLines = [this] {
@@ -169,6 +170,9 @@ private slots:
         };
         m_services->settings->defaults().setValue(QuickCalcView::scratchKey, "a = 2\na * 3");
         auto controller = makeController();
+        m_hotKey->press();
+        m_hotKey->press();
+        QCOMPARE(m_sessionsMade, 2);
         AWAIT_COMPARE_WITH_TIMEOUT(answeredLines(), 2, 20000);
 
         m_hotKey->press();
@@ -177,7 +181,7 @@ private slots:
         QTest::keyClick(controller->view()->editor()->textView(), Qt::Key_Return);
         type(*controller, "5 km to m");
         m_hotKey->press();
-        QCOMPARE(m_sessionsMade, 2);
+        QCOMPARE(m_sessionsMade, 3);
         AWAIT_COMPARE_WITH_TIMEOUT(answeredLines(), 3, 20000);
     }
 
