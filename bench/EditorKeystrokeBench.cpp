@@ -184,7 +184,7 @@ static void ScrollAPage(benchmark::State& state)
         editor.editor.repaint();
     }
 }
-BENCHMARK(ScrollAPage)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScrollAPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening a notebook until its first screen is interactive: the text replaced, the names and rows of its output
 // handed over, the first screen painted, and a keystroke typed into it handled and painted. Two notebooks take

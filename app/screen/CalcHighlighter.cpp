@@ -1,6 +1,7 @@
 #include "screen/CalcHighlighter.h"
 
 #include <QTextDocument>
+#include <QVarLengthArray>
 
 #include "screen/AppColors.h"
 #include "screen/EditorFonts.h"
@@ -157,15 +158,56 @@ bool hasFormat(const QList<QTextLayout::FormatRange>& ranges, const QTextCharFor
     return std::any_of(ranges.begin(), ranges.end(), [&](const auto& range) { return range.format == format; });
 }
 
+// Sets `ranges` as the formats of a line the layout has placed, and lays the line out again where it stands, row by
+// row; answers whether every row came out as before (colours alone, or a weight that keeps the fixed pitch). When not,
+// the document's layout has to place the line again, and with it every line below.
+bool setFormatsInPlace(QTextLayout* layout, const QList<QTextLayout::FormatRange>& ranges)
+{
+    struct Row {
+        qreal width;
+        QPointF position;
+        qreal height;
+        bool leading;
+        int start;
+        int length;
+    };
+    QVarLengthArray<Row, 4> rows;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        rows.append({line.width(), line.position(), line.height(), line.leadingIncluded(), line.textStart(),
+            line.textLength()});
+    }
+    layout->setFormats(ranges);
+    if (rows.isEmpty())
+        return false;
+    bool same = true;
+    layout->beginLayout();
+    for (const Row& row : rows) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) {
+            same = false;
+            break;
+        }
+        line.setLeadingIncluded(row.leading);
+        line.setLineWidth(row.width);
+        line.setPosition(row.position);
+        same = same && line.textStart() == row.start && line.textLength() == row.length && line.height() == row.height;
+    }
+    same = same && !layout->createLine().isValid();
+    layout->endLayout();
+    return same;
+}
+
 } // namespace
 
 QTextBlock CalcHighlighter::colourStretch(
     QTextBlock block, const QTextBlock& last, const QDeadlineTimer& deadline, Reach reach)
 {
-    // The formats of every line are set first and the stretch is laid out once at the end: laying out each line
-    // by itself would reposition every line below it each time.
+    // A line whose rows stay as they were is laid out again in place. The others are laid out together at the end:
+    // laying out each by itself would reposition every line below it each time.
     int from = -1;
     int to = -1;
+    bool changed = false;
     for (int looked = 1; block.isValid(); ++looked) {
         QTextBlock current = block;
         block = block.next();
@@ -183,9 +225,11 @@ QTextBlock CalcHighlighter::colourStretch(
                 if (!coloured)
                     ranges.clear(); // until it is shown
                 if (layout->formats() != ranges) {
-                    layout->setFormats(ranges);
-                    from = from < 0 ? current.position() : from;
-                    to = current.position() + current.length();
+                    changed = true;
+                    if (!setFormatsInPlace(layout, ranges)) {
+                        from = from < 0 ? current.position() : from;
+                        to = current.position() + current.length();
+                    }
                 }
                 if (coloured)
                     markColoured(current);
@@ -197,10 +241,10 @@ QTextBlock CalcHighlighter::colourStretch(
         if (current == last || (looked % linesPerClockCheck == 0 && deadline.hasExpired()))
             break;
     }
-    if (from >= 0) {
+    if (from >= 0)
         document()->markContentsDirty(from, to - from);
+    if (changed)
         emit recoloured();
-    }
     return block;
 }
 
@@ -249,12 +293,13 @@ void CalcHighlighter::dropFarColours()
         QTextLayout* layout = block.layout();
         if (isWaiting(block) || hasFormat(layout->formats(), m_heading) || !layout->preeditAreaText().isEmpty())
             continue;
+        block.setUserData(nullptr);
+        block.setUserState(shapedState()); // its height is that of its colours
+        if (setFormatsInPlace(layout, {}))
+            continue;
         if (number - lastDropped > joinedGap)
             layOut();
         lastDropped = number;
-        layout->setFormats({});
-        block.setUserData(nullptr);
-        block.setUserState(shapedState()); // its height is that of its colours
         from = from < 0 ? block.position() : from;
         to = block.position() + block.length();
     }

@@ -90,6 +90,8 @@ CalcTextView::CalcTextView(QWidget* parent)
     m_highlighter = new CalcHighlighter(document());
     m_highlighter->setPalette(palette());
     connect(m_highlighter, &CalcHighlighter::recoloured, this, &CalcTextView::scheduleChipLayout);
+    // Lines laid out again in place are not repainted by the layout, which did not see them change.
+    connect(m_highlighter, &CalcHighlighter::recoloured, viewport(), qOverload<>(&QWidget::update));
     m_column = new ResultColumn(this);
     connect(m_column, &ResultColumn::laidOut, this, &CalcTextView::chipsLaidOut);
 

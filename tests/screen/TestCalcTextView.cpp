@@ -275,6 +275,36 @@ private slots:
         QCOMPARE(colourAt(view(), farComment), Colour::Comment);
     }
 
+    void aLineColouredOnceShownKeepsItsRows()
+    {
+        // Coloured as it scrolls into view, a far line that wraps is laid out again where it stands, row for row as
+        // when it is coloured at once.
+        const QString wrapped = QStringLiteral("far total = ") + QString(QStringLiteral("amount1 + ")).repeated(40)
+            + QStringLiteral("1 // note");
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("amount%1 = %1").arg(i);
+        lines << wrapped;
+        editor()->setText(lines.join(u'\n'));
+        EditorWindow alone;
+        alone.editor->setText(wrapped);
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
+        QScrollBar* bar = view()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        view()->viewport()->repaint();
+        alone.view()->viewport()->repaint();
+        const QTextLayout* far = view()->document()->lastBlock().layout();
+        const QTextLayout* first = alone.view()->document()->firstBlock().layout();
+        QVERIFY(!far->formats().isEmpty());
+        QCOMPARE(far->formats(), first->formats());
+        QVERIFY(far->lineCount() > 1);
+        QCOMPARE(far->lineCount(), first->lineCount());
+        for (int i = 0; i < far->lineCount(); ++i) {
+            QCOMPARE(far->lineAt(i).position(), first->lineAt(i).position());
+            QCOMPARE(far->lineAt(i).textStart(), first->lineAt(i).textStart());
+        }
+    }
+
     void coloursFarFromWhatIsShownAreDropped()
     {
         // Scrolled through to its end, a long notebook keeps the colours of the lines near its end (and of its
