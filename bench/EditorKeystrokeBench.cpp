@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <malloc.h>
+
 #include "CalcCore/format/ResultFormatter.h"
 #include "CalcCore/notebook/NotebookOutput.h"
 #include "RealisticNotebook.h"
@@ -182,7 +184,7 @@ static void ScrollAPage(benchmark::State& state)
         editor.editor.repaint();
     }
 }
-BENCHMARK(ScrollAPage)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScrollAPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening a notebook until its first screen is interactive: the text replaced, the names and rows of its output
 // handed over, the first screen painted, and a keystroke typed into it handled and painted. Two notebooks take
@@ -232,6 +234,41 @@ static void OpenUntilSettled(benchmark::State& state)
     }
 }
 BENCHMARK(OpenUntilSettled)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What an open notebook costs the editor once it is in whole, with its names in use and its rows shown: the heap in
+// use against the same editor with no text (heapMB, and bytesPerLine). The text, names and rows are held outside, as
+// the session holds them.
+static void OpenNotebookHeap(benchmark::State& state)
+{
+    const int lineCount = int(state.range(0));
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd);
+    };
+    Editor editor(1);
+    double heap = 0;
+    for (auto _ : state) {
+        const QString text = notebookText(lineCount);
+        const QStringList names = notebookNames(lineCount);
+        const QList<LineDisplay> rows = LineDisplay::build(fakeOutput(lineCount, 1, "25000").lines, formatter());
+        editor.editor.setText(QString());
+        editor.editor.setNames({});
+        editor.editor.setResults({});
+        Editor::settle();
+        const double before = heapInUse();
+        editor.editor.setText(text);
+        editor.editor.setNames(names);
+        editor.editor.setResults(rows);
+        editor.editor.repaint();
+        while (!editor.view()->isSettled() || !editor.view()->namesIndexed())
+            QApplication::processEvents();
+        Editor::settle();
+        heap = heapInUse() - before;
+    }
+    state.counters["heapMB"] = heap / (1024 * 1024);
+    state.counters["bytesPerLine"] = heap / lineCount;
+}
+BENCHMARK(OpenNotebookHeap)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Pasting one long line without spaces (a copied formula, a run of names) into a short notebook, until the window
 // has laid it out, coloured it and painted it; then a keystroke at its end, painted.

@@ -1,6 +1,7 @@
 #include "screen/CalcHighlighter.h"
 
 #include <QTextDocument>
+#include <QVarLengthArray>
 
 #include "screen/AppColors.h"
 #include "screen/EditorFonts.h"
@@ -26,6 +27,9 @@ CalcHighlighter::CalcHighlighter(QTextDocument* document)
     m_sweep.setSingleShot(true);
     m_sweep.setInterval(0);
     connect(&m_sweep, &QTimer::timeout, this, &CalcHighlighter::sweepSlice);
+    m_drop.setSingleShot(true);
+    m_drop.setInterval(0);
+    connect(&m_drop, &QTimer::timeout, this, &CalcHighlighter::dropFarColours);
 
     // Connected before the base class connects its own handler, so that each change starts its count first.
     connect(document, &QTextDocument::contentsChange, this, &CalcHighlighter::contentsChanging);
@@ -108,12 +112,20 @@ QList<QTextLayout::FormatRange> CalcHighlighter::formatsFor(const QString& text,
     return ranges;
 }
 
-void CalcHighlighter::contentsChanging(int from)
+void CalcHighlighter::contentsChanging(int from, int, int added)
 {
     if (m_recolouring)
         return;
     m_changeLines = 0;
     m_sweepAt = std::min(m_sweepAt, from);
+    // The changed lines may have become headings or stopped being ones. Set before the base class colours the edit,
+    // which would otherwise colour the next line too on seeing a line's state change.
+    const QTextBlock last = document()->findBlock(from + added);
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+        block.setUserState(-1);
+        if (block == last)
+            break;
+    }
 }
 
 void CalcHighlighter::startSweep()
@@ -136,41 +148,103 @@ void CalcHighlighter::markColoured(QTextBlock block)
         block.setUserData(mark);
     }
     mark->generation = m_generation;
+    ++m_colouredSinceDrop;
 }
 
-QTextBlock CalcHighlighter::colourStretch(QTextBlock block, const QTextBlock& last, const QDeadlineTimer& deadline)
+namespace {
+
+bool hasFormat(const QList<QTextLayout::FormatRange>& ranges, const QTextCharFormat& format)
 {
-    // The formats of every line are set first and the stretch is laid out once at the end: laying out each line
-    // by itself would reposition every line below it each time.
+    return std::any_of(ranges.begin(), ranges.end(), [&](const auto& range) { return range.format == format; });
+}
+
+// Sets `ranges` as the formats of a line the layout has placed, and lays the line out again where it stands, row by
+// row; answers whether every row came out as before (colours alone, or a weight that keeps the fixed pitch). When not,
+// the document's layout has to place the line again, and with it every line below.
+bool setFormatsInPlace(QTextLayout* layout, const QList<QTextLayout::FormatRange>& ranges)
+{
+    struct Row {
+        qreal width;
+        QPointF position;
+        qreal height;
+        bool leading;
+        int start;
+        int length;
+    };
+    QVarLengthArray<Row, 4> rows;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        rows.append({line.width(), line.position(), line.height(), line.leadingIncluded(), line.textStart(),
+            line.textLength()});
+    }
+    layout->setFormats(ranges);
+    if (rows.isEmpty())
+        return false;
+    bool same = true;
+    layout->beginLayout();
+    for (const Row& row : rows) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) {
+            same = false;
+            break;
+        }
+        line.setLeadingIncluded(row.leading);
+        line.setLineWidth(row.width);
+        line.setPosition(row.position);
+        same = same && line.textStart() == row.start && line.textLength() == row.length && line.height() == row.height;
+    }
+    same = same && !layout->createLine().isValid();
+    layout->endLayout();
+    return same;
+}
+
+} // namespace
+
+QTextBlock CalcHighlighter::colourStretch(
+    QTextBlock block, const QTextBlock& last, const QDeadlineTimer& deadline, Reach reach)
+{
+    // A line whose rows stay as they were is laid out again in place. The others are laid out together at the end:
+    // laying out each by itself would reposition every line below it each time.
     int from = -1;
     int to = -1;
+    bool changed = false;
     for (int looked = 1; block.isValid(); ++looked) {
-        const QTextBlock current = block;
+        QTextBlock current = block;
         block = block.next();
-        if (isWaiting(current)) {
+        if (isWaiting(current) && (reach == Reach::AllLines || current.userState() != shapedState())) {
             QTextLayout* layout = current.layout();
             if (!layout->preeditAreaText().isEmpty()) {
                 // Text being composed is the base class's to place among the formats.
                 m_recolouring = true;
                 rehighlightBlock(current);
                 m_recolouring = false;
+                markColoured(current);
             } else {
-                const auto ranges = formatsFor(current.text(), block.isValid());
+                auto ranges = formatsFor(current.text(), block.isValid());
+                const bool coloured = reach == Reach::AllLines || hasFormat(ranges, m_heading);
+                if (!coloured)
+                    ranges.clear(); // until it is shown
                 if (layout->formats() != ranges) {
-                    layout->setFormats(ranges);
-                    from = from < 0 ? current.position() : from;
-                    to = current.position() + current.length();
+                    changed = true;
+                    if (!setFormatsInPlace(layout, ranges)) {
+                        from = from < 0 ? current.position() : from;
+                        to = current.position() + current.length();
+                    }
                 }
+                if (coloured)
+                    markColoured(current);
+                else if (current.userData())
+                    current.setUserData(nullptr); // colours of an older font or palette
             }
-            markColoured(current);
+            current.setUserState(shapedState());
         }
         if (current == last || (looked % linesPerClockCheck == 0 && deadline.hasExpired()))
             break;
     }
-    if (from >= 0) {
+    if (from >= 0)
         document()->markContentsDirty(from, to - from);
+    if (changed)
         emit recoloured();
-    }
     return block;
 }
 
@@ -183,13 +257,64 @@ bool CalcHighlighter::colourNow(const QTextBlock& first, const QTextBlock& last)
             break;
     }
     if (waiting)
-        colourStretch(first, last, QDeadlineTimer::Forever);
+        colourStretch(first, last, QDeadlineTimer::Forever, Reach::AllLines);
+    m_shownFirst = first.blockNumber();
+    m_shownLast = last.isValid() ? last.blockNumber() : document()->blockCount() - 1;
+    // Not while painting: the lines given up are laid out again.
+    if (m_colouredSinceDrop > colouredBeforeDrop && !m_drop.isActive())
+        m_drop.start();
     return waiting;
+}
+
+void CalcHighlighter::dropFarColours()
+{
+    m_colouredSinceDrop = 0;
+    const int keepFrom = m_shownFirst - keptAround;
+    const int keepTo = m_shownLast + keptAround;
+    // Stretch by stretch, each laid out again once; lines between two that give up their colours are laid out with
+    // them when they are few.
+    constexpr int joinedGap = 64;
+    int from = -1;
+    int to = -1;
+    int lastDropped = 0;
+    const auto layOut = [&] {
+        if (from >= 0)
+            document()->markContentsDirty(from, to - from);
+        from = -1;
+    };
+    int number = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next(), ++number) {
+        if (number >= keepFrom && number <= keepTo) {
+            layOut();
+            continue;
+        }
+        if (!block.userData())
+            continue;
+        QTextLayout* layout = block.layout();
+        if (isWaiting(block) || hasFormat(layout->formats(), m_heading) || !layout->preeditAreaText().isEmpty())
+            continue;
+        block.setUserData(nullptr);
+        block.setUserState(shapedState()); // its height is that of its colours
+        if (setFormatsInPlace(layout, {}))
+            continue;
+        if (number - lastDropped > joinedGap)
+            layOut();
+        lastDropped = number;
+        from = from < 0 ? block.position() : from;
+        to = block.position() + block.length();
+    }
+    layOut();
+}
+
+void CalcHighlighter::shapeNow(const QTextBlock& first, const QTextBlock& last)
+{
+    colourStretch(first, last, QDeadlineTimer::Forever, Reach::Headings);
 }
 
 void CalcHighlighter::sweepSlice()
 {
-    const QTextBlock next = colourStretch(document()->findBlock(m_sweepAt), QTextBlock(), QDeadlineTimer(sliceMs));
+    const QTextBlock next
+        = colourStretch(document()->findBlock(m_sweepAt), QTextBlock(), QDeadlineTimer(sliceMs), Reach::Headings);
     if (next.isValid()) {
         m_sweepAt = next.position();
         m_sweep.start();
@@ -198,11 +323,12 @@ void CalcHighlighter::sweepSlice()
 
 void CalcHighlighter::highlightBlock(const QString& text)
 {
-    if (!m_recolouring && ++m_changeLines > immediateLines) {
-        // Part of a large change: coloured by the background pass, or before it is painted.
-        if (auto* mark = static_cast<ColourMark*>(currentBlockUserData()))
-            mark->generation = 0;
-        startSweep();
+    if (!m_recolouring && (m_deferring || ++m_changeLines > immediateLines)) {
+        // Part of a large change: its headings coloured by the background pass (or shapeNow), every line before
+        // it is painted.
+        setCurrentBlockUserData(nullptr);
+        if (!m_deferring)
+            startSweep();
         return;
     }
     for (const QTextLayout::FormatRange& range : formatsFor(text, currentBlock().next().isValid()))

@@ -12,11 +12,13 @@
 // they never reach the undo history or the saved notebook. (The names used in the lines are drawn by the view,
 // see NameHighlights.) A line's colours depend on its own text alone.
 //
-// The cost follows what changed, not the notebook's length. An edit colours the lines it touched, within the
-// edit's own layout pass; of a large change (a notebook opened, a long paste) only the first lines are coloured at
-// once, and a new font or palette leaves every line waiting. Waiting lines are coloured in stretches: those in
-// view before they are painted (colourNow), the rest in short slices on the event loop. Each stretch is laid out
-// once, because the layout repositions every line below a line it lays out again.
+// The cost follows what changed and what is shown, not the notebook's length. An edit colours the lines it touched,
+// within the edit's own layout pass; of a large change (a notebook opened, a long paste) only the first lines are
+// coloured at once, and a new font or palette leaves every line waiting. Waiting lines are coloured when they are
+// about to be painted (colourNow). Only a heading's colours change the height of its line, so only headings are
+// coloured everywhere, ahead of being shown (shapeNow, and in short slices on the event loop): a long notebook's
+// other lines carry colours only once shown, which spares each of them the memory of its formats. Each stretch is
+// laid out once, because the layout repositions every line below a line it lays out again.
 class CalcHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 
@@ -25,6 +27,11 @@ public:
     static constexpr int immediateLines = 80;
     // About how long the event loop is kept waiting by the colouring of lines in the background.
     static constexpr int sliceMs = 4;
+    // Once this many lines have been coloured since the colours were last dropped, the lines more than keptAround
+    // lines from those last shown give theirs up (headings keep them): a long notebook scrolled through holds the
+    // colours of about as many lines as it shows.
+    static constexpr int colouredBeforeDrop = 2000;
+    static constexpr int keptAround = 200;
 
     explicit CalcHighlighter(QTextDocument* document);
 
@@ -34,9 +41,17 @@ public:
     // The formats of one line, as the highlighter leaves them in its layout.
     QList<QTextLayout::FormatRange> formatsFor(const QString& text, bool hasBreak) const;
 
-    // Colours the waiting lines among those from `first` to `last`; answers whether any line changed.
+    // Colours the waiting lines among those from `first` to `last`, the lines shown; answers whether any line
+    // changed.
     bool colourNow(const QTextBlock& first, const QTextBlock& last);
-    // Whether every line has its current colours.
+    // Colours the waiting headings among the lines from `first` to `last` (or to the end).
+    void shapeNow(const QTextBlock& first, const QTextBlock& last);
+    // While set, the lines an edit changes wait to be painted, and their headings for shapeNow, rather than some
+    // being coloured at once: for a long text coming in below what is shown.
+    void setDeferring(bool deferring) { m_deferring = deferring; }
+    // Whether the line holds its current colours.
+    bool isColoured(const QTextBlock& block) const { return !isWaiting(block); }
+    // Whether every line has its current height: each heading is coloured, other lines wait to be shown.
     bool isSettled() const { return !m_sweep.isActive(); }
     // True while a line is coloured on the highlighter's own account (not as part of an edit): the document
     // reports a change of its contents, but the text is the same.
@@ -51,15 +66,22 @@ protected:
 
 private:
     void updateFormats();
-    void contentsChanging(int from);
+    void contentsChanging(int from, int removed, int added);
     void invalidateAll();
     void startSweep();
     void sweepSlice();
     bool isWaiting(const QTextBlock& block) const;
+    // The state of a line whose height is that of its current colours (the block's own state, which costs nothing).
+    int shapedState() const { return int(m_generation & 0x7fffffff); }
     void markColoured(QTextBlock block);
-    // Colours the waiting lines from `block` to `last` (or to the end), stopping early once `deadline` has
-    // passed; answers the first line it did not reach.
-    QTextBlock colourStretch(QTextBlock block, const QTextBlock& last, const QDeadlineTimer& deadline);
+    // What a stretch does to its lines: every waiting line coloured, or only headings, the formats of other lines
+    // dropped until they are shown.
+    enum class Reach { AllLines, Headings };
+    // Colours the waiting lines from `block` to `last` (or to the end) as `reach` says, stopping early once
+    // `deadline` has passed; answers the first line it did not reach.
+    QTextBlock colourStretch(QTextBlock block, const QTextBlock& last, const QDeadlineTimer& deadline, Reach reach);
+    // Drops the colours of the lines far from those last shown.
+    void dropFarColours();
 
     qreal m_fontSize = 14;
     QPalette m_palette;
@@ -75,7 +97,14 @@ private:
     // Lines of the current change coloured so far; beyond immediateLines they wait.
     int m_changeLines = 0;
     bool m_recolouring = false;
-    // The background pass goes from the top; a change above where it stands sends it back to the change.
+    bool m_deferring = false;
+    // The background pass, which colours the headings, goes from the top; a change above where it stands sends it
+    // back to the change.
     QTimer m_sweep;
     int m_sweepAt = 0;
+    // Lines coloured since colours were last dropped, and the lines last shown (by number).
+    int m_colouredSinceDrop = 0;
+    int m_shownFirst = 0;
+    int m_shownLast = 0;
+    QTimer m_drop;
 };

@@ -39,6 +39,15 @@ QString withLineFeeds(QString text)
     return text;
 }
 
+// Whether the document reads `text` back unchanged: a cursor turns a carriage return, a paragraph separator and the
+// frame marks into line breaks of its own.
+bool readsBackAsGiven(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1);
+    });
+}
+
 } // namespace
 
 qreal CalcTextView::resultColumnWidth(qreal width)
@@ -69,6 +78,8 @@ CalcTextView::CalcTextView(QWidget* parent)
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         if (!m_highlighter || !m_highlighter->isRecolouring()) {
             m_rawText = QString();
+            if (!m_loadingSlice)
+                m_givenText = QString();
             // The names drawn over the text are found again before the next paint.
             m_nameHighlights.forgetInView();
             m_nameSelectionsStale = true;
@@ -79,6 +90,8 @@ CalcTextView::CalcTextView(QWidget* parent)
     m_highlighter = new CalcHighlighter(document());
     m_highlighter->setPalette(palette());
     connect(m_highlighter, &CalcHighlighter::recoloured, this, &CalcTextView::scheduleChipLayout);
+    // Lines laid out again in place are not repainted by the layout, which did not see them change.
+    connect(m_highlighter, &CalcHighlighter::recoloured, viewport(), qOverload<>(&QWidget::update));
     m_column = new ResultColumn(this);
     connect(m_column, &ResultColumn::laidOut, this, &CalcTextView::chipsLaidOut);
 
@@ -185,6 +198,8 @@ void CalcTextView::fitEditedLines()
 
 QString CalcTextView::rawText() const
 {
+    if (!m_givenText.isNull() && !isLoading())
+        return m_givenText;
     // toPlainText() would also turn no-break spaces into spaces and U+2028 into line breaks.
     if (m_rawText.isNull())
         m_rawText = withLineFeeds(document()->toRawText());
@@ -233,6 +248,8 @@ void CalcTextView::replaceText(const QString& text)
     cursor.endEditBlock();
     m_editedFrom = 0;
     m_editedTo = -1;
+    // Set once the text is in, which the document reports as a change.
+    m_givenText = readsBackAsGiven(text) ? text : QString();
     // The history starts once the whole text is in place.
     if (isLoading())
         m_loadTimer->start();
@@ -309,6 +326,8 @@ bool CalcTextView::isRecolouring() const
 
 QString CalcTextView::fullText() const
 {
+    if (!m_givenText.isNull())
+        return m_givenText;
     return isLoading() ? rawText().append(QStringView(m_loadingText).sliced(m_loadAt)) : rawText();
 }
 
@@ -329,10 +348,13 @@ void CalcTextView::loadSlices()
     cursor.insertText(m_loadingText.sliced(m_loadAt, end - m_loadAt));
     m_loadAt = end;
     fitLongLines(cursor, from, doc->characterCount() - 1);
+    m_highlighter->setDeferring(true);
     cursor.endEditBlock();
-    // Coloured now, while they are the last lines: the layout lays out a coloured stretch again and moves every line
-    // below it, so the background pass colouring them later would cost the length of the text for each stretch.
-    m_highlighter->colourNow(doc->findBlock(from), doc->lastBlock());
+    m_highlighter->setDeferring(false);
+    // Headings are coloured now, while they are the last lines: the layout lays out a coloured stretch again and moves
+    // every line below it, so the background pass colouring them later would cost the length of the text for each
+    // stretch.
+    m_highlighter->shapeNow(doc->findBlock(from), doc->lastBlock());
     // Laying out and colouring the lines costs far more than putting them in, and more on a busy machine: the next
     // piece follows from how long this whole turn took, growing at most twofold.
     const qint64 took = std::max<qint64>(1, turn.elapsed());

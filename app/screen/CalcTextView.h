@@ -204,6 +204,10 @@ private:
     qreal m_fontSize = defaultFontSize;
     // rawText() as of the last change of the text; null once the text has changed since.
     mutable QString m_rawText;
+    // The text last put in place, while the document holds it (or will, once it is all in) as it was given: read
+    // back as it is rather than copied out of the document. Null once the text has been edited, or when the
+    // document could not hold it as given.
+    QString m_givenText;
     // The stretch of the document changed since its lines were last fitted, or from > to when none.
     int m_editedFrom = 0;
     int m_editedTo = -1;

@@ -97,6 +97,7 @@ QStringList sortedNames(const QStringList& names)
         return a.name < b.name;
     });
     QStringList sorted;
+    sorted.reserve(keyed.size());
     for (const Keyed& entry : keyed)
         sorted.append(entry.name);
     return sorted;
@@ -160,7 +161,6 @@ std::optional<QString> completeName(const QString& name, const QString& fragment
 
 Names::Names(const QStringList& names)
     : m_sorted(sortedNames(names))
-    , m_set(names.begin(), names.end())
 {
     m_byLowerText.reserve(m_sorted.size());
     for (qsizetype i = 0; i < m_sorted.size(); ++i) {
@@ -168,6 +168,18 @@ Names::Names(const QStringList& names)
         m_longest = std::max(m_longest, m_sorted[i].size());
     }
     std::sort(m_byLowerText.begin(), m_byLowerText.end());
+}
+
+bool Names::contains(const QString& name) const
+{
+    // Among the names written like it in lower case; a long notebook's names need no set of their own besides.
+    const QString lower = name.toLower();
+    for (auto entry = std::lower_bound(m_byLowerText.begin(), m_byLowerText.end(), std::pair(lower, qsizetype(-1)));
+         entry != m_byLowerText.end() && entry->first == lower; ++entry) {
+        if (m_sorted[entry->second] == name)
+            return true;
+    }
+    return false;
 }
 
 QList<qsizetype> Names::beginningWith(const QString& lowerPrefix) const

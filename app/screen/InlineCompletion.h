@@ -4,7 +4,6 @@
 #include <utility>
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +25,7 @@ public:
 
     // In the order tried: shorter names first, equal lengths in code-point order.
     const QStringList& sorted() const { return m_sorted; }
-    bool contains(const QString& name) const { return m_set.contains(name); }
+    bool contains(const QString& name) const;
     // The places in sorted() of the names whose lower-case form begins with `lowerPrefix`.
     QList<qsizetype> beginningWith(const QString& lowerPrefix) const;
     // The length of the longest name, in code units.
@@ -34,7 +33,6 @@ public:
 
 private:
     QStringList m_sorted;
-    QSet<QString> m_set;
     // Each name lower-cased, with its place in m_sorted, in code-unit order of the lower-cased text.
     QList<std::pair<QString, qsizetype>> m_byLowerText;
     qsizetype m_longest = 0;

@@ -1,5 +1,7 @@
 #include "screen/NotebookView.h"
 
+#include <utility>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -333,15 +335,18 @@ void NotebookView::buildRows()
     if (size_t(rows.size()) < lines.size()) {
         // Rows built anew replace another text's, which mean nothing here: the first stretch, the lines at the top,
         // shows at once; the lines below it show their answers once all are built.
+        // A copy of the stretch: the rows under way, which have room for all, would be copied whole at the next
+        // stretch while the editor shares them.
         if (!before && starts)
-            m_editor->setResults(rows);
+            m_editor->setResults(QList<LineDisplay>(rows.cbegin(), rows.cend()));
         m_rowTimer.start();
         return;
     }
     RowBuild build = std::move(*m_rowBuild);
     m_rowBuild.reset();
     m_shownOutput = std::move(build.output);
-    m_editor->setResults(build.rows);
+    // Handed over, not shared: the next output's rows are changed in place, which would copy rows still held here.
+    m_editor->setResults(std::exchange(build.rows, {}));
     updateStatus();
     if (m_session && m_session->output() != m_shownOutput)
         showOutput();

@@ -98,6 +98,8 @@ void ResultColumn::layout()
     const int viewBottom = viewTop + m_view->viewport()->height();
     const qreal x = chipX(width) - m_view->horizontalScrollBar()->value();
     const qreal chipW = chipWidth(width);
+    // Read only: the rows are shared with whoever built them, and a write would copy all of them.
+    const QList<LineDisplay>& results = m_results;
 
     // The lines in view that have something to show.
     QList<Row> rows;
@@ -106,13 +108,13 @@ void ResultColumn::layout()
         if (row.top() >= viewBottom - viewTop)
             break;
         const int line = block.blockNumber();
-        if (line >= m_results.size() || m_results[line].kind == LineDisplay::Kind::None)
+        if (line >= results.size() || results[line].kind == LineDisplay::Kind::None)
             continue;
         // An answer is never the part that is cut. An error message, which can run long, takes the room its line
         // leaves but never covers the line, which the person has to read to mend it; cut, it shows whole in its
         // tooltip.
-        const bool isValue = m_results[line].kind == LineDisplay::Kind::Value;
-        const qreal needed = ResultChip::neededWidth(m_results[line], m_view->fontSize());
+        const bool isValue = results[line].kind == LineDisplay::Kind::Value;
+        const qreal needed = ResultChip::neededWidth(results[line], m_view->fontSize());
         QList<QRectF> lineRows {row};
         const QTextLayout* textLayout = block.layout();
         if (needed > chipW && textLayout) {
@@ -151,7 +153,7 @@ void ResultColumn::layout()
             kept.insert(row.line, chip);
         }
         chip->setFontSize(m_view->fontSize());
-        chip->configure(row.line, m_results[row.line], row.baseline);
+        chip->configure(row.line, results[row.line], row.baseline);
         chip->setGeometry(row.frame);
         chip->setReachesIntoText(row.frame.left() < bandX(width) - m_view->horizontalScrollBar()->value());
         chip->show();
@@ -175,13 +177,14 @@ QList<ResultChip*> ResultColumn::shownChips() const
 
 bool ResultColumn::copy(int line)
 {
-    if (line < 0 || line >= m_results.size() || !m_results[line].copyText) {
+    const QList<LineDisplay>& results = m_results;
+    if (line < 0 || line >= results.size() || !results[line].copyText) {
         QApplication::beep();
         return false;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(*m_results[line].copyText);
+    clipboard->setText(*results[line].copyText);
     if (ResultChip* chip = m_byLine.value(line))
         chip->flashCopied();
     return true;

@@ -13,6 +13,7 @@
 
 #include "EditorWindow.h"
 #include "screen/AppColors.h"
+#include "screen/CalcHighlighter.h"
 #include "screen/ScrubHandle.h"
 #include "tests/QueuedCalls.h"
 
@@ -76,6 +77,34 @@ QList<QList<Colour>> linesInView(CalcTextView* view)
             break;
     }
     return lines;
+}
+
+// Every heading's formats whether shown or not, and every line's as drawn, page by page: `view` against `other`.
+void compareAsDrawn(CalcTextView* view, CalcTextView* other)
+{
+    for (QTextBlock block = view->document()->firstBlock(), twin = other->document()->firstBlock(); block.isValid();
+         block = block.next(), twin = twin.next()) {
+        QCOMPARE(block.blockFormat().lineHeight(), CalcTextView::lineSpacing);
+        if (block.text().startsWith(u'#'))
+            QCOMPARE(block.layout()->formats(), twin.layout()->formats());
+    }
+    QScrollBar* bar = view->verticalScrollBar();
+    AWAIT_COMPARE_WITH_TIMEOUT(other->verticalScrollBar()->maximum(), bar->maximum(), settleTimeoutMs);
+    for (int top = 0;; top = std::min(top + bar->pageStep(), bar->maximum())) {
+        bar->setValue(top);
+        other->verticalScrollBar()->setValue(top);
+        view->viewport()->repaint();
+        other->viewport()->repaint();
+        const QTextBlock last = view->firstBlockBelow(top + view->viewport()->height());
+        for (QTextBlock block = view->firstBlockBelow(top); block.isValid(); block = block.next()) {
+            QCOMPARE(block.layout()->formats(),
+                other->document()->findBlockByNumber(block.blockNumber()).layout()->formats());
+            if (block == last)
+                break;
+        }
+        if (top == bar->maximum())
+            break;
+    }
 }
 
 // Longer than a screen: sections with names used throughout, and "far name" used only in its last lines.
@@ -206,8 +235,9 @@ private slots:
 
     void longTextIsColouredAsWhenTyped()
     {
-        // Opened at once, the text is coloured in the background; typed (pasted a few lines at a time), as it
-        // goes in. Either way every line ends with the same formats and spacing.
+        // Opened at once, the text's headings are coloured in the background and its other lines as they are shown;
+        // typed (pasted a few lines at a time), as it goes in. Either way every line is drawn with the same formats
+        // and spacing.
         const QString text = longNotebook();
         editor()->setText(text);
         EditorWindow typed;
@@ -218,20 +248,86 @@ private slots:
         AWAIT_VERIFY(view()->isSettled());
         AWAIT_VERIFY(typed.view()->isSettled());
         QCOMPARE(view()->document()->blockCount(), typed.view()->document()->blockCount());
-        for (QTextBlock block = view()->document()->firstBlock(), other = typed.view()->document()->firstBlock();
-             block.isValid(); block = block.next(), other = other.next()) {
-            QCOMPARE(block.layout()->formats(), other.layout()->formats());
-            QCOMPARE(block.blockFormat().lineHeight(), CalcTextView::lineSpacing);
-        }
+        compareAsDrawn(view(), typed.view());
+        if (QTest::currentTestFailed())
+            return;
 
         // A new font size colours every line again.
         editor()->setFontSize(20);
         typed.editor->setFontSize(20);
         AWAIT_VERIFY(view()->isSettled());
         AWAIT_VERIFY(typed.view()->isSettled());
-        for (QTextBlock block = view()->document()->firstBlock(), other = typed.view()->document()->firstBlock();
-             block.isValid(); block = block.next(), other = other.next())
-            QCOMPARE(block.layout()->formats(), other.layout()->formats());
+        compareAsDrawn(view(), typed.view());
+    }
+
+    void onlyHeadingsAreColouredBeforeTheyAreShown()
+    {
+        // A heading's colours set its height, so every heading has them at once; a long notebook's other lines
+        // hold none until they are shown.
+        const QString text = longNotebook();
+        editor()->setText(text);
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
+        const int farComment = int(text.lastIndexOf(u"// far name"));
+        QVERIFY(view()->document()->findBlock(farComment).layout()->formats().isEmpty());
+        QCOMPARE(drawnColour(view(), int(text.lastIndexOf(u"# Month"))), Colour::Heading);
+        QScrollBar* bar = view()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(colourAt(view(), farComment), Colour::Comment);
+    }
+
+    void aLineColouredOnceShownKeepsItsRows()
+    {
+        // Coloured as it scrolls into view, a far line that wraps is laid out again where it stands, row for row as
+        // when it is coloured at once.
+        const QString wrapped = QStringLiteral("far total = ") + QString(QStringLiteral("amount1 + ")).repeated(40)
+            + QStringLiteral("1 // note");
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("amount%1 = %1").arg(i);
+        lines << wrapped;
+        editor()->setText(lines.join(u'\n'));
+        EditorWindow alone;
+        alone.editor->setText(wrapped);
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
+        QScrollBar* bar = view()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        view()->viewport()->repaint();
+        alone.view()->viewport()->repaint();
+        const QTextLayout* far = view()->document()->lastBlock().layout();
+        const QTextLayout* first = alone.view()->document()->firstBlock().layout();
+        QVERIFY(!far->formats().isEmpty());
+        QCOMPARE(far->formats(), first->formats());
+        QVERIFY(far->lineCount() > 1);
+        QCOMPARE(far->lineCount(), first->lineCount());
+        for (int i = 0; i < far->lineCount(); ++i) {
+            QCOMPARE(far->lineAt(i).position(), first->lineAt(i).position());
+            QCOMPARE(far->lineAt(i).textStart(), first->lineAt(i).textStart());
+        }
+    }
+
+    void coloursFarFromWhatIsShownAreDropped()
+    {
+        // Scrolled through to its end, a long notebook keeps the colours of the lines near its end (and of its
+        // headings) only; its first lines are drawn in their colours again once shown.
+        QStringList lines;
+        for (int i = 0; i < 2 * CalcHighlighter::colouredBeforeDrop; ++i)
+            lines << (i % 50 ? QStringLiteral("amount%1 = %1 // note").arg(i) : QStringLiteral("# Part %1").arg(i));
+        const QString text = lines.join(u'\n');
+        editor()->setText(text);
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
+        QScrollBar* bar = view()->verticalScrollBar();
+        for (int top = 0; top < bar->maximum(); top += bar->pageStep()) {
+            bar->setValue(top);
+            view()->viewport()->repaint();
+        }
+        bar->setValue(bar->maximum());
+        view()->viewport()->repaint();
+        const QTextBlock second = view()->document()->firstBlock().next();
+        AWAIT_VERIFY(second.layout()->formats().isEmpty());
+        QCOMPARE(drawnColour(view(), 0), Colour::Heading);
+        QCOMPARE(drawnColour(view(), int(text.lastIndexOf(u"// note"))), Colour::Comment);
+        bar->setValue(0);
+        QCOMPARE(colourAt(view(), int(text.indexOf(u"// note"))), Colour::Comment);
     }
 
     // A long text opens on its first screen and comes in after it in slices, the event loop turning between them:
@@ -323,6 +419,25 @@ private slots:
         QTest::keyClicks(view(), QStringLiteral("!"));
         QCOMPARE(edited.count(), 6);
         QCOMPARE(edited.last().at(0).toString(), QStringLiteral("a\nb\nc!"));
+    }
+
+    void readsBackWhatTheDocumentHolds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("plain") << "a = 1\n\u00A0b\u2028c";
+        QTest::addRow("carriage return") << "a\rb\r\nc";
+        QTest::addRow("paragraph separator") << "a\u2029b";
+        QTest::addRow("frame marks") << "a\uFDD0b\uFDD1c";
+    }
+
+    void readsBackWhatTheDocumentHolds()
+    {
+        // The text given is read back as it is only where the document holds it unchanged.
+        QFETCH(QString, text);
+        editor()->setText(text);
+        const QString held = view()->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+        QCOMPARE(view()->rawText(), held);
+        QCOMPARE(view()->fullText(), held);
     }
 
     void caretLineCountsLineFeeds_data()
