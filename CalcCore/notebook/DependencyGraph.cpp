@@ -11,15 +11,10 @@ constexpr size_t unvisited = std::numeric_limits<size_t>::max();
 
 } // namespace
 
-DependencyGraph::DependencyGraph(std::vector<std::vector<size_t>> dependencies)
-    : DependencyGraph(std::move(dependencies), std::numeric_limits<size_t>::max())
-{
-}
-
-DependencyGraph::DependencyGraph(std::vector<std::vector<size_t>> dependencies, size_t lineCount)
+DependencyGraph::DependencyGraph(LineLists dependencies, size_t lineCount)
     : m_dependencies(std::move(dependencies))
     , m_lineCount(std::min(lineCount, m_dependencies.size()))
-    , m_component(m_dependencies.size(), unvisited)
+    , m_component(m_dependencies.size(), 0)
     , m_circular(m_dependencies.size(), false)
 {
     findComponents();
@@ -29,19 +24,24 @@ std::vector<bool> DependencyGraph::closeOverDependents(std::vector<bool> dirty) 
 {
     const size_t count = size();
     dirty.resize(count, false);
+    // Every line dirty, as in a whole new text: every join reads one, and nothing is left to spread.
+    if (std::find(dirty.begin(), dirty.begin() + std::ptrdiff_t(m_lineCount), false)
+        == dirty.begin() + std::ptrdiff_t(m_lineCount))
+        return std::vector<bool>(count, true);
     // Dependents in one flat array: those of line d are dependents[offsets[d]] up to dependents[offsets[d + 1]].
-    std::vector<size_t> offsets(count + 1, 0);
-    for (const auto& lines : m_dependencies) {
-        for (size_t d : lines)
+    using Item = LineLists::Item;
+    std::vector<Item> offsets(count + 1, 0);
+    for (size_t line = 0; line < count; ++line) {
+        for (size_t d : m_dependencies[line])
             ++offsets[d + 1];
     }
     for (size_t i = 0; i < count; ++i)
         offsets[i + 1] += offsets[i];
-    std::vector<size_t> dependents(offsets[count]);
-    std::vector<size_t> fill(offsets.begin(), offsets.end() - 1);
+    std::vector<Item> dependents(offsets[count]);
+    std::vector<Item> fill(offsets.begin(), offsets.end() - 1);
     for (size_t line = 0; line < count; ++line) {
         for (size_t d : m_dependencies[line])
-            dependents[fill[d]++] = line;
+            dependents[fill[d]++] = Item(line);
     }
 
     std::vector<size_t> work;
@@ -88,7 +88,7 @@ void DependencyGraph::findComponents()
         enter(root);
         while (!calls.empty()) {
             auto [line, next] = calls.back();
-            const auto& dependencies = m_dependencies[line];
+            const auto dependencies = m_dependencies[line];
             if (next < dependencies.size()) {
                 ++calls.back().second;
                 size_t dependency = dependencies[next];
@@ -109,7 +109,7 @@ void DependencyGraph::findComponents()
             do {
                 --first;
                 onStack[stack[first]] = false;
-                m_component[stack[first]] = components;
+                m_component[stack[first]] = LineLists::Item(components);
             } while (stack[first] != line);
             bool circular
                 = stack.size() - first > 1 || std::binary_search(dependencies.begin(), dependencies.end(), line);
@@ -158,11 +158,11 @@ std::optional<size_t> DependencyGraph::firstReadIn(size_t node, size_t component
     return first;
 }
 
-std::vector<size_t> DependencyGraph::evaluationOrder(const std::vector<bool>& dirty) const
+std::vector<LineLists::Item> DependencyGraph::evaluationOrder(const std::vector<bool>& dirty) const
 {
     const size_t count = size();
     std::vector<bool> visited(count, false);
-    std::vector<size_t> order;
+    std::vector<LineLists::Item> order;
     std::vector<std::pair<size_t, size_t>> calls;
     for (size_t root = 0; root < count; ++root) {
         if (!dirty[root] || visited[root])
@@ -171,7 +171,7 @@ std::vector<size_t> DependencyGraph::evaluationOrder(const std::vector<bool>& di
         calls.emplace_back(root, 0);
         while (!calls.empty()) {
             auto [line, next] = calls.back();
-            const auto& dependencies = m_dependencies[line];
+            const auto dependencies = m_dependencies[line];
             if (!m_circular[line] && next < dependencies.size()) {
                 ++calls.back().second;
                 size_t dependency = dependencies[next];
@@ -182,7 +182,7 @@ std::vector<size_t> DependencyGraph::evaluationOrder(const std::vector<bool>& di
                 continue;
             }
             if (line < m_lineCount)
-                order.push_back(line);
+                order.push_back(LineLists::Item(line));
             calls.pop_back();
         }
     }
