@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr size_t unvisited = std::numeric_limits<size_t>::max();
+using Item = LineLists::Item;
+
+constexpr Item unvisited = std::numeric_limits<Item>::max();
 
 } // namespace
 
@@ -29,7 +31,6 @@ std::vector<bool> DependencyGraph::closeOverDependents(std::vector<bool> dirty) 
         == dirty.begin() + std::ptrdiff_t(m_lineCount))
         return std::vector<bool>(count, true);
     // Dependents in one flat array: those of line d are dependents[offsets[d]] up to dependents[offsets[d + 1]].
-    using Item = LineLists::Item;
     std::vector<Item> offsets(count + 1, 0);
     for (size_t line = 0; line < count; ++line) {
         for (size_t d : m_dependencies[line])
@@ -67,19 +68,19 @@ std::vector<bool> DependencyGraph::closeOverDependents(std::vector<bool> dirty) 
 void DependencyGraph::findComponents()
 {
     const size_t count = size();
-    std::vector<size_t> index(count, unvisited);
-    std::vector<size_t> low(count, 0);
+    std::vector<Item> index(count, unvisited);
+    std::vector<Item> low(count, 0);
     std::vector<bool> onStack(count, false);
-    std::vector<size_t> stack;
-    std::vector<std::pair<size_t, size_t>> calls;
-    size_t counter = 0;
-    size_t components = 0;
+    std::vector<Item> stack;
+    std::vector<std::pair<Item, Item>> calls;
+    Item counter = 0;
+    Item components = 0;
 
     auto enter = [&](size_t line) {
         index[line] = low[line] = counter++;
-        stack.push_back(line);
+        stack.push_back(Item(line));
         onStack[line] = true;
-        calls.emplace_back(line, 0);
+        calls.emplace_back(Item(line), 0);
     };
 
     for (size_t root = 0; root < count; ++root) {
@@ -109,7 +110,7 @@ void DependencyGraph::findComponents()
             do {
                 --first;
                 onStack[stack[first]] = false;
-                m_component[stack[first]] = LineLists::Item(components);
+                m_component[stack[first]] = components;
             } while (stack[first] != line);
             bool circular
                 = stack.size() - first > 1 || std::binary_search(dependencies.begin(), dependencies.end(), line);
@@ -162,13 +163,13 @@ std::vector<LineLists::Item> DependencyGraph::evaluationOrder(const std::vector<
 {
     const size_t count = size();
     std::vector<bool> visited(count, false);
-    std::vector<LineLists::Item> order;
-    std::vector<std::pair<size_t, size_t>> calls;
+    std::vector<Item> order;
+    std::vector<std::pair<Item, Item>> calls;
     for (size_t root = 0; root < count; ++root) {
         if (!dirty[root] || visited[root])
             continue;
         visited[root] = true;
-        calls.emplace_back(root, 0);
+        calls.emplace_back(Item(root), 0);
         while (!calls.empty()) {
             auto [line, next] = calls.back();
             const auto dependencies = m_dependencies[line];
@@ -177,12 +178,12 @@ std::vector<LineLists::Item> DependencyGraph::evaluationOrder(const std::vector<
                 size_t dependency = dependencies[next];
                 if (dirty[dependency] && !visited[dependency]) {
                     visited[dependency] = true;
-                    calls.emplace_back(dependency, 0);
+                    calls.emplace_back(Item(dependency), 0);
                 }
                 continue;
             }
             if (line < m_lineCount)
-                order.push_back(LineLists::Item(line));
+                order.push_back(line);
             calls.pop_back();
         }
     }
