@@ -19,7 +19,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Evaluates the whole text of one notebook, one answer per line, and keeps doing so cheaply while it is edited:
