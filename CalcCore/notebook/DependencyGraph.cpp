@@ -7,19 +7,16 @@
 
 namespace {
 
-constexpr size_t unvisited = std::numeric_limits<size_t>::max();
+using Item = LineLists::Item;
+
+constexpr Item unvisited = std::numeric_limits<Item>::max();
 
 } // namespace
 
-DependencyGraph::DependencyGraph(std::vector<std::vector<size_t>> dependencies)
-    : DependencyGraph(std::move(dependencies), std::numeric_limits<size_t>::max())
-{
-}
-
-DependencyGraph::DependencyGraph(std::vector<std::vector<size_t>> dependencies, size_t lineCount)
+DependencyGraph::DependencyGraph(LineLists dependencies, size_t lineCount)
     : m_dependencies(std::move(dependencies))
     , m_lineCount(std::min(lineCount, m_dependencies.size()))
-    , m_component(m_dependencies.size(), unvisited)
+    , m_component(m_dependencies.size(), 0)
     , m_circular(m_dependencies.size(), false)
 {
     findComponents();
@@ -29,19 +26,23 @@ std::vector<bool> DependencyGraph::closeOverDependents(std::vector<bool> dirty) 
 {
     const size_t count = size();
     dirty.resize(count, false);
+    // Every line dirty, as in a whole new text: every join reads one, and nothing is left to spread.
+    if (std::find(dirty.begin(), dirty.begin() + std::ptrdiff_t(m_lineCount), false)
+        == dirty.begin() + std::ptrdiff_t(m_lineCount))
+        return std::vector<bool>(count, true);
     // Dependents in one flat array: those of line d are dependents[offsets[d]] up to dependents[offsets[d + 1]].
-    std::vector<size_t> offsets(count + 1, 0);
-    for (const auto& lines : m_dependencies) {
-        for (size_t d : lines)
+    std::vector<Item> offsets(count + 1, 0);
+    for (size_t line = 0; line < count; ++line) {
+        for (size_t d : m_dependencies[line])
             ++offsets[d + 1];
     }
     for (size_t i = 0; i < count; ++i)
         offsets[i + 1] += offsets[i];
-    std::vector<size_t> dependents(offsets[count]);
-    std::vector<size_t> fill(offsets.begin(), offsets.end() - 1);
+    std::vector<Item> dependents(offsets[count]);
+    std::vector<Item> fill(offsets.begin(), offsets.end() - 1);
     for (size_t line = 0; line < count; ++line) {
         for (size_t d : m_dependencies[line])
-            dependents[fill[d]++] = line;
+            dependents[fill[d]++] = Item(line);
     }
 
     std::vector<size_t> work;
@@ -67,19 +68,19 @@ std::vector<bool> DependencyGraph::closeOverDependents(std::vector<bool> dirty) 
 void DependencyGraph::findComponents()
 {
     const size_t count = size();
-    std::vector<size_t> index(count, unvisited);
-    std::vector<size_t> low(count, 0);
+    std::vector<Item> index(count, unvisited);
+    std::vector<Item> low(count, 0);
     std::vector<bool> onStack(count, false);
-    std::vector<size_t> stack;
-    std::vector<std::pair<size_t, size_t>> calls;
-    size_t counter = 0;
-    size_t components = 0;
+    std::vector<Item> stack;
+    std::vector<std::pair<Item, Item>> calls;
+    Item counter = 0;
+    Item components = 0;
 
     auto enter = [&](size_t line) {
         index[line] = low[line] = counter++;
-        stack.push_back(line);
+        stack.push_back(Item(line));
         onStack[line] = true;
-        calls.emplace_back(line, 0);
+        calls.emplace_back(Item(line), 0);
     };
 
     for (size_t root = 0; root < count; ++root) {
@@ -88,7 +89,7 @@ void DependencyGraph::findComponents()
         enter(root);
         while (!calls.empty()) {
             auto [line, next] = calls.back();
-            const auto& dependencies = m_dependencies[line];
+            const auto dependencies = m_dependencies[line];
             if (next < dependencies.size()) {
                 ++calls.back().second;
                 size_t dependency = dependencies[next];
@@ -158,26 +159,26 @@ std::optional<size_t> DependencyGraph::firstReadIn(size_t node, size_t component
     return first;
 }
 
-std::vector<size_t> DependencyGraph::evaluationOrder(const std::vector<bool>& dirty) const
+std::vector<LineLists::Item> DependencyGraph::evaluationOrder(const std::vector<bool>& dirty) const
 {
     const size_t count = size();
     std::vector<bool> visited(count, false);
-    std::vector<size_t> order;
-    std::vector<std::pair<size_t, size_t>> calls;
+    std::vector<Item> order;
+    std::vector<std::pair<Item, Item>> calls;
     for (size_t root = 0; root < count; ++root) {
         if (!dirty[root] || visited[root])
             continue;
         visited[root] = true;
-        calls.emplace_back(root, 0);
+        calls.emplace_back(Item(root), 0);
         while (!calls.empty()) {
             auto [line, next] = calls.back();
-            const auto& dependencies = m_dependencies[line];
+            const auto dependencies = m_dependencies[line];
             if (!m_circular[line] && next < dependencies.size()) {
                 ++calls.back().second;
                 size_t dependency = dependencies[next];
                 if (dirty[dependency] && !visited[dependency]) {
                     visited[dependency] = true;
-                    calls.emplace_back(dependency, 0);
+                    calls.emplace_back(Item(dependency), 0);
                 }
                 continue;
             }

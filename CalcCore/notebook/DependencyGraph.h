@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CalcCore/notebook/LineLists.h"
+
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -13,10 +15,9 @@
 // no join.
 class DependencyGraph {
 public:
-    // One list per node: the nodes it reads, ascending and without repeats. Nodes from `lineCount` on are joins; by
-    // default there are none.
-    explicit DependencyGraph(std::vector<std::vector<size_t>> dependencies);
-    DependencyGraph(std::vector<std::vector<size_t>> dependencies, size_t lineCount);
+    DependencyGraph() = default;
+    // One list per node: the nodes it reads. Nodes from `lineCount` on are joins.
+    DependencyGraph(LineLists dependencies, size_t lineCount);
 
     // Lines and joins.
     size_t size() const { return m_dependencies.size(); }
@@ -35,15 +36,15 @@ public:
 
     // The dirty lines, each after the dirty lines it reads; a circular line does not wait for its dependencies. `dirty`
     // as closeOverDependents() answers it.
-    std::vector<size_t> evaluationOrder(const std::vector<bool>& dirty) const;
+    std::vector<LineLists::Item> evaluationOrder(const std::vector<bool>& dirty) const;
 
 private:
     void findComponents();
     // The first line inside `component` that the node reads, directly or through joins.
     std::optional<size_t> firstReadIn(size_t node, size_t component) const;
 
-    std::vector<std::vector<size_t>> m_dependencies;
+    LineLists m_dependencies;
     size_t m_lineCount = 0;
-    std::vector<size_t> m_component;
+    std::vector<LineLists::Item> m_component;
     std::vector<bool> m_circular;
 };

@@ -52,7 +52,7 @@ const icu::RegexPattern& previousPattern()
 }
 
 // The multi-word names that lines [from, to) assign, as typed, in line order.
-template <typename Line> std::vector<std::string> spacedNamesOf(const std::vector<Line>& lines, size_t from, size_t to)
+template <typename Lines> std::vector<std::string> spacedNamesOf(const Lines& lines, size_t from, size_t to)
 {
     std::vector<std::string> names;
     for (size_t i = from; i < to; ++i) {
@@ -80,8 +80,8 @@ template <typename T> void replaceRange(std::vector<T>& items, size_t from, size
 
 // Whether some ref is one of the words, in any case, without being a name the notebook defines: a user's own
 // "total" shadows the word.
-bool readsWord(const std::optional<std::set<std::string>>& refs, std::span<const std::string_view> words,
-    const std::unordered_map<std::string, size_t>& definers)
+bool readsWord(const std::shared_ptr<const std::vector<std::string>>& refs, std::span<const std::string_view> words,
+    const LineIndex& definers)
 {
     if (!refs)
         return false;
@@ -166,6 +166,25 @@ EngineResult NotebookEvaluator::assignTimed(const std::string& symbol, const std
 NotebookOutput NotebookEvaluator::update(std::string_view text)
 {
     startPass();
+    const Change change = takeLines(text);
+    if (change.streams)
+        return startStream();
+
+    // Messages name lines by their number: below lines that came or went, those numbers have moved.
+    const bool linesMoved = change.insertedEnd != change.removedEnd;
+    const auto& changedNames = change.changedNames;
+    std::vector<bool> dirty(m_states.size(), false);
+    for (size_t i = 0; i < m_states.size(); ++i) {
+        auto* name = assignedName(parsedOf(i));
+        dirty[i] = (i >= change.head && i < change.insertedEnd)
+            || (name && std::binary_search(changedNames.begin(), changedNames.end(), *name))
+            || (linesMoved && i >= change.insertedEnd && resultOf(i).as<LineResult::Error>());
+    }
+    return recompute(std::move(dirty), changedNames);
+}
+
+NotebookEvaluator::Change NotebookEvaluator::takeLines(std::string_view text)
+{
     const std::vector<std::string_view> lines = TextUtil::lines(text);
     const size_t oldCount = m_texts.size();
     const size_t newCount = lines.size();
@@ -196,49 +215,45 @@ NotebookOutput NotebookEvaluator::update(std::string_view text)
         }
     }
 
-    std::set<std::string> changedNames;
+    Change change {.head = head, .removedEnd = removedEnd, .insertedEnd = insertedEnd};
+    auto& changedNames = change.changedNames;
     for (size_t i = head; i < removedEnd; ++i) {
         m_engine->remove(lineSymbol(i));
-        if (auto* name = assignedName(m_states[i].parsed))
-            changedNames.insert(*name);
+        if (auto* name = assignedName(parsedOf(i)))
+            changedNames.push_back(*name);
     }
 
     // Asking the engine is most of the cost of a notebook opened: a whole new text evaluated in slices asks for each
     // stretch's names just before evaluating it.
-    const bool streams = m_firstSlice && m_states.empty();
+    change.streams = m_firstSlice && m_states.empty();
+    // Lines that an update changed are evaluated anyway: only the others need to know what the new lines assign.
+    const bool othersRead = head > 0 || insertedEnd < newCount;
     std::vector<LineState> inserted;
     inserted.reserve(insertedEnd - head);
-    RefsCache refs;
     for (size_t i = head; i < insertedEnd; ++i) {
-        LineState state {.id = ++m_nextID, .parsed = ParsedLine::Expression {}};
-        if (streams) {
+        LineState state {.id = ++m_nextID};
+        if (change.streams) {
             state.read = false;
             state.parsedInFull = !LineParser::isUnnamedCalculation(lines[i]);
         }
         if (state.parsedInFull)
-            state.parsed = LineParser::parse(lines[i], m_names);
-        if (!streams)
-            state.refs = refsOf(state.parsed, refs);
-        if (auto* name = assignedName(state.parsed))
-            changedNames.insert(*name);
+            setParsed(state, LineParser::parse(lines[i], m_names));
+        else
+            setParsed(state, std::nullopt);
+        if (auto* name = assignedName(state.output->parsed); name && othersRead)
+            changedNames.push_back(*name);
         inserted.push_back(std::move(state));
     }
     replaceRange(m_states, head, removedEnd, std::move(inserted));
-    replaceRange(m_texts, head, removedEnd,
-        std::vector<std::string>(lines.begin() + std::ptrdiff_t(head), lines.begin() + std::ptrdiff_t(insertedEnd)));
-    if (streams)
-        return startStream();
-
-    // Messages name lines by their number: below lines that came or went, those numbers have moved.
-    const bool linesMoved = insertedEnd - head != removedEnd - head;
-    std::vector<size_t> dirty;
-    for (size_t i = 0; i < m_states.size(); ++i) {
-        auto* name = assignedName(m_states[i].parsed);
-        if ((i >= head && i < insertedEnd) || (name && changedNames.contains(*name))
-            || (linesMoved && i >= insertedEnd && m_states[i].result.as<LineResult::Error>()))
-            dirty.push_back(i);
+    m_texts.replace(head, removedEnd, std::span(lines).subspan(head, insertedEnd - head));
+    if (!change.streams) {
+        RefsCache refs = emptyRefsCache();
+        for (size_t i = head; i < insertedEnd; ++i)
+            m_states[i].refs = refsOf(i, refs);
     }
-    return recompute(dirty, changedNames);
+    std::sort(changedNames.begin(), changedNames.end());
+    changedNames.erase(std::unique(changedNames.begin(), changedNames.end()), changedNames.end());
+    return change;
 }
 
 NotebookOutput NotebookEvaluator::reload(std::string_view text)
@@ -268,36 +283,24 @@ NotebookOutput NotebookEvaluator::reevaluateAll()
 {
     m_engine->reset();
     forgetHeldSums();
-    std::set<std::string> changedNames;
-    std::vector<size_t> dirty;
-    for (size_t i = 0; i < m_states.size(); ++i) {
-        if (auto* name = assignedName(m_states[i].parsed))
-            changedNames.insert(*name);
-        dirty.push_back(i);
-    }
-    return recompute(dirty, changedNames);
+    // With every line dirty, no name needs to say so.
+    return recompute(std::vector<bool>(m_states.size(), true), {});
 }
 
-NotebookOutput NotebookEvaluator::recompute(
-    const std::vector<size_t>& dirtyLines, const std::set<std::string>& changedNames)
+NotebookOutput NotebookEvaluator::recompute(std::vector<bool> dirty, const std::vector<std::string>& changedNames)
 {
     readUnreadLines();
     const size_t count = m_states.size();
-    Definers definers;
-    for (size_t i = 0; i < count; ++i) {
-        if (auto* name = assignedName(m_states[i].parsed))
-            definers.try_emplace(*name, i);
-    }
+    Definers definers = definersOfLines();
     for (const auto& name : changedNames) {
         if (!definers.contains(name))
             m_engine->remove(name);
     }
 
-    std::vector<Implicit> implicits = implicit(definers);
-    std::vector<std::vector<size_t>> dependencies(count);
-    std::vector<bool> dirty(count, false);
-    for (size_t line : dirtyLines)
-        dirty[line] = true;
+    Implicits implicits = implicit(definers);
+    LineLists dependencies;
+    dependencies.reserve(count);
+    dirty.resize(count, false);
     for (size_t i = 0; i < count; ++i) {
         if (m_states[i].waiting != Waiting::no)
             dirty[i] = true;
@@ -307,24 +310,25 @@ NotebookOutput NotebookEvaluator::recompute(
         auto& state = m_states[i];
         if (state.unreached)
             dirty[i] = true;
-        if (state.refs) {
+        if (state.refs && !changedNames.empty()) {
             for (const auto& ref : *state.refs) {
-                if (changedNames.contains(ref))
+                if (std::binary_search(changedNames.begin(), changedNames.end(), ref))
                     dirty[i] = true;
             }
         }
-        dependencies[i] = dependenciesOf(i, definers, implicits[i]);
+        addDependencies(i, definers, implicits[i], dependencies);
         // A total block or previous line that changed without any name changing.
         ImplicitInputs inputs = implicitInputs(implicits[i]);
-        if (!sameInputs(state.implicitInputs, inputs, starts))
+        static const ImplicitInputs none;
+        if (!sameInputs(state.implicitInputs ? *state.implicitInputs : none, inputs, starts))
             dirty[i] = true;
         // Every line then holds this walk's sections only; a dirty line left unevaluated stays unreached.
-        state.implicitInputs = std::move(inputs);
+        setImplicitInputs(state, std::move(inputs));
     }
 
     DependencyGraph graph = graphOf(0, count, dependencies, implicits);
     dirty = graph.closeOverDependents(std::move(dirty));
-    std::vector<size_t> order = graph.evaluationOrder(dirty);
+    std::vector<LineLists::Item> order = graph.evaluationOrder(dirty);
     m_pass.emplace(Pass {std::move(definers), std::move(implicits), std::move(dependencies), std::move(graph), 0,
         std::move(order), 0, m_firstSlice.value_or(std::chrono::steady_clock::duration::zero()), std::nullopt, {}});
     return evaluatePass();
@@ -347,37 +351,43 @@ NotebookOutput NotebookEvaluator::continuePass()
     return evaluatePass();
 }
 
-std::optional<std::set<std::string>> NotebookEvaluator::refsOf(const ParsedLine& parsed, RefsCache& cache)
+NotebookEvaluator::Refs NotebookEvaluator::refsOf(size_t line, RefsCache& cache)
 {
-    auto* expression = parsed.expression();
+    auto* expression = parsedOf(line).expression();
     if (!expression)
-        return std::nullopt;
-    auto known = cache.find(*expression);
-    if (known == cache.end())
-        known = cache.emplace(*expression, m_engine->refs(*expression)).first;
-    return known->second;
+        return nullptr;
+    if (auto known = cache.find(*expression))
+        return m_states[*known].refs;
+    cache.add(*expression, line);
+    auto names = m_engine->refs(*expression);
+    if (!names || names->empty())
+        return nullptr;
+    return std::make_shared<const std::vector<std::string>>(names->begin(), names->end());
 }
 
-std::vector<size_t> NotebookEvaluator::dependenciesOf(
-    size_t line, const Definers& definers, const Implicit& implicit) const
+NotebookEvaluator::RefsCache NotebookEvaluator::emptyRefsCache() const
 {
-    std::vector<size_t> lines;
+    // An expression stays with its line's output, which a pass changes only in its answer.
+    return RefsCache([this](size_t line) -> std::string_view { return *parsedOf(line).expression(); });
+}
+
+void NotebookEvaluator::addDependencies(
+    size_t line, const Definers& definers, const Implicit& implicit, LineLists& lists) const
+{
     if (const auto& refs = m_states[line].refs) {
         for (const auto& ref : *refs) {
-            if (auto definer = definers.find(ref); definer != definers.end())
-                lines.push_back(definer->second);
+            if (auto definer = definers.find(ref))
+                lists.add(*definer);
         }
     }
     if (implicit.previous)
-        lines.push_back(*implicit.previous);
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    return lines;
+        lists.add(*implicit.previous);
+    lists.endList();
 }
 
 void NotebookEvaluator::readUnreadLines()
 {
-    RefsCache refs;
+    RefsCache refs = emptyRefsCache();
     for (size_t i = 0; i < m_states.size(); ++i) {
         if (!m_states[i].read)
             readLine(i, refs);
@@ -387,24 +397,24 @@ void NotebookEvaluator::readUnreadLines()
 void NotebookEvaluator::readLine(size_t line, RefsCache& cache)
 {
     LineState& state = m_states[line];
+    // An unread line answers nothing yet: its output holds nothing else to keep.
     if (!state.parsedInFull)
-        state.parsed = LineParser::parse(m_texts[line], m_names);
+        setParsed(state, LineParser::parse(m_texts[line], m_names));
     state.parsedInFull = true;
-    state.refs = refsOf(state.parsed, cache);
+    state.refs = refsOf(line, cache);
     state.read = true;
 }
 
 NotebookOutput NotebookEvaluator::startStream()
 {
     const size_t count = m_states.size();
-    Pass pass {{}, std::vector<Implicit>(count), {}, DependencyGraph({}), 0, {}, 0, *m_firstSlice, Stream {}, {}};
-    for (size_t i = 0; i < count; ++i) {
-        if (auto* name = assignedName(m_states[i].parsed))
-            pass.definers.try_emplace(*name, i);
-        m_states[i].unreached = true;
-        m_states[i].result = LineResult::None {};
+    Pass pass {definersOfLines(), Implicits(count), {}, {}, 0, {}, 0, *m_firstSlice,
+        Stream {.read = 0, .taken = 0, .dependencies = {}, .walk = {}, .refs = emptyRefsCache()}, {}};
+    for (auto& state : m_states) {
+        state.unreached = true;
+        setResult(state, LineResult::None {}, false);
     }
-    pass.stream->dependencies.resize(count);
+    pass.stream->dependencies.reserve(count);
     m_pass.emplace(std::move(pass));
     return evaluatePass();
 }
@@ -413,8 +423,8 @@ void NotebookEvaluator::readStreamLine(size_t line)
 {
     Stream& stream = *m_pass->stream;
     readLine(line, stream.refs);
-    m_pass->implicits[line] = implicitStep(line, m_pass->definers, stream.walk);
-    stream.dependencies[line] = dependenciesOf(line, m_pass->definers, m_pass->implicits[line]);
+    m_pass->implicits.set(line, implicitStep(line, m_pass->definers, stream.walk));
+    addDependencies(line, m_pass->definers, m_pass->implicits[line], stream.dependencies);
     stream.read = line + 1;
 }
 
@@ -431,16 +441,16 @@ void NotebookEvaluator::takeStretch(std::chrono::steady_clock::duration budget)
     while (end < count && (end < reads || std::chrono::steady_clock::now() - start < budget)) {
         if (end == stream.read)
             readStreamLine(end);
-        const auto& dependencies = stream.dependencies[end];
+        const auto dependencies = stream.dependencies[end];
         if (!dependencies.empty())
-            reads = std::max(reads, dependencies.back() + 1);
+            reads = std::max(reads, size_t(dependencies.back()) + 1);
         ++end;
     }
     // Lines of earlier stretches are evaluated already; none of them reads a line of this one.
     pass.graph = graphOf(from, end, stream.dependencies, pass.implicits);
     pass.order = pass.graph.evaluationOrder(std::vector<bool>(pass.graph.size(), true));
-    for (size_t& line : pass.order)
-        line += from;
+    for (auto& line : pass.order)
+        line += LineLists::Item(from);
     pass.offset = from;
     pass.next = 0;
     stream.taken = end;
@@ -466,17 +476,18 @@ NotebookOutput NotebookEvaluator::evaluatePass()
             chain.emplace();
             for (size_t member : pass.graph.chain(line - pass.offset, maxChainLabels + 1)) {
                 member += pass.offset;
-                auto* name = assignedName(m_states[member].parsed);
+                auto* name = assignedName(parsedOf(member));
                 chain->push_back(name ? displayName(*name) : "line " + std::to_string(member + 1));
             }
             if (chain->size() > maxChainLabels)
                 chain->back() = "\xE2\x80\xA6"; // "…"
         }
         LineState& state = m_states[line];
-        const auto& dependencies = pass.stream ? pass.stream->dependencies[line] : pass.reads[line];
-        state.result = evaluateLine(line, pass.definers, chain, dependencies, pass.implicits[line]);
+        const Implicit& implicit = pass.implicits[line];
+        const auto dependencies = pass.stream ? pass.stream->dependencies[line] : pass.reads[line];
+        setResult(state, evaluateLine(line, pass.definers, chain, dependencies, implicit), implicit.usesTotal);
         state.stamp = ++m_nextStamp;
-        state.implicitInputs = implicitInputs(pass.implicits[line]);
+        setImplicitInputs(state, implicitInputs(implicit));
         state.unreached = false;
         if (m_firstSlice && evaluated >= m_leastSliceLines && std::chrono::steady_clock::now() - start >= pass.slice)
             break;
@@ -484,54 +495,43 @@ NotebookOutput NotebookEvaluator::evaluatePass()
     const auto stopped = std::chrono::steady_clock::now();
     // Lines left for later show no answer rather than one from before the change that made them dirty.
     for (size_t i = pass.next; i < pass.order.size(); ++i) {
-        m_states[pass.order[i]].unreached = true;
-        m_states[pass.order[i]].result = LineResult::None {};
+        const size_t line = pass.order[i];
+        m_states[line].unreached = true;
+        setResult(m_states[line], LineResult::None {}, pass.implicits[line].usesTotal);
     }
 
     NotebookOutput output;
-    output.lines.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        auto& state = m_states[i];
-        const bool usesTotal = pass.implicits[i].usesTotal;
-        const LineOutput* shown = state.shown.get();
-        if (!state.parsedInFull && !usesTotal && state.result.as<LineResult::None>()) {
-            // A calculation a long new text has yet to reach: all of them show alike.
-            if (!m_unreadLine)
-                m_unreadLine = std::make_shared<const LineOutput>(
-                    LineOutput {std::nullopt, state.parsed, LineResult::None {}, false});
-            state.shown = m_unreadLine;
-        } else if (!shown || shown->result != state.result || shown->parsed != state.parsed
-            || shown->isAggregate != usesTotal) {
-            // The shown name follows from the parse: the spaced names it is displayed with never change under a
-            // line that stays, as a change of them starts every line afresh.
-            std::optional<std::string> name;
-            if (auto* assigned = assignedName(state.parsed))
-                name = displayName(*assigned);
-            state.shown = std::make_shared<const LineOutput>(
-                LineOutput {std::move(name), state.parsed, state.result, usesTotal});
-        }
-        output.lines.push_back(state.shown);
-    }
     output.evaluatedCount = evaluated;
     output.unreachedCount = int(pass.order.size() - pass.next + (pass.stream ? count - pass.stream->taken : 0));
     output.unfinishedCount = int(std::count_if(
         m_states.begin(), m_states.end(), [](const LineState& state) { return state.waiting == Waiting::forTime; }));
+    // A pass that has ended goes before its output is made: each is as long as the notebook.
+    std::optional<Implicits> ended;
     if (output.unreachedCount == 0) {
+        ended = std::move(pass.implicits);
         m_pass.reset();
     } else {
         pass.slice = std::min<std::chrono::steady_clock::duration>(pass.slice * 2, m_longestSlice);
         pass.handedOut = stopped;
     }
+    const Implicits& implicits = ended ? *ended : m_pass->implicits;
+    output.lines.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        auto& state = m_states[i];
+        if (const bool usesTotal = implicits[i].usesTotal; state.output->isAggregate != usesTotal)
+            setResult(state, state.output->result, usesTotal);
+        output.lines.push_back(state.output);
+        state.outputShared = true;
+    }
     return output;
 }
 
-std::vector<NotebookEvaluator::Implicit> NotebookEvaluator::implicit(const Definers& definers) const
+NotebookEvaluator::Implicits NotebookEvaluator::implicit(const Definers& definers) const
 {
-    std::vector<Implicit> result;
-    result.reserve(m_states.size());
+    Implicits result(m_states.size());
     ImplicitWalk walk;
     for (size_t i = 0; i < m_states.size(); ++i)
-        result.push_back(implicitStep(i, definers, walk));
+        result.set(i, implicitStep(i, definers, walk));
     return result;
 }
 
@@ -541,6 +541,7 @@ NotebookEvaluator::Implicit NotebookEvaluator::implicitStep(
     // Walking down once gives, at each line, what a walk up from it would collect: the section's calculation
     // lines that are not totals themselves, and the nearest calculation line.
     const auto& state = m_states[i];
+    const ParsedLine& parsed = parsedOf(i);
     Implicit line;
     line.usesTotal = isAggregate(i, definers);
     line.usesPrevious = readsWord(state.refs, previousWords, definers);
@@ -550,10 +551,10 @@ NotebookEvaluator::Implicit NotebookEvaluator::implicitStep(
     }
     if (line.usesPrevious)
         line.previous = walk.previous;
-    if (endsSection(state.parsed)) {
+    if (endsSection(parsed)) {
         if (!walk.section->lines.empty())
             walk.section = std::make_shared<Section>();
-    } else if (isCalculation(state.parsed)) {
+    } else if (isCalculation(parsed)) {
         if (!line.usesTotal) {
             walk.section->lines.push_back(i);
             walk.section->ids.push_back(state.id);
@@ -576,11 +577,10 @@ std::string NotebookEvaluator::symbol(size_t line, const Definers& definers) con
 
 const std::string* NotebookEvaluator::definedName(size_t line, const Definers& definers) const
 {
-    const std::string* name = assignedName(m_states[line].parsed);
+    const std::string* name = assignedName(parsedOf(line));
     if (!name)
         return nullptr;
-    auto definer = definers.find(*name);
-    return definer != definers.end() && definer->second == line ? name : nullptr;
+    return definers.find(*name) == line ? name : nullptr;
 }
 
 std::string NotebookEvaluator::displayName(const std::string& name) const
@@ -623,57 +623,126 @@ bool NotebookEvaluator::sameInputs(const ImplicitInputs& before, const ImplicitI
     return known->second >= now.blockSize;
 }
 
-DependencyGraph NotebookEvaluator::graphOf(size_t from, size_t end,
-    const std::vector<std::vector<size_t>>& dependencies, const std::vector<Implicit>& implicits)
+void NotebookEvaluator::setImplicitInputs(LineState& state, ImplicitInputs inputs)
 {
-    std::vector<std::vector<size_t>> nodes(end - from);
-    for (size_t i = from; i < end; ++i) {
-        for (size_t dependency : dependencies[i]) {
-            if (dependency >= from)
-                nodes[i - from].push_back(dependency - from);
-        }
+    if (inputs.isEmpty())
+        state.implicitInputs.reset();
+    else if (state.implicitInputs)
+        *state.implicitInputs = std::move(inputs);
+    else
+        state.implicitInputs = std::make_unique<ImplicitInputs>(std::move(inputs));
+}
+
+NotebookEvaluator::Definers NotebookEvaluator::definersOfLines() const
+{
+    // The names stay with the lines' outputs, which a pass changes only in their answers.
+    Definers definers([this](size_t line) -> std::string_view { return *assignedName(parsedOf(line)); });
+    const size_t count = m_states.size();
+    definers.reserve(size_t(std::count_if(
+        m_states.begin(), m_states.end(), [](const LineState& state) { return assignedName(state.output->parsed); })));
+    for (size_t i = 0; i < count; ++i) {
+        if (auto* name = assignedName(parsedOf(i)))
+            definers.add(*name, i);
     }
+    return definers;
+}
+
+void NotebookEvaluator::setParsed(LineState& state, std::optional<ParsedLine> parsed)
+{
+    // Lines that are all alike until evaluated, and most of them after, share one output: the calculations a long new
+    // text has not read yet, blank lines and comments.
+    std::shared_ptr<LineOutput>* alike = !parsed ? &m_unreadLine
+        : parsed->as<ParsedLine::Blank>()        ? &m_blankLine
+        : parsed->as<ParsedLine::Comment>()      ? &m_commentLine
+                                                 : nullptr;
+    if (!parsed)
+        parsed = ParsedLine::Expression {};
+    if (alike && *alike) {
+        state.output = *alike;
+        state.outputShared = true;
+        return;
+    }
+    // The shown name follows from the parse: the spaced names it is displayed with never change under a line that
+    // stays, as a change of them starts every line afresh.
+    std::optional<std::string> name;
+    if (auto* assigned = assignedName(*parsed))
+        name = displayName(*assigned);
+    state.output
+        = std::make_shared<LineOutput>(LineOutput {std::move(name), std::move(*parsed), LineResult::None {}, false});
+    state.outputShared = alike != nullptr;
+    if (alike)
+        *alike = state.output;
+}
+
+void NotebookEvaluator::setResult(LineState& state, LineResult result, bool isAggregate)
+{
+    LineOutput& output = *state.output;
+    if (output.result == result && output.isAggregate == isAggregate)
+        return;
+    if (state.outputShared) {
+        state.output
+            = std::make_shared<LineOutput>(LineOutput {output.name, output.parsed, std::move(result), isAggregate});
+        state.outputShared = false;
+        return;
+    }
+    output.result = std::move(result);
+    output.isAggregate = isAggregate;
+}
+
+DependencyGraph NotebookEvaluator::graphOf(
+    size_t from, size_t end, const LineLists& dependencies, const Implicits& implicits)
+{
+    const size_t lineCount = end - from;
+    LineLists nodes;
+    nodes.reserve(lineCount);
+    // Nodes past the lines, in the order they are made.
+    LineLists joins;
     // The join of the last total with a block: its section, how many of the section's lines it stands for, its node.
     const Section* joined = nullptr;
     size_t joinedSize = 0;
     size_t join = 0;
     for (size_t i = from; i < end; ++i) {
+        for (size_t dependency : dependencies[i]) {
+            if (dependency >= from)
+                nodes.add(dependency - from);
+        }
         const Implicit& implicit = implicits[i];
         const std::span<const size_t> block = implicit.block();
-        if (!implicit.usesTotal || block.empty())
-            continue;
-        std::vector<size_t> reads;
-        size_t first = 0;
-        if (joined == implicit.section.get() && joinedSize == block.size()) {
-            nodes[i - from].push_back(join); // the block of the total above
-            continue;
+        if (implicit.usesTotal && !block.empty()) {
+            if (joined == implicit.section.get() && joinedSize == block.size()) {
+                nodes.add(join); // the block of the total above
+            } else {
+                size_t first = 0;
+                if (joined == implicit.section.get() && joinedSize < block.size()) {
+                    first = joinedSize;
+                } else {
+                    first = size_t(std::lower_bound(block.begin(), block.end(), from) - block.begin());
+                    joined = nullptr;
+                }
+                for (size_t k = first; k < block.size(); ++k)
+                    joins.add(block[k] - from);
+                if (joined)
+                    joins.add(join); // after the lines: nodes past them are joins
+                if (first < block.size() || joined) {
+                    joins.endList();
+                    join = lineCount + joins.size() - 1;
+                    joined = implicit.section.get();
+                    joinedSize = block.size();
+                    nodes.add(join);
+                }
+            }
         }
-        if (joined == implicit.section.get() && joinedSize < block.size()) {
-            first = joinedSize;
-        } else {
-            first = size_t(std::lower_bound(block.begin(), block.end(), from) - block.begin());
-            joined = nullptr;
-        }
-        for (size_t k = first; k < block.size(); ++k)
-            reads.push_back(block[k] - from);
-        if (joined)
-            reads.push_back(join); // after the lines: nodes past them are joins
-        if (reads.empty())
-            continue;
-        join = nodes.size();
-        joined = implicit.section.get();
-        joinedSize = block.size();
-        nodes.push_back(std::move(reads));
-        nodes[i - from].push_back(join);
+        nodes.endList();
     }
-    return DependencyGraph(std::move(nodes), end - from);
+    nodes.append(joins, 0);
+    return DependencyGraph(std::move(nodes), lineCount);
 }
 
 std::optional<LineSeries> NotebookEvaluator::series(size_t line)
 {
-    if (line >= m_states.size() || !m_states[line].result.as<EngineValue>())
+    if (line >= m_states.size() || !resultOf(line).as<EngineValue>())
         return std::nullopt;
-    const std::string* expression = m_states[line].parsed.expression();
+    const std::string* expression = parsedOf(line).expression();
     if (!expression)
         return std::nullopt;
     static constexpr std::pair<std::string_view, std::string_view> seriesCalls[] = {
@@ -702,23 +771,23 @@ std::string NotebookEvaluator::label(size_t line, const Definers& definers) cons
 }
 
 LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers,
-    const std::optional<std::vector<std::string>>& chain, const std::vector<size_t>& dependencies,
+    const std::optional<std::vector<std::string>>& chain, std::span<const LineLists::Item> dependencies,
     const Implicit& implicit)
 {
     LineState& state = m_states[line];
     state.waiting = Waiting::no;
-    const std::string* name = assignedName(state.parsed);
+    const std::string* name = assignedName(parsedOf(line));
     const bool isDefiner = definedName(line, definers) != nullptr;
     if (isDefiner)
         m_engine->remove(*name);
     m_engine->remove(lineSymbol(line));
 
-    const std::string* classified = state.parsed.expression();
+    const std::string* classified = parsedOf(line).expression();
     if (!classified)
         return LineResult::None {};
     if (name && !isDefiner) {
         return LineResult::error(
-            "'" + displayName(*name) + "' is already defined on line " + std::to_string(definers.at(*name) + 1));
+            "'" + displayName(*name) + "' is already defined on line " + std::to_string(*definers.find(*name) + 1));
     }
     if (chain) {
         std::string message = "Circular reference: ";
@@ -727,10 +796,10 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
         return LineResult::error(std::move(message));
     }
     // The first line read that has an error, whether by name, as the previous line or in the total block.
-    auto hasError = [&](size_t read) { return m_states[read].result.as<LineResult::Error>() != nullptr; };
+    auto hasError = [&](size_t read) { return resultOf(read).as<LineResult::Error>() != nullptr; };
     std::optional<size_t> failed;
     if (auto named = std::find_if(dependencies.begin(), dependencies.end(), hasError); named != dependencies.end())
-        failed = *named;
+        failed = size_t(*named);
     const std::span<const size_t> block = implicit.block();
     if (auto member = std::find_if(block.begin(), block.end(), hasError); member != block.end())
         failed = std::min(failed.value_or(*member), *member);
@@ -746,7 +815,7 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
     if (implicit.usesTotal) {
         std::vector<size_t> members;
         for (size_t member : block) {
-            if (m_states[member].result.as<EngineValue>())
+            if (resultOf(member).as<EngineValue>())
                 members.push_back(member);
         }
         if (members.empty()) {
@@ -760,7 +829,7 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
         expression = expandAggregates(members, expression, definers, sum);
     }
     if (implicit.usesPrevious) {
-        if (!implicit.previous || !m_states[*implicit.previous].result.as<EngineValue>())
+        if (!implicit.previous || !resultOf(*implicit.previous).as<EngineValue>())
             return LineResult::error("No result above to use");
         icu::UnicodeString previous = TextUtil::toUnicode(symbol(*implicit.previous, definers));
         auto replaced = RegexUtil::replaceAll(
@@ -801,7 +870,7 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
 
 bool NotebookEvaluator::looksLikeProse(size_t line) const
 {
-    std::string_view text = line < m_texts.size() ? std::string_view(m_texts[line]) : std::string_view();
+    std::string_view text = line < m_texts.size() ? m_texts[line] : std::string_view();
     text = TextUtil::codePart(text);
     if (TextUtil::words(text).size() < 2)
         return false;

@@ -2,6 +2,9 @@
 
 #include "CalcCore/engine/Engine.h"
 #include "CalcCore/notebook/DependencyGraph.h"
+#include "CalcCore/notebook/LineIndex.h"
+#include "CalcCore/notebook/LineLists.h"
+#include "CalcCore/notebook/LineTexts.h"
 #include "CalcCore/notebook/NotebookOutput.h"
 #include "CalcCore/rates/CurrencyRates.h"
 #include "CalcCore/text/ParsedLine.h"
@@ -13,11 +16,9 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Evaluates the whole text of one notebook, one answer per line, and keeps doing so cheaply while it is edited:
@@ -85,13 +86,16 @@ public:
 
 private:
     // Each name's definer: the first line from the top that assigns exactly that name.
-    using Definers = std::unordered_map<std::string, size_t>;
-    // The engine's refs of each expression asked for in one call: they cannot change within it, and amounts, totals
-    // and phrases come back again and again.
-    using RefsCache = std::unordered_map<std::string, std::optional<std::set<std::string>>>;
+    using Definers = LineIndex;
+    // The names an expression reads, as the engine reported them, ascending; null for none, and when the engine could
+    // not tell. Lines with the same expression share them.
+    using Refs = std::shared_ptr<const std::vector<std::string>>;
+    // A line whose refs the engine gave in one call, by its expression: refs cannot change within a call, and
+    // amounts, totals and phrases come back again and again.
+    using RefsCache = LineIndex;
 
     // Why a line waits: the pass had no time left for it, or the notebook's names held too much for its value.
-    enum class Waiting { no, forTime, forRoom };
+    enum class Waiting : uint8_t { no, forTime, forRoom };
 
     // The calculation lines of a section that are not totals themselves, top down, and their ids: a walk down the
     // notebook adds to it, and each total there adds up the lines it holds so far. The totals of a section share it.
@@ -105,31 +109,33 @@ private:
         std::shared_ptr<const Section> section;
         size_t blockSize = 0;
         int64_t previous = 0; // none
+
+        bool isEmpty() const { return blockSize == 0 && previous == 0; }
     };
 
-    // What the evaluator knows about one line. A line outside the stretch an edit changed keeps its id,
-    // classification and refs, even as lines above it come and go.
+    // What the evaluator knows about one line, kept small: a long notebook has one for each of its lines. A line
+    // outside the stretch an edit changed keeps its id, classification and refs, even as lines above it come and go.
     struct LineState {
         int64_t id = 0;
-        ParsedLine parsed;
-        // The names the expression reads, as the engine reported them; absent for headings, blank lines and
-        // comments, and when the engine could not tell.
-        std::optional<std::set<std::string>> refs {};
-        LineResult result {};
-        // The lines that fed the line's total block and previous answer when it was last evaluated.
-        ImplicitInputs implicitInputs {};
+        // The line's classification and answer, held once: outputs share it while it stays the same.
+        std::shared_ptr<LineOutput> output {};
+        Refs refs {};
+        // The lines that fed the line's total block and previous answer when it was last evaluated; null for none,
+        // as for most lines.
+        std::unique_ptr<ImplicitInputs> implicitInputs {};
+        // Changes each time the line is evaluated: a sum that included it holds its value of that time.
+        uint64_t stamp = 0;
         // Turned away by the notebook's budget rather than its own: every pass tries it again.
         Waiting waiting = Waiting::no;
         // A pass that stopped early has yet to evaluate it: it answers nothing meanwhile, and every pass takes it up.
         bool unreached = false;
         // Its refs have been asked for; a text read a stretch at a time leaves the lines below the stretch unread, and
-        // of those, the calculations that assign no name unparsed: `parsed` then only says it is a calculation.
+        // of those, the calculations that assign no name unparsed: the output's classification then only says it is
+        // a calculation.
         bool read = true;
         bool parsedInFull = true;
-        // The line as the last output showed it; outputs share it while it stays the same.
-        OutputLines::Shared shown {};
-        // Changes each time the line is evaluated: a sum that included it holds its value of that time.
-        uint64_t stamp = 0;
+        // An output or another line holds `output` too: a change goes into a copy.
+        bool outputShared = false;
     };
 
     // The sum of a long total block, held by the engine under `symbol`: each member's id and stamp, in order.
@@ -154,6 +160,30 @@ private:
         }
     };
 
+    // The implicit inputs of every line: most lines have none, and share one that is empty.
+    class Implicits {
+    public:
+        explicit Implicits(size_t count = 0)
+            : m_at(count, 0)
+            , m_lines(1)
+        {
+        }
+        const Implicit& operator[](size_t line) const { return m_lines[m_at[line]]; }
+        void set(size_t line, Implicit implicit)
+        {
+            if (m_at[line] != 0) {
+                m_lines[m_at[line]] = std::move(implicit);
+            } else if (implicit.usesTotal || implicit.usesPrevious) {
+                m_at[line] = LineLists::Item(m_lines.size());
+                m_lines.push_back(std::move(implicit));
+            }
+        }
+
+    private:
+        std::vector<LineLists::Item> m_at;
+        std::vector<Implicit> m_lines;
+    };
+
     // What a walk down the lines has seen so far of their sections and calculations.
     struct ImplicitWalk {
         std::shared_ptr<Section> section = std::make_shared<Section>();
@@ -172,7 +202,7 @@ private:
         size_t read = 0;
         // Lines [0, taken) belong to stretches handed to the pass.
         size_t taken = 0;
-        std::vector<std::vector<size_t>> dependencies;
+        LineLists dependencies;
         ImplicitWalk walk;
         RefsCache refs;
     };
@@ -180,13 +210,13 @@ private:
     // A pass worked out in full, evaluated a slice at a time.
     struct Pass {
         Definers definers;
-        std::vector<Implicit> implicits;
-        // Of each line, the lines it reads by name and its previous line, ascending; a stream keeps its own.
-        std::vector<std::vector<size_t>> reads;
+        Implicits implicits;
+        // Of each line, the lines it reads by name and its previous line; a stream keeps its own.
+        LineLists reads;
         // Of a stream, the current stretch's lines, the first one at `offset`.
         DependencyGraph graph;
         size_t offset = 0;
-        std::vector<size_t> order;
+        std::vector<LineLists::Item> order;
         // The first line of `order` not evaluated yet.
         size_t next = 0;
         std::chrono::steady_clock::duration slice;
@@ -195,6 +225,19 @@ private:
         std::chrono::steady_clock::time_point handedOut;
     };
 
+    // What an update changed: lines [head, removedEnd) of the old text are [head, insertedEnd) of the new one.
+    struct Change {
+        size_t head = 0;
+        size_t removedEnd = 0;
+        size_t insertedEnd = 0;
+        // Ascending: the names the removed lines assigned, and those the inserted lines assign when other lines may
+        // read them.
+        std::vector<std::string> changedNames {};
+        bool streams = false;
+    };
+
+    // Puts the new text's lines, classified, in place of the old ones, whose answers it takes out of the engine.
+    Change takeLines(std::string_view text);
     NotebookOutput reevaluateAll();
     // Every public operation that evaluates lines is one pass.
     void startPass();
@@ -209,23 +252,23 @@ private:
     void takeStretch(std::chrono::steady_clock::duration budget);
     // Asks for the line's refs and works out its implicit inputs and dependencies.
     void readStreamLine(size_t line);
-    // The lines a line reads but its total block: the definers of its refs and its previous line, ascending.
-    std::vector<size_t> dependenciesOf(size_t line, const Definers& definers, const Implicit& implicit) const;
+    // Adds the list of the lines a line reads but its total block: the definers of its refs and its previous line.
+    void addDependencies(size_t line, const Definers& definers, const Implicit& implicit, LineLists& lists) const;
     // The graph of lines [from, end), numbered from `from`: each line reads its dependencies within them and, a total,
     // the lines of its block within them through a join that starts from the join of the total above it.
-    static DependencyGraph graphOf(size_t from, size_t end, const std::vector<std::vector<size_t>>& dependencies,
-        const std::vector<Implicit>& implicits);
+    static DependencyGraph graphOf(size_t from, size_t end, const LineLists& dependencies, const Implicits& implicits);
     // Asks for the refs of the lines a stream left unread.
     void readUnreadLines();
     // Reads one such line.
     void readLine(size_t line, RefsCache& cache);
-    // The refs of a line's expression; nothing for a line without one.
-    std::optional<std::set<std::string>> refsOf(const ParsedLine& parsed, RefsCache& cache);
-    // One pass: evaluates the dirty lines (indices, in any order), the lines whose inputs changed with them and
-    // the lines that read a changed name.
-    NotebookOutput recompute(const std::vector<size_t>& dirty, const std::set<std::string>& changedNames);
+    // The refs of a line's expression; nothing for a line without one. Each of the lines the cache holds has its refs.
+    Refs refsOf(size_t line, RefsCache& cache);
+    RefsCache emptyRefsCache() const;
+    // One pass: evaluates the dirty lines (a flag for each line, or none), the lines whose inputs changed with them and
+    // the lines that read a changed name (`changedNames` ascending).
+    NotebookOutput recompute(std::vector<bool> dirty, const std::vector<std::string>& changedNames);
     // The implicit inputs of every line, in line order, in one walk over the notebook.
-    std::vector<Implicit> implicit(const Definers& definers) const;
+    Implicits implicit(const Definers& definers) const;
     // The next line's implicit inputs in that walk.
     Implicit implicitStep(size_t line, const Definers& definers, ImplicitWalk& walk) const;
     // Whether the line uses a total word that is not a name of the notebook.
@@ -235,7 +278,7 @@ private:
     // How messages name a line: its quoted name when it defines one, else "line" and its number.
     std::string label(size_t line, const Definers& definers) const;
     LineResult evaluateLine(size_t line, const Definers& definers, const std::optional<std::vector<std::string>>& chain,
-        const std::vector<size_t>& dependencies, const Implicit& implicit);
+        std::span<const LineLists::Item> dependencies, const Implicit& implicit);
     // Two or more words with no digit, operator or currency sign: a note in words, quiet when it cannot be read.
     bool looksLikeProse(size_t line) const;
     static bool looksLikeMath(std::string_view text, bool readsLines);
@@ -254,12 +297,21 @@ private:
     std::string lineSymbol(size_t line) const;
     ImplicitInputs implicitInputs(const Implicit& implicit) const;
     static bool sameInputs(const ImplicitInputs& before, const ImplicitInputs& now, SharedStarts& starts);
+    static void setImplicitInputs(LineState& state, ImplicitInputs inputs);
+    // The definers of the lines as they are.
+    Definers definersOfLines() const;
+    const ParsedLine& parsedOf(size_t line) const { return m_states[line].output->parsed; }
+    const LineResult& resultOf(size_t line) const { return m_states[line].output->result; }
+    // Gives the line an output with this classification and no answer; none for a calculation not read yet.
+    void setParsed(LineState& state, std::optional<ParsedLine> parsed);
+    // Gives the line this answer, copying its output first when another holds it.
+    void setResult(LineState& state, LineResult result, bool isAggregate);
 
     std::unique_ptr<Engine> m_engine;
     Limits m_limits;
     // What the pass has spent on slow lines so far.
     std::chrono::steady_clock::duration m_passSlowTime {};
-    std::vector<std::string> m_texts;
+    LineTexts m_texts;
     std::vector<LineState> m_states;
     std::optional<CurrencyRates> m_rates;
     int64_t m_nextID = 0;
@@ -269,8 +321,11 @@ private:
     std::optional<std::chrono::steady_clock::duration> m_firstSlice;
     std::chrono::steady_clock::duration m_longestSlice {};
     int m_leastSliceLines = windowOfLines;
-    // How every line that a long new text has not reached yet shows, unread: one for them all.
-    OutputLines::Shared m_unreadLine;
+    // How every line that a long new text has not read yet shows, and every blank line and comment: one output for
+    // all of each.
+    std::shared_ptr<LineOutput> m_unreadLine;
+    std::shared_ptr<LineOutput> m_blankLine;
+    std::shared_ptr<LineOutput> m_commentLine;
     uint64_t m_nextStamp = 0;
     // The sum of the last long total block, and the one it was made from: typing in the last block of a section adds
     // only that block's own lines again.
