@@ -19,6 +19,8 @@ const Functions& functions()
         lookUp<decltype(Functions::synchronousCollect)>("JSSynchronousGarbageCollectForDebugging"),
         lookUp<decltype(Functions::setExecutionTimeLimit)>("JSContextGroupSetExecutionTimeLimit"),
         lookUp<decltype(Functions::clearExecutionTimeLimit)>("JSContextGroupClearExecutionTimeLimit"),
+        // WTF::releaseFastMallocFreeMemory()
+        lookUp<decltype(Functions::releaseFreeMemory)>("_ZN3WTF27releaseFastMallocFreeMemoryEv"),
     };
     return found;
 }

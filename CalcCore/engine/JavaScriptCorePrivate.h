@@ -18,6 +18,9 @@ struct Functions {
     void (*setExecutionTimeLimit)(JSContextGroupRef group, double limit, ShouldTerminate callback, void* data)
         = nullptr;
     void (*clearExecutionTimeLimit)(JSContextGroupRef group) = nullptr;
+    // Hands the library's own allocator's free memory back to the system, as the allocator itself does only a
+    // while later.
+    void (*releaseFreeMemory)() = nullptr;
 
     bool canLimitTime() const { return setExecutionTimeLimit && clearExecutionTimeLimit; }
 };

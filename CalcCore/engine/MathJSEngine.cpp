@@ -567,6 +567,8 @@ void MathJSEngine::collectGarbage()
 {
     if (auto collect = JavaScriptCorePrivate::functions().synchronousCollect)
         collect(m_context.get());
+    if (auto release = JavaScriptCorePrivate::functions().releaseFreeMemory)
+        release();
 }
 
 void MathJSEngine::setCallTimeLimit(double seconds)

@@ -63,15 +63,10 @@ void EvaluatorWorker::run(const Job& job)
         output = m_evaluator->update(job.text.toStdString());
     else if (job.kind == Job::Kind::Reload)
         output = m_evaluator->reload(job.text.toStdString());
-    else if (job.kind == Job::Kind::Continue) {
-        if (sameEvaluator && m_linesSinceCollection >= m_slices.linesBetweenCollections) {
-            m_evaluator->collectGarbage();
-            m_linesSinceCollection = 0;
-        }
+    else if (job.kind == Job::Kind::Continue)
         output = m_evaluator->continuePass();
-    } else if (job.kind == Job::Kind::Resume)
+    else if (job.kind == Job::Kind::Resume)
         output = m_evaluator->resume();
-    m_linesSinceCollection += output.evaluatedCount;
     // Going on with a pass changes answers, never the lines: its names are the ones handed out already, shared
     // rather than gathered again, which for a very long notebook would cost more than the slice.
     if (job.kind != Job::Kind::Continue || !sameEvaluator)
@@ -85,11 +80,12 @@ void EvaluatorWorker::prepare()
     ensureEvaluator();
 }
 
+// Only once idle, never between the slices of a pass: the engine's own collections keep a long pass in bounds, and
+// a forced one walks every name the engine holds, which made a long notebook's pass far slower for no less memory.
 void EvaluatorWorker::collectGarbage()
 {
     if (m_evaluator)
         m_evaluator->collectGarbage();
-    m_linesSinceCollection = 0;
 #ifdef __GLIBC__
     // A long notebook opened or imported leaves hundreds of megabytes free in the allocator's per-thread heaps, which
     // it keeps for good unless told to hand them back; idle is the moment, off the window's thread.
@@ -104,7 +100,6 @@ bool EvaluatorWorker::ensureEvaluator()
         return true;
     try {
         m_evaluator = std::make_unique<NotebookEvaluator>(m_makeEngine);
-        m_linesSinceCollection = 0;
         m_evaluator->evaluateInSlices(m_slices.first, m_slices.longest, m_slices.leastLines);
         m_hasRates = false;
         m_idleTimer.start(m_evaluator->idleCollectionDelayMs());

@@ -27,10 +27,6 @@ public:
         std::chrono::milliseconds first {16};
         std::chrono::milliseconds longest {256};
         int leastLines = NotebookEvaluator::windowOfLines;
-        // Between slices, the engine's garbage is collected once this many lines have been evaluated since it last
-        // was: a collection walks every name the engine holds, so one per slice would cost a long notebook more the
-        // longer it is, while one per so many lines keeps the memory of a very long pass in bounds.
-        int linesBetweenCollections = 16384;
     };
 
     struct Job {
@@ -81,8 +77,6 @@ private:
     bool m_hasRates = false;
     // The names of the last output.
     QStringList m_names;
-    // Evaluated since the engine's garbage was last collected.
-    int m_linesSinceCollection = 0;
     // Restarted by every job, and collects once the engine's idle delay has passed without one; a child, so it moves
     // to the worker's thread with it.
     QTimer m_idleTimer {this};

@@ -455,22 +455,17 @@ private slots:
         }
     }
 
-    // Between slices, once per so many lines evaluated rather than after every slice.
-    void aLongPassCollectsGarbageEverySoManyLines()
+    // Only once idle: a collection between slices would walk every name the engine holds, again and again.
+    void aLongPassCollectsNoGarbageBetweenItsSlices()
     {
-        m_session = std::make_unique<NotebookSession>(
-            EngineProbe::factory(m_probe), EvaluatorWorker::Slices {std::chrono::milliseconds(0), {}, 1, 10});
+        useOneLineSlices();
         m_session->reload(numberedLines(35).join('\n'));
         QVERIFY(settle(*m_session));
         const Events events = m_probe->events();
-        std::vector<size_t> collections;
-        for (size_t i = 0; i < events.size(); ++i) {
-            if (events[i] == "collect")
-                collections.push_back(i);
-        }
-        // "reset", then each line's assignment: the collections come after the tenth and the twentieth and the
-        // thirtieth lines.
-        QCOMPARE(collections, (std::vector<size_t> {11, 22, 33}));
+        // "reset", then each line's assignment ("0" to "34"), with no collection among them.
+        QVERIFY(events.size() >= 36);
+        QCOMPARE(events[35], std::string("34"));
+        QCOMPARE(std::count(events.begin(), events.begin() + 36, "collect"), 0);
     }
 
     void anEditDuringAPassEndsAsAFreshEvaluation_data()
