@@ -17,6 +17,14 @@ public:
 
     virtual EngineResult evaluate(const std::string& expression) = 0;
     virtual EngineResult assign(const std::string& name, const std::string& expression) = 0;
+    // Works the expression out as assign() does but may keep no value under the name: for a line that no other line
+    // reads, which in a long notebook is most of them. Its owner assigns the name again before a line reads it.
+    virtual EngineResult assignUnread(const std::string& name, const std::string& expression)
+    {
+        return assign(name, expression);
+    }
+    // Whether assignUnread() keeps the value all the same.
+    virtual bool keepsUnread() const { return true; }
     virtual void remove(const std::string& name) = 0;
     virtual void reset() = 0;
     // Every name the expression reads as a variable, or nothing when the evaluator cannot tell.

@@ -511,7 +511,17 @@ EngineResult MathJSEngine::evaluate(const std::string& expression)
 
 EngineResult MathJSEngine::assign(const std::string& name, const std::string& expression)
 {
-    auto reply = call("assign", {name, expression});
+    return assignCalling("assign", name, expression);
+}
+
+EngineResult MathJSEngine::assignUnread(const std::string& name, const std::string& expression)
+{
+    return assignCalling("assignUnread", name, expression);
+}
+
+EngineResult MathJSEngine::assignCalling(const char* method, const std::string& name, const std::string& expression)
+{
+    auto reply = call(method, {name, expression});
     if (!m_stopped)
         return decodeReply(reply);
     // A stopped call runs none of the bridge's own clean-up: the name may still hold its value from before.

@@ -61,6 +61,8 @@ public:
 
     EngineResult evaluate(const std::string& expression) override;
     EngineResult assign(const std::string& name, const std::string& expression) override;
+    EngineResult assignUnread(const std::string& name, const std::string& expression) override;
+    bool keepsUnread() const override { return false; }
     void remove(const std::string& name) override;
     void reset() override;
     std::optional<std::set<std::string>> refs(const std::string& expression) override;
@@ -109,6 +111,8 @@ private:
     // Calls a method of `calc` with string arguments; the answer when it is a string. Sets m_stopped when the call
     // ran out of time.
     std::optional<std::string> call(const char* method, std::initializer_list<std::string_view> arguments);
+    // "assign" or "assignUnread".
+    EngineResult assignCalling(const char* method, const std::string& name, const std::string& expression);
     // The answer of a call that ran out of time; frees what it built.
     EngineResult stopped();
     // Called by the library once a call has run for the time limit.

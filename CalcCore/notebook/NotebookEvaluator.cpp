@@ -199,6 +199,8 @@ NotebookOutput NotebookEvaluator::reevaluateAll()
 {
     m_engine->reset();
     forgetHeldSums();
+    for (auto& state : m_states)
+        state.held = false;
     // With every line dirty, no name needs to say so.
     return recompute(std::vector<bool>(m_states.size(), true), {});
 }
@@ -246,7 +248,10 @@ NotebookOutput NotebookEvaluator::recompute(std::vector<bool> dirty, const std::
     dirty = graph.closeOverDependents(std::move(dirty));
     std::vector<LineLists::Item> order = graph.evaluationOrder(dirty);
     m_pass.emplace(Pass {std::move(definers), std::move(implicits), std::move(dependencies), std::move(graph), 0,
-        std::move(order), 0, m_firstSlice.value_or(std::chrono::steady_clock::duration::zero()), std::nullopt, {}});
+        std::move(order), 0, m_firstSlice.value_or(std::chrono::steady_clock::duration::zero()), std::nullopt, {},
+        std::vector<bool>(count), nullptr, 0});
+    for (size_t i = 0; i < count; ++i)
+        countInputs(i, m_pass->reads[i]);
     return evaluatePass();
 }
 

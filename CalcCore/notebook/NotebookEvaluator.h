@@ -23,8 +23,8 @@
 
 // Evaluates the whole text of one notebook, one answer per line, and keeps doing so cheaply while it is edited:
 // only changed lines are classified again, and only the lines whose inputs changed are evaluated again, each after
-// the lines it reads. It mirrors the notebook into the one engine it owns: each evaluated line leaves its symbol
-// assigned there. Not thread-safe: its owner runs every call on one thread, one at a time.
+// the lines it reads. It mirrors the notebook into the one engine it owns: each evaluated line that another line reads
+// leaves its symbol assigned there. Not thread-safe: its owner runs every call on one thread, one at a time.
 class NotebookEvaluator {
 public:
     using EngineFactory = std::function<std::unique_ptr<Engine>()>;
@@ -136,6 +136,9 @@ private:
         bool parsedInFull = true;
         // An output or another line holds `output` too: a change goes into a copy.
         bool outputShared = false;
+        // The engine holds its value under its symbol. A line that no line read when it was evaluated is left out,
+        // and is evaluated again, kept this time, before a line reads it.
+        bool held = false;
     };
 
     // The sum of a long total block, held by the engine under `symbol`: each member's id and stamp, in order.
@@ -223,6 +226,11 @@ private:
         std::optional<Stream> stream;
         // When the last slice stopped evaluating, before its output was made.
         std::chrono::steady_clock::time_point handedOut;
+        // The lines that a line read so far reads, by name, as its previous line or in its total block: only their
+        // values stay in the engine. The total block last counted, and how many of its section's lines.
+        std::vector<bool> inputs;
+        const Section* countedSection = nullptr;
+        size_t countedBlock = 0;
     };
 
     // What an update changed: lines [head, removedEnd) of the old text are [head, insertedEnd) of the new one.
@@ -241,10 +249,15 @@ private:
     NotebookOutput reevaluateAll();
     // Every public operation that evaluates lines is one pass.
     void startPass();
-    // Hands a line to the engine, timing it against the pass's time for slow lines.
-    EngineResult assignTimed(const std::string& symbol, const std::string& expression);
+    // Hands a line to the engine, timing it against the pass's time for slow lines; a line that no line reads need not
+    // be kept there.
+    EngineResult assignTimed(const std::string& symbol, const std::string& expression, bool keep = true);
     // Evaluates the stored pass's lines, one slice of them when slices are on, and answers the output.
     NotebookOutput evaluatePass();
+    // Counts what the pass's line reads among the pass's inputs.
+    void countInputs(size_t line, std::span<const LineLists::Item> dependencies);
+    // Makes the engine hold the value of a line that a line about to be evaluated reads, evaluating it again.
+    void holdValue(size_t line);
     // Starts the pass over a text whose every line is new and unread.
     NotebookOutput startStream();
     // Reads the stream's next stretch, taking at least `budget` unless the text ends first, and makes it the pass's
@@ -277,8 +290,9 @@ private:
     std::string symbol(size_t line, const Definers& definers) const;
     // How messages name a line: its quoted name when it defines one, else "line" and its number.
     std::string label(size_t line, const Definers& definers) const;
+    // Leaves the value in the engine when `keep` says so, or when the engine keeps every value anyway.
     LineResult evaluateLine(size_t line, const Definers& definers, const std::optional<std::vector<std::string>>& chain,
-        std::span<const LineLists::Item> dependencies, const Implicit& implicit);
+        std::span<const LineLists::Item> dependencies, const Implicit& implicit, bool keep);
     // Two or more words with no digit, operator or currency sign: a note in words, quiet when it cannot be read.
     bool looksLikeProse(size_t line) const;
     static bool looksLikeMath(std::string_view text, bool readsLines);

@@ -35,7 +35,7 @@ bool hasQuotedCurrencyCode(std::string_view message)
 
 LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers,
     const std::optional<std::vector<std::string>>& chain, std::span<const LineLists::Item> dependencies,
-    const Implicit& implicit)
+    const Implicit& implicit, bool keep)
 {
     LineState& state = m_states[line];
     state.waiting = Waiting::no;
@@ -44,6 +44,7 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
     if (isDefiner)
         m_engine->remove(*name);
     m_engine->remove(lineSymbol(line));
+    state.held = false;
 
     const std::string* classified = parsedOf(line).expression();
     if (!classified)
@@ -58,12 +59,16 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
             message += (i ? " \xE2\x86\x92 " : "") + (*chain)[i]; // " → "
         return LineResult::error(std::move(message));
     }
+    const std::span<const size_t> block = implicit.block();
+    for (size_t read : dependencies)
+        holdValue(read);
+    for (size_t member : block)
+        holdValue(member);
     // The first line read that has an error, whether by name, as the previous line or in the total block.
     auto hasError = [&](size_t read) { return resultOf(read).as<LineResult::Error>() != nullptr; };
     std::optional<size_t> failed;
     if (auto named = std::find_if(dependencies.begin(), dependencies.end(), hasError); named != dependencies.end())
         failed = size_t(*named);
-    const std::span<const size_t> block = implicit.block();
     if (auto member = std::find_if(block.begin(), block.end(), hasError); member != block.end())
         failed = std::min(failed.value_or(*member), *member);
     if (failed)
@@ -110,9 +115,11 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
         state.waiting = Waiting::forTime;
         return LineResult::error(m_engine->overBudgetMessage());
     }
-    EngineResult answer = assignTimed(isDefiner ? *name : lineSymbol(line), expression);
-    if (auto* value = answer.as<EngineValue>())
+    EngineResult answer = assignTimed(isDefiner ? *name : lineSymbol(line), expression, keep);
+    if (auto* value = answer.as<EngineValue>()) {
+        state.held = keep || m_engine->keepsUnread();
         return *value;
+    }
     auto* failure = answer.as<EngineResult::Failure>();
     if (!failure)
         return LineResult::None {};

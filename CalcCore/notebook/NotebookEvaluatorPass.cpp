@@ -12,10 +12,10 @@ void NotebookEvaluator::startPass()
     m_passSlowTime = {};
 }
 
-EngineResult NotebookEvaluator::assignTimed(const std::string& symbol, const std::string& expression)
+EngineResult NotebookEvaluator::assignTimed(const std::string& symbol, const std::string& expression, bool keep)
 {
     const auto start = m_limits.clock();
-    EngineResult answer = m_engine->assign(symbol, expression);
+    EngineResult answer = keep ? m_engine->assign(symbol, expression) : m_engine->assignUnread(symbol, expression);
     const auto taken = m_limits.clock() - start;
     if (taken > m_limits.slowLine)
         m_passSlowTime += taken;
@@ -83,7 +83,8 @@ NotebookOutput NotebookEvaluator::startStream()
 {
     const size_t count = m_states.size();
     Pass pass {definersOfLines(), Implicits(count), {}, {}, 0, {}, 0, *m_firstSlice,
-        Stream {.read = 0, .taken = 0, .dependencies = {}, .walk = {}, .refs = emptyRefsCache()}, {}};
+        Stream {.read = 0, .taken = 0, .dependencies = {}, .walk = {}, .refs = emptyRefsCache()}, {},
+        std::vector<bool>(count), nullptr, 0};
     for (auto& state : m_states) {
         state.unreached = true;
         setResult(state, LineResult::None {}, false);
@@ -99,6 +100,7 @@ void NotebookEvaluator::readStreamLine(size_t line)
     readLine(line, stream.refs);
     m_pass->implicits.set(line, implicitStep(line, m_pass->definers, stream.walk));
     addDependencies(line, m_pass->definers, m_pass->implicits[line], stream.dependencies);
+    countInputs(line, stream.dependencies[line]);
     stream.read = line + 1;
 }
 
@@ -130,6 +132,37 @@ void NotebookEvaluator::takeStretch(std::chrono::steady_clock::duration budget)
     stream.taken = end;
 }
 
+void NotebookEvaluator::countInputs(size_t line, std::span<const LineLists::Item> dependencies)
+{
+    Pass& pass = *m_pass;
+    for (size_t read : dependencies)
+        pass.inputs[read] = true;
+    const Implicit& implicit = pass.implicits[line];
+    if (!implicit.usesTotal || !implicit.section)
+        return;
+    // The totals of a section come in line order, each block holding the one above: each line is counted once.
+    const Section* section = implicit.section.get();
+    const size_t from = pass.countedSection == section ? std::min(pass.countedBlock, implicit.blockSize) : 0;
+    for (size_t k = from; k < implicit.blockSize; ++k)
+        pass.inputs[section->lines[k]] = true;
+    if (pass.countedSection != section || implicit.blockSize > pass.countedBlock) {
+        pass.countedSection = section;
+        pass.countedBlock = implicit.blockSize;
+    }
+}
+
+void NotebookEvaluator::holdValue(size_t line)
+{
+    LineState& state = m_states[line];
+    if (state.held || !resultOf(line).as<EngineValue>())
+        return;
+    const Pass& pass = *m_pass;
+    const auto dependencies = pass.stream ? pass.stream->dependencies[line] : pass.reads[line];
+    const Implicit& implicit = pass.implicits[line];
+    setResult(state, evaluateLine(line, pass.definers, std::nullopt, dependencies, implicit, true), implicit.usesTotal);
+    state.stamp = ++m_nextStamp;
+}
+
 NotebookOutput NotebookEvaluator::evaluatePass()
 {
     Pass& pass = *m_pass;
@@ -159,7 +192,8 @@ NotebookOutput NotebookEvaluator::evaluatePass()
         LineState& state = m_states[line];
         const Implicit& implicit = pass.implicits[line];
         const auto dependencies = pass.stream ? pass.stream->dependencies[line] : pass.reads[line];
-        setResult(state, evaluateLine(line, pass.definers, chain, dependencies, implicit), implicit.usesTotal);
+        setResult(state, evaluateLine(line, pass.definers, chain, dependencies, implicit, pass.inputs[line]),
+            implicit.usesTotal);
         state.stamp = ++m_nextStamp;
         setImplicitInputs(state, implicitInputs(implicit));
         state.unreached = false;

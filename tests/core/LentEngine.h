@@ -21,6 +21,11 @@ public:
     {
         return m_engine.assign(name, expression);
     }
+    EngineResult assignUnread(const std::string& name, const std::string& expression) override
+    {
+        return m_engine.assignUnread(name, expression);
+    }
+    bool keepsUnread() const override { return m_engine.keepsUnread(); }
     void remove(const std::string& name) override { m_engine.remove(name); }
     void reset() override { m_engine.reset(); }
     std::optional<std::set<std::string>> refs(const std::string& expression) override

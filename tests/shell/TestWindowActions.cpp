@@ -182,13 +182,17 @@ private slots:
     {
         QFETCH(bool, hasNotebook);
         QFETCH(bool, hasOutput);
+        Notebook* other = m_fixture->add("Other", "1 + 1", 5);
         Notebook* rent = m_fixture->add("Rent", "rent = 1200");
         auto window = openFocused();
         QVERIFY(window);
-        if (hasOutput)
+        if (hasOutput) {
             AWAIT_VERIFY_WITH_TIMEOUT(window->session()->output() != nullptr, 20000);
-        else
+        } else {
+            // The first notebook may have its answers by now; choosing another drops them until its own come.
+            window->setSelection(other);
             QVERIFY(!window->session()->output());
+        }
         window->setSelection(hasNotebook ? rent : nullptr);
 
         const QStringList notebookItems {"Copy Notebook as Markdown", "Print…", "Export as Markdown…",

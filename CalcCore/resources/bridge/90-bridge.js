@@ -1,6 +1,7 @@
 // The bridge: the notebook's side of the expression evaluator. Defines the global object `calc`, whose methods take
 // texts and answer JSON text:
 //   evaluate(expression), assign(name, expression)  -> {"ok": {"kind": ...}} | {"error": message} | {}
+//   assignUnread(name, expression)                  -> as assign, keeping no value under the name
 //   remove(name), reset(), setRates(payload), setClock(ms | null, zone | null)
 //   refs(expression)                                -> ["name", ...] | null
 bridgeUnits.define('bridge', function (take) {
@@ -28,6 +29,36 @@ bridgeUnits.define('bridge', function (take) {
         settleDecimals();
     }
 
+    function assignTo(name, expression, keep) {
+        startCall();
+        name = String(name);
+        expression = String(expression);
+        try {
+            const outcome = onTableElseLibrary(function () {
+                const value = run(expression, scope);
+                return { value: value, answer: answerFor(value) };
+            });
+            let value = outcome.value;
+            const answer = outcome.answer;
+            // Of several statements, the name takes the last one's value, as the answer does.
+            if (math.isResultSet(value))
+                value = value.entries[value.entries.length - 1];
+            if (keep)
+                scope.set(name, value);
+            else
+                scope.delete(name);
+            if (!isTextHeld())
+                holdText(keepsText(expression, value));
+            return reply(answer);
+        } catch (error) {
+            // A failed line leaves no stale value behind for the lines that read it.
+            scope.delete(name);
+            if (!isTextHeld())
+                holdText(keepsText(expression, undefined));
+            return errorReply(error);
+        }
+    }
+
     globalThis.calc = {
         // Read once by the engine, which shows it for a call it had to stop.
         overBudgetMessage: overBudgetMessage,
@@ -52,30 +83,12 @@ bridgeUnits.define('bridge', function (take) {
         },
 
         assign: function (name, expression) {
-            startCall();
-            name = String(name);
-            expression = String(expression);
-            try {
-                const outcome = onTableElseLibrary(function () {
-                    const value = run(expression, scope);
-                    return { value: value, answer: answerFor(value) };
-                });
-                let value = outcome.value;
-                const answer = outcome.answer;
-                // Of several statements, the name takes the last one's value, as the answer does.
-                if (math.isResultSet(value))
-                    value = value.entries[value.entries.length - 1];
-                scope.set(name, value);
-                if (!isTextHeld())
-                    holdText(keepsText(expression, value));
-                return reply(answer);
-            } catch (error) {
-                // A failed line leaves no stale value behind for the lines that read it.
-                scope.delete(name);
-                if (!isTextHeld())
-                    holdText(keepsText(expression, undefined));
-                return errorReply(error);
-            }
+            return assignTo(name, expression, true);
+        },
+
+        // As assign, keeping nothing under the name: for a line that no other line reads.
+        assignUnread: function (name, expression) {
+            return assignTo(name, expression, false);
         },
 
         remove: function (name) {

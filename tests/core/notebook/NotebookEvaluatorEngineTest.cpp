@@ -279,18 +279,57 @@ const std::string tooLong = "! " + EngineResults::tooLongMessage;
 } // namespace
 
 // Each line builds less than its own limit, but the names hold at most so much together: the lines past that say so,
-// and answer once lines above them hold less.
+// and answer once lines above them hold less. The last line reads every name, so that each is held.
 TEST(NotebookEvaluatorEngineBudget, NamesHoldAtMostTheNotebooksShare)
 {
     NotebookEvaluator evaluator(makeSmallEngine);
-    const std::string lists = "a4 = 1:999\na5 = 1:999\na6 = 1:999\na7 = 1:999\nsum(a6)\nsum(1:999)";
+    const std::string lists = "a4 = 1:999\na5 = 1:999\na6 = 1:999\na7 = 1:999\nsum(a6)\nsum(1:999)\n"
+                              "sum(a1) + sum(a2) + sum(a3) + sum(a4) + sum(a5) + sum(a6) + sum(a7)";
     EXPECT_EQ(verdicts(evaluator.reload("a1 = 1:999\na2 = 1:999\na3 = 1:999\n" + lists)),
-        (Lines {"[…]", "[…]", "[…]", "[…]", "[…]", tooLong, tooLong, "! Uses 'a6', which has an error", tooLong}));
+        (Lines {"[…]", "[…]", "[…]", "[…]", "[…]", tooLong, tooLong, "! Uses 'a6', which has an error", tooLong,
+            "! Uses 'a6', which has an error"}));
     EXPECT_EQ(verdicts(evaluator.update("a1 = 1\na2 = 1:999\na3 = 1:999\n" + lists)),
-        (Lines {"1", "[…]", "[…]", "[…]", "[…]", "[…]", tooLong, "499500", tooLong}));
+        (Lines {
+            "1", "[…]", "[…]", "[…]", "[…]", "[…]", tooLong, "499500", tooLong, "! Uses 'a7', which has an error"}));
     // What a line builds counts too, while it is built.
     EXPECT_EQ(verdicts(evaluator.update("a1 = 1\na2 = 1\na3 = 1\n" + lists)),
-        (Lines {"1", "1", "1", "[…]", "[…]", "[…]", "[…]", "499500", "499500"}));
+        (Lines {"1", "1", "1", "[…]", "[…]", "[…]", "[…]", "499500", "499500", "1998003"}));
+}
+
+// A name no line reads holds no room. Once a line reads it, it is held, and counts.
+TEST(NotebookEvaluatorEngineBudget, OnlyNamesThatLinesReadHoldRoom)
+{
+    NotebookEvaluator evaluator(makeSmallEngine);
+    const std::string lists = "a1 = 1:999\na2 = 1:999\na3 = 1:999\na4 = 1:999\na5 = 1:999\na6 = 1:999";
+    EXPECT_EQ(verdicts(evaluator.reload(lists)), Lines(6, "[…]"));
+    EXPECT_EQ(verdicts(evaluator.update(lists + "\nsum(a1) + sum(a2) + sum(a3) + sum(a4) + sum(a5) + sum(a6)")),
+        (Lines {"[…]", "[…]", "[…]", "[…]", "[…]", tooLong, "! Uses 'a6', which has an error"}));
+}
+
+// A line that no line read is left out of the engine; a line that comes to read it, by name, as its previous line or
+// in a total, finds it there all the same.
+TEST_F(NotebookEvaluatorEngineTest, ALineReadOnlyAfterAnEditIsThereToRead)
+{
+    const std::pair<const char*, const char*> edits[] = {
+        {"a = 5\nb = 2", "a = 5\nb = 2\na * b"},
+        {"a = 5\nb = 2", "a * b\na = 5\nb = 2"},
+        {"a = 2\nb = a * 3", "a = 2\nb = a * 3\nb + 1"},
+        {"3 + 4\n5 km to m", "3 + 4\n5 km to m\nprev * 2"},
+        {"10 USD\n20 USD in EUR", "10 USD\n20 USD in EUR\ntotal"},
+        {"rent = 25000\n20% of rent\n\nx = 1", "rent = 25000\n20% of rent\nprev + rent\n\nx = 1\nx"},
+        {"x = 3\ny = 4\n\nz = 5", "x = 3\ny = 4\ntotal\n\nz = 5\nz + total"},
+    };
+    for (const auto& [before, after] : edits) {
+        SCOPED_TRACE(after);
+        NotebookEvaluator fresh {makeEngine};
+        fresh.setRates(testRates());
+        evaluator.setRates(testRates());
+        evaluator.reload(before);
+        const NotebookOutput expected = fresh.reload(after);
+        EXPECT_EQ(shown(evaluator.update(after)), shown(expected));
+        for (const auto& line : shown(expected))
+            EXPECT_FALSE(line.starts_with("!")) << line;
+    }
 }
 
 // A list written out counts the values of its items, however deep they nest, and stops as soon as they are too many.
