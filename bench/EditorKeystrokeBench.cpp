@@ -235,6 +235,27 @@ static void OpenUntilSettled(benchmark::State& state)
 }
 BENCHMARK(OpenUntilSettled)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Ctrl+End pressed as soon as a long notebook opens: the rest of the text comes in at once, so that the caret reaches
+// the true end. The time is the key's, until the window paints again.
+static void EndKeyWhileATextComesIn(benchmark::State& state)
+{
+    const int lineCount = int(state.range(0));
+    const QString texts[] = {notebookText(lineCount), notebookText(lineCount - 1)};
+    Editor editor(1);
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.editor.setText(texts[next]);
+        editor.editor.repaint();
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(editor.view(), &press);
+        editor.editor.repaint();
+        next = 1 - next;
+    }
+}
+BENCHMARK(EndKeyWhileATextComesIn)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // What an open notebook costs the editor once it is in whole, with its names in use and its rows shown: the heap in
 // use against the same editor with no text (heapMB, and bytesPerLine). The text, names and rows are held outside, as
 // the session holds them.

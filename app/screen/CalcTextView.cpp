@@ -109,6 +109,15 @@ CalcTextView::CalcTextView(QWidget* parent)
     // Lines change height after the fact too (a heading coloured, a long document laid out in steps).
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         &CalcTextView::scheduleChipLayout);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_followCaret = false; });
+    // Queued, so that the scroll range has grown first.
+    connect(
+        document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        [this] {
+            if (m_followCaret)
+                ensureCursorVisible();
+        },
+        Qt::QueuedConnection);
     updateTextWidth();
 }
 
@@ -224,6 +233,7 @@ void CalcTextView::replaceText(const QString& text)
     setExtraSelections({});
     // Of a long text, the first slice now and the rest later, from a line break on.
     m_loadTimer->stop();
+    m_followCaret = false;
     m_loadingText.clear();
     m_loadAt = 0;
     m_loadPiece = sliceCharacters / 8;
@@ -371,6 +381,22 @@ void CalcTextView::loadSlices()
     m_loadAt = 0;
     doc->setUndoRedoEnabled(true);
     emit loaded();
+}
+
+void CalcTextView::finishLoading()
+{
+    if (!isLoading())
+        return;
+    m_loadTimer->stop();
+    m_loadPiece = m_loadingText.size();
+    loadSlices();
+}
+
+bool CalcTextView::isAtLoadedEnd() const
+{
+    const QTextCursor caret = textCursor();
+    const int lastLine = document()->lastBlock().position();
+    return caret.position() >= lastLine || caret.anchor() >= lastLine;
 }
 
 bool CalcTextView::isSettled() const
@@ -582,6 +608,16 @@ void CalcTextView::paintSuggestion()
 
 void CalcTextView::keyPressEvent(QKeyEvent* event)
 {
+    if (isLoading()) {
+        const bool modifierOnly = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control
+            || event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta;
+        const bool toTheEnd = event->matches(QKeySequence::MoveToEndOfDocument)
+            || event->matches(QKeySequence::SelectEndOfDocument) || event->matches(QKeySequence::SelectAll);
+        if (toTheEnd || (!modifierOnly && isAtLoadedEnd())) {
+            finishLoading();
+            m_followCaret = true;
+        }
+    }
     const bool plainTab = event->key() == Qt::Key_Tab
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier));
     if (plainTab && m_suggestion && !isReadOnly()) {
@@ -612,6 +648,27 @@ void CalcTextView::keyPressEvent(QKeyEvent* event)
     if (caret.blockNumber() == 0 && layout && layout->lineForTextPosition(caret.positionInBlock()).lineNumber() == 0
         && cursorRect().top() >= 0)
         verticalScrollBar()->setValue(0);
+}
+
+void CalcTextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (isLoading() && isAtLoadedEnd()) {
+        finishLoading();
+        m_followCaret = true;
+    }
+    QTextEdit::inputMethodEvent(event);
+}
+
+void CalcTextView::mousePressEvent(QMouseEvent* event)
+{
+    m_followCaret = false;
+    QTextEdit::mousePressEvent(event);
+}
+
+void CalcTextView::wheelEvent(QWheelEvent* event)
+{
+    m_followCaret = false;
+    QTextEdit::wheelEvent(event);
 }
 
 void CalcTextView::mouseMoveEvent(QMouseEvent* event)
@@ -650,6 +707,8 @@ void CalcTextView::insertFromMimeData(const QMimeData* source)
     // Pasted and dropped text is plain, and its new lines take the spacing of the line it lands in.
     if (isReadOnly() || !source || !source->hasText())
         return;
+    if (isLoading() && isAtLoadedEnd())
+        finishLoading();
     QTextCursor cursor = textCursor();
     const int from = cursor.selectionStart();
     // One edit, so that the layout first sees the pasted lines once they know whether to wrap.

@@ -152,6 +152,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -169,6 +172,11 @@ private:
     // Puts the next piece of a long text in place, laid out and coloured, and sizes the piece after it so that a turn
     // takes about sliceMs.
     void loadSlices();
+    // Puts the rest of a long text in place at once.
+    void finishLoading();
+    // Whether the caret or the selection's other end is on the last line in place: an edit there, or a key that
+    // moves on from it, must meet the text that follows, not the end of the part in place.
+    bool isAtLoadedEnd() const;
     // Colours the lines in view that wait for it and finds the names in them.
     void prepareLinesInView();
     void applyNameSelections();
@@ -215,6 +223,9 @@ private:
     QString m_loadingText;
     qsizetype m_loadAt = 0;
     bool m_loadingSlice = false;
+    // A key took the caret to the end of a long text that came in at once: the layout sizes the lines above it in
+    // steps, and the view follows the caret until the person scrolls or clicks.
+    bool m_followCaret = false;
     QTimer* m_loadTimer = nullptr;
     // The characters the next turn puts in place, from a line break on.
     qsizetype m_loadPiece = sliceCharacters / 8;

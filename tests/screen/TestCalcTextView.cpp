@@ -367,6 +367,37 @@ private slots:
         QCOMPARE(view()->rawText(), QStringLiteral("a = 1"));
     }
 
+    // Keys that reach the end of a long text still coming in reach the end of the whole text, never the end of the part
+    // in place: what is typed there goes where the person pressed for.
+    void theEndOfALongTextIsItsEndWhileItComesIn()
+    {
+        // Headings are taller once coloured, which the layout learns in steps.
+        QStringList lines;
+        for (int i = 0; i < 10000; ++i)
+            lines.append(i % 10 == 0 ? QStringLiteral("# Part %1").arg(i) : QStringLiteral("amount%1 = %1 * 3").arg(i));
+        const QString text = lines.join(u'\n');
+        QSignalSpy edited(editor(), &CalcEditor::textEdited);
+        editor()->setText(text);
+        QVERIFY(view()->isLoading());
+        QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view(), QStringLiteral("qq1"));
+        QCOMPARE(edited.last().at(0).toString(), text + QStringLiteral("qq1"));
+        AWAIT_VERIFY(!view()->isLoading());
+        // The view shows the caret however long the layout takes to size the lines above it.
+        AWAIT_VERIFY(view()->viewport()->rect().contains(view()->cursorRect()));
+        QCOMPARE(view()->rawText(), text + QStringLiteral("qq1"));
+        QCOMPARE(view()->textCursor().position(), view()->document()->characterCount() - 1);
+
+        // Everything selected while the text comes in is everything once it is in.
+        editor()->setText(text);
+        QVERIFY(view()->isLoading());
+        view()->selectAll();
+        QTest::keyClick(view(), Qt::Key_Delete);
+        QCOMPARE(edited.last().at(0).toString(), QString());
+        AWAIT_VERIFY(!view()->isLoading());
+        QCOMPARE(view()->rawText(), QString());
+    }
+
     void typingReportsTheTextAsTyped()
     {
         QSignalSpy edited(editor(), &CalcEditor::textEdited);
