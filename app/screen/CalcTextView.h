@@ -64,6 +64,8 @@ public:
     QString fullText() const;
     // True while a long text is still being put in place.
     bool isLoading() const { return m_loadAt < m_loadingText.size(); }
+    // Puts the rest of a long text in place at once.
+    void finishLoading();
     // True while a slice of it goes in: the document reports a change, the whole text is the same.
     bool isLoadingSlice() const { return m_loadingSlice; }
     // Replaces the whole text from outside (another notebook, an import): ends a drag in progress, puts the caret
@@ -172,8 +174,6 @@ private:
     // Puts the next piece of a long text in place, laid out and coloured, and sizes the piece after it so that a turn
     // takes about sliceMs.
     void loadSlices();
-    // Puts the rest of a long text in place at once.
-    void finishLoading();
     // Whether the caret or the selection's other end is on the last line in place: an edit there, or a key that
     // moves on from it, must meet the text that follows, not the end of the part in place.
     bool isAtLoadedEnd() const;

@@ -108,6 +108,9 @@ QList<qsizetype> FindBar::matchesIn(const QString& text, const QString& needle, 
 const QList<qsizetype>& FindBar::matches()
 {
     if (!m_matchesValid) {
+        // A search covers the whole notebook, not only the part of a long one in place so far.
+        if (m_editor && !m_field->text().isEmpty())
+            m_editor->finishLoading();
         m_matches = matchesIn(m_editor ? m_editor->rawText() : QString(), m_field->text(),
             m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
         m_matchesValid = true;

@@ -107,6 +107,22 @@ private slots:
         QCOMPARE(bar->matches().size(), 5);
     }
 
+    // A search right after a long notebook opens covers all of it, not only the part in place so far.
+    void aSearchCoversALongNotebookStillComingIn()
+    {
+        EditorWindow window;
+        QStringList lines(20000, QStringLiteral("amount = 1"));
+        lines.append(QStringLiteral("last line"));
+        window.editor->setText(lines.join(u'\n'));
+        QVERIFY(QTest::qWaitForWindowActive(window.editor.get()));
+        QVERIFY(window.view()->isLoading());
+        window.editor->openFindBar();
+        FindBar* bar = window.editor->findBar();
+        QTest::keyClicks(bar->field(), QStringLiteral("last"));
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 of 1"));
+        QCOMPARE(selected(window), QStringLiteral("last"));
+    }
+
     void escapeClosesTheBarAndLeavesTheMatchSelected()
     {
         EditorWindow window;
