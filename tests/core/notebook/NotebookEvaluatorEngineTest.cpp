@@ -619,6 +619,43 @@ TEST_F(StreamedNotebookTest, AnEditOnTheWayEndsAsAFreshEvaluation)
     }
 }
 
+// Random edits of a small notebook of names, previous answers, totals and units, each ending as a fresh evaluation of
+// the text does, whether evaluated whole or a line at a time: lines that no line read are left out of the engine and
+// must be there again once an edit makes a line read them.
+TEST_F(StreamedNotebookTest, RandomEditsEndAsAFreshEvaluation)
+{
+    const std::vector<std::string> kinds {"# Part", "", "n0 = 4", "n1 = n0 * 3", "n2 = 7 km", "n0 + n1", "n2 to m",
+        "prev + 1", "prev * 2", "total", "12", "5 USD in EUR", "n1 = 2", "ans / 4", "n3 = total", "n3 - prev"};
+    std::mt19937 random(7);
+    auto pick = [&] { return kinds[random() % kinds.size()]; };
+    std::vector<std::string> lines {"n0 = 1", "n1 = n0 + 1", "3"};
+    NotebookEvaluator fresh {makeEngineAtNoon};
+    fresh.setRates(testRates());
+    for (int step = 0; step < 150; ++step) {
+        const size_t at = random() % (lines.size() + 1);
+        switch (random() % 3) {
+        case 0:
+            lines.insert(lines.begin() + std::ptrdiff_t(at), pick());
+            break;
+        case 1:
+            if (at < lines.size())
+                lines.erase(lines.begin() + std::ptrdiff_t(at));
+            break;
+        default:
+            if (at < lines.size())
+                lines[at] = pick();
+            break;
+        }
+        const std::string text = joinedLines(lines);
+        SCOPED_TRACE(text);
+        const NotebookOutput expected = fresh.reload(text);
+        EXPECT_EQ(shown(whole.update(text)), shown(expected));
+        EXPECT_EQ(shown(toTheEnd(sliced.update(text)).back()), shown(expected));
+        // A whole new text, read and evaluated a stretch at a time.
+        EXPECT_EQ(shown(toTheEnd(sliced.reload(text)).back()), shown(expected));
+    }
+}
+
 namespace {
 
 // A long section of one kind of amount (exact decimals, percentages, currencies, lengths, lists), with prose and a
