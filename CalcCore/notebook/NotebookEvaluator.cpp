@@ -134,7 +134,8 @@ NotebookEvaluator::Change NotebookEvaluator::takeLines(std::string_view text)
     Change change {.head = head, .removedEnd = removedEnd, .insertedEnd = insertedEnd};
     auto& changedNames = change.changedNames;
     for (size_t i = head; i < removedEnd; ++i) {
-        m_engine->remove(lineSymbol(i));
+        if (m_states[i].held)
+            m_engine->remove(lineSymbol(i));
         if (auto* name = assignedName(parsedOf(i)))
             changedNames.push_back(*name);
     }
@@ -210,10 +211,9 @@ NotebookOutput NotebookEvaluator::recompute(std::vector<bool> dirty, const std::
     readUnreadLines();
     const size_t count = m_states.size();
     Definers definers = definersOfLines();
-    for (const auto& name : changedNames) {
-        if (!definers.contains(name))
-            m_engine->remove(name);
-    }
+    // A changed name may hold the value of a line that no longer defines it.
+    for (const auto& name : changedNames)
+        m_engine->remove(name);
 
     Implicits implicits = implicit(definers);
     LineLists dependencies;

@@ -41,10 +41,14 @@ LineResult NotebookEvaluator::evaluateLine(size_t line, const Definers& definers
     state.waiting = Waiting::no;
     const std::string* name = assignedName(parsedOf(line));
     const bool isDefiner = definedName(line, definers) != nullptr;
-    if (isDefiner)
-        m_engine->remove(*name);
-    m_engine->remove(lineSymbol(line));
-    state.held = false;
+    // Only the line itself leaves a value under its symbol: a name that an edit left stale has gone at the start of
+    // the pass. Each call into the engine costs about as much as a plain line.
+    if (state.held) {
+        if (isDefiner)
+            m_engine->remove(*name);
+        m_engine->remove(lineSymbol(line));
+        state.held = false;
+    }
 
     const std::string* classified = parsedOf(line).expression();
     if (!classified)

@@ -625,7 +625,8 @@ TEST_F(StreamedNotebookTest, AnEditOnTheWayEndsAsAFreshEvaluation)
 TEST_F(StreamedNotebookTest, RandomEditsEndAsAFreshEvaluation)
 {
     const std::vector<std::string> kinds {"# Part", "", "n0 = 4", "n1 = n0 * 3", "n2 = 7 km", "n0 + n1", "n2 to m",
-        "prev + 1", "prev * 2", "total", "12", "5 USD in EUR", "n1 = 2", "ans / 4", "n3 = total", "n3 - prev"};
+        "prev + 1", "prev * 2", "total", "12", "5 USD in EUR", "n1 = 2", "ans / 4", "n3 = total", "n3 - prev",
+        "n2 =", "n0 = n2 + 1"};
     std::mt19937 random(7);
     auto pick = [&] { return kinds[random() % kinds.size()]; };
     std::vector<std::string> lines {"n0 = 1", "n1 = n0 + 1", "3"};
