@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct CurrencyRates;
 
@@ -29,6 +31,16 @@ public:
     virtual void reset() = 0;
     // Every name the expression reads as a variable, or nothing when the evaluator cannot tell.
     virtual std::optional<std::set<std::string>> refs(const std::string& expression) = 0;
+    // refs() of each expression, in order.
+    virtual std::vector<std::optional<std::set<std::string>>> refsOfEach(
+        const std::vector<std::string_view>& expressions)
+    {
+        std::vector<std::optional<std::set<std::string>>> answers;
+        answers.reserve(expressions.size());
+        for (std::string_view expression : expressions)
+            answers.push_back(refs(std::string(expression)));
+        return answers;
+    }
     virtual void setRates(const CurrencyRates& rates) = 0;
     virtual void setClock(std::optional<Instant> instant, std::optional<std::string> zone) = 0;
     // Whether the expression is worked out in time that grows only with its length (a plain sum, a quantity), so

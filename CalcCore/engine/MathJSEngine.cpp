@@ -15,6 +15,7 @@
 #include <unicode/ucurr.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -549,6 +550,34 @@ std::optional<std::set<std::string>> MathJSEngine::refs(const std::string& expre
     return decodeRefs(answer);
 }
 
+std::vector<std::optional<std::set<std::string>>> MathJSEngine::refsOfEach(
+    const std::vector<std::string_view>& expressions)
+{
+    if (expressions.size() < 2 || std::any_of(expressions.begin(), expressions.end(), [](std::string_view expression) {
+            return expression.find('\n') != std::string_view::npos;
+        }))
+        return Engine::refsOfEach(expressions);
+    std::string joined;
+    for (std::string_view expression : expressions) {
+        if (!joined.empty())
+            joined += '\n';
+        joined += expression;
+    }
+    auto answer = call("refsOfEach", {joined});
+    if (m_stopped) {
+        stopped();
+        return Engine::refsOfEach(expressions);
+    }
+    auto document = answer ? JsonValue::parse(*answer) : std::nullopt;
+    if (!document || !document->isArray() || document->items().size() != expressions.size())
+        return Engine::refsOfEach(expressions);
+    std::vector<std::optional<std::set<std::string>>> answers;
+    answers.reserve(expressions.size());
+    for (const JsonValue& item : document->items())
+        answers.push_back(namesIn(item));
+    return answers;
+}
+
 void MathJSEngine::setRates(const CurrencyRates& rates)
 {
     std::string payload = ratesPayload(rates);
@@ -662,13 +691,16 @@ EngineResult MathJSEngine::decodeReply(const std::optional<std::string>& reply)
 
 std::optional<std::set<std::string>> MathJSEngine::decodeRefs(const std::optional<std::string>& answer)
 {
-    if (!answer)
-        return std::nullopt;
-    auto document = JsonValue::parse(*answer);
-    if (!document || !document->isArray())
+    auto document = answer ? JsonValue::parse(*answer) : std::nullopt;
+    return document ? namesIn(*document) : std::nullopt;
+}
+
+std::optional<std::set<std::string>> MathJSEngine::namesIn(const JsonValue& refs)
+{
+    if (!refs.isArray())
         return std::nullopt;
     std::set<std::string> names;
-    for (const JsonValue& item : document->items()) {
+    for (const JsonValue& item : refs.items()) {
         if (!item.isString())
             return std::nullopt;
         names.insert(item.text());

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class JsonValue;
 class ResourceBundle;
 struct OpaqueJSContextGroup;
 struct OpaqueJSContext;
@@ -66,6 +67,9 @@ public:
     void remove(const std::string& name) override;
     void reset() override;
     std::optional<std::set<std::string>> refs(const std::string& expression) override;
+    // In one call into the scripts, unless an expression holds a line break or the call had to be stopped.
+    std::vector<std::optional<std::set<std::string>>> refsOfEach(
+        const std::vector<std::string_view>& expressions) override;
     void setRates(const CurrencyRates& rates) override;
     void setClock(std::optional<Instant> instant, std::optional<std::string> zone) override;
     bool isBounded(const std::string& expression) override;
@@ -88,6 +92,8 @@ public:
     static EngineResult decodeReply(const std::optional<std::string>& reply);
     // Reads the answer of "refs": null, or an array of strings; anything else gives nothing.
     static std::optional<std::set<std::string>> decodeRefs(const std::optional<std::string>& answer);
+    // The names of one refs answer, read as JSON: an array of strings, or nothing.
+    static std::optional<std::set<std::string>> namesIn(const JsonValue& refs);
     // The compact JSON handed to "setRates": the rates with their exact digits and the crypto codes they hold.
     static std::string ratesPayload(const CurrencyRates& rates);
     // An instant as whole milliseconds since 1970, halves rounded away from zero.

@@ -165,8 +165,13 @@ NotebookEvaluator::Change NotebookEvaluator::takeLines(std::string_view text)
     m_texts.replace(head, removedEnd, std::span(lines).subspan(head, insertedEnd - head));
     if (!change.streams) {
         RefsCache refs = emptyRefsCache();
-        for (size_t i = head; i < insertedEnd; ++i)
-            m_states[i].refs = refsOf(i, refs);
+        std::vector<size_t> chunk;
+        for (size_t from = head; from < insertedEnd; from += refsAtOnce) {
+            chunk.clear();
+            for (size_t i = from; i < std::min(insertedEnd, from + refsAtOnce); ++i)
+                chunk.push_back(i);
+            askRefs(chunk, refs);
+        }
     }
     std::sort(changedNames.begin(), changedNames.end());
     changedNames.erase(std::unique(changedNames.begin(), changedNames.end()), changedNames.end());

@@ -54,6 +54,9 @@ public:
     // What a slice evaluates at least, unless told otherwise: a window's worth of lines, so that the first output of a
     // long text answers the lines in view, whatever the engine spends warming up on them.
     static constexpr int windowOfLines = 64;
+    // The most lines whose refs one call into the engine asks for: each call costs about as much as reading a plain
+    // line, and a call runs within the engine's time limit for one line.
+    static constexpr size_t refsAtOnce = 128;
 
     // Calls the factory once; whatever it throws reaches the caller.
     explicit NotebookEvaluator(const EngineFactory& makeEngine);
@@ -272,10 +275,11 @@ private:
     static DependencyGraph graphOf(size_t from, size_t end, const LineLists& dependencies, const Implicits& implicits);
     // Asks for the refs of the lines a stream left unread.
     void readUnreadLines();
-    // Reads one such line.
-    void readLine(size_t line, RefsCache& cache);
-    // The refs of a line's expression; nothing for a line without one. Each of the lines the cache holds has its refs.
-    Refs refsOf(size_t line, RefsCache& cache);
+    // Reads those of lines [from, to).
+    void readLines(size_t from, size_t to, RefsCache& cache);
+    // Gives each line the refs of its expression, none for a line without one, asking the engine once for all the
+    // expressions the cache does not hold. Each of the lines the cache holds has its refs.
+    void askRefs(std::span<const size_t> lines, RefsCache& cache);
     RefsCache emptyRefsCache() const;
     // One pass: evaluates the dirty lines (a flag for each line, or none), the lines whose inputs changed with them and
     // the lines that read a changed name (`changedNames` ascending).

@@ -39,18 +39,35 @@ NotebookOutput NotebookEvaluator::continuePass()
     return evaluatePass();
 }
 
-NotebookEvaluator::Refs NotebookEvaluator::refsOf(size_t line, RefsCache& cache)
+void NotebookEvaluator::askRefs(std::span<const size_t> lines, RefsCache& cache)
 {
-    auto* expression = parsedOf(line).expression();
-    if (!expression)
-        return nullptr;
-    if (auto known = cache.find(*expression))
-        return m_states[*known].refs;
-    cache.add(*expression, line);
-    auto names = m_engine->refs(*expression);
-    if (!names || names->empty())
-        return nullptr;
-    return std::make_shared<const std::vector<std::string>>(names->begin(), names->end());
+    std::vector<size_t> asked;
+    std::vector<std::string_view> expressions;
+    // Lines whose expression came before, each with the line it came on.
+    std::vector<std::pair<size_t, size_t>> alike;
+    for (size_t line : lines) {
+        m_states[line].refs = nullptr;
+        auto* expression = parsedOf(line).expression();
+        if (!expression)
+            continue;
+        if (auto known = cache.find(*expression)) {
+            alike.emplace_back(line, *known);
+            continue;
+        }
+        cache.add(*expression, line);
+        asked.push_back(line);
+        expressions.push_back(*expression);
+    }
+    if (!asked.empty()) {
+        const auto answers = m_engine->refsOfEach(expressions);
+        for (size_t i = 0; i < asked.size() && i < answers.size(); ++i) {
+            if (const auto& names = answers[i]; names && !names->empty())
+                m_states[asked[i]].refs
+                    = std::make_shared<const std::vector<std::string>>(names->begin(), names->end());
+        }
+    }
+    for (auto [line, known] : alike)
+        m_states[line].refs = m_states[known].refs;
 }
 
 NotebookEvaluator::RefsCache NotebookEvaluator::emptyRefsCache() const
@@ -62,21 +79,25 @@ NotebookEvaluator::RefsCache NotebookEvaluator::emptyRefsCache() const
 void NotebookEvaluator::readUnreadLines()
 {
     RefsCache refs = emptyRefsCache();
-    for (size_t i = 0; i < m_states.size(); ++i) {
-        if (!m_states[i].read)
-            readLine(i, refs);
-    }
+    for (size_t from = 0; from < m_states.size(); from += refsAtOnce)
+        readLines(from, std::min(m_states.size(), from + refsAtOnce), refs);
 }
 
-void NotebookEvaluator::readLine(size_t line, RefsCache& cache)
+void NotebookEvaluator::readLines(size_t from, size_t to, RefsCache& cache)
 {
-    LineState& state = m_states[line];
-    // An unread line answers nothing yet: its output holds nothing else to keep.
-    if (!state.parsedInFull)
-        setParsed(state, LineParser::parse(m_texts[line], m_names));
-    state.parsedInFull = true;
-    state.refs = refsOf(line, cache);
-    state.read = true;
+    std::vector<size_t> lines;
+    for (size_t line = from; line < to; ++line) {
+        LineState& state = m_states[line];
+        if (state.read)
+            continue;
+        // An unread line answers nothing yet: its output holds nothing else to keep.
+        if (!state.parsedInFull)
+            setParsed(state, LineParser::parse(m_texts[line], m_names));
+        state.parsedInFull = true;
+        state.read = true;
+        lines.push_back(line);
+    }
+    askRefs(lines, cache);
 }
 
 NotebookOutput NotebookEvaluator::startStream()
@@ -97,7 +118,8 @@ NotebookOutput NotebookEvaluator::startStream()
 void NotebookEvaluator::readStreamLine(size_t line)
 {
     Stream& stream = *m_pass->stream;
-    readLine(line, stream.refs);
+    if (!m_states[line].read)
+        readLines(line, std::min(m_states.size(), line + refsAtOnce), stream.refs);
     m_pass->implicits.set(line, implicitStep(line, m_pass->definers, stream.walk));
     addDependencies(line, m_pass->definers, m_pass->implicits[line], stream.dependencies);
     countInputs(line, stream.dependencies[line]);

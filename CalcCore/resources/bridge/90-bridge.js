@@ -4,6 +4,7 @@
 //   assignUnread(name, expression)                  -> as assign, keeping no value under the name
 //   remove(name), reset(), setRates(payload), setClock(ms | null, zone | null)
 //   refs(expression)                                -> ["name", ...] | null
+//   refsOfEach(expressions, one a line)             -> [["name", ...] | null, ...]
 bridgeUnits.define('bridge', function (take) {
     'use strict';
     const { math, loadLibrary } = take('library');
@@ -27,6 +28,23 @@ bridgeUnits.define('bridge', function (take) {
     function startCall() {
         leaveTableRoad();
         settleDecimals();
+    }
+
+    // The names an expression reads, as JSON text: ["name", ...], or null when it cannot be read.
+    function namesRead(expression) {
+        startCall();
+        const written = String(expression);
+        try {
+            return JSON.stringify(onTableElseLibrary(function () {
+                const meant = asMeant(checkLength(written));
+                const tree = plainTree(meant);
+                const names = tree ? plainNames(tree)
+                    : classifySymbols(quantityTree(meant) || parse(meant)).variables;
+                return Array.from(new Set(names));
+            }));
+        } catch {
+            return 'null';
+        }
     }
 
     function assignTo(name, expression, keep) {
@@ -114,19 +132,13 @@ bridgeUnits.define('bridge', function (take) {
         },
 
         refs: function (expression) {
-            startCall();
-            const written = String(expression);
-            try {
-                return JSON.stringify(onTableElseLibrary(function () {
-                    const meant = asMeant(checkLength(written));
-                    const tree = plainTree(meant);
-                    const names = tree ? plainNames(tree)
-                        : classifySymbols(quantityTree(meant) || parse(meant)).variables;
-                    return Array.from(new Set(names));
-                }));
-            } catch {
-                return 'null';
-            }
+            return namesRead(expression);
+        },
+
+        // The refs of each line of the text, as refs answers them, in one call: each call costs about as much as
+        // reading a plain line.
+        refsOfEach: function (expressions) {
+            return '[' + String(expressions).split('\n').map(namesRead).join(',') + ']';
         },
 
         setRates: function (payload) {

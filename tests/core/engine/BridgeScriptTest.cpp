@@ -566,10 +566,16 @@ TEST_P(BridgeScript, RefsListEveryNameReadAsAVariable)
         {"n ft 4 in + 1 m 20 cm", Names {"n"}},
         {"1 +", std::nullopt},
     };
+    std::vector<std::string_view> all;
+    std::vector<std::optional<Names>> expected;
     for (const auto& [expression, names] : cases) {
         SCOPED_TRACE(expression);
         EXPECT_EQ(engine.refs(expression), names);
+        all.push_back(expression);
+        expected.push_back(names);
     }
+    // Asked all at once, each answers as it does alone.
+    EXPECT_EQ(engine.refsOfEach(all), expected);
 }
 
 TEST_P(BridgeScript, AUnitPlaceReadsTheUnitEvenWhenAVariableSharesItsName)

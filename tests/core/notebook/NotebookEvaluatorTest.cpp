@@ -478,18 +478,24 @@ TEST_F(NotebookEvaluatorTest, ASliceAnswersAWindowOfLines)
     EXPECT_EQ(evaluator.continuePass().evaluatedCount, NotebookEvaluator::windowOfLines);
 }
 
-// A new text evaluated in slices asks for the names of a stretch of lines just before evaluating it: the first answers
-// don't wait for the whole text. A stretch reaches down to the lines its lines read.
+// A new text evaluated in slices asks for the names of its lines a batch at a time, just before evaluating them: the
+// first answers don't wait for the whole text. A stretch reaches down to the lines its lines read.
 TEST_F(NotebookEvaluatorTest, ASlicedNewTextIsReadAStretchAtATime)
 {
     evaluator.evaluateInSlices(std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1);
-    NotebookOutput output = evaluator.reload("x * 2\n1\nx = 3\n2 + 2\n2 + 2\ny = 4");
-    EXPECT_EQ(engine->callsOf("refs"), (Lines {"x * 2", "1", "3"}));
-    EXPECT_EQ(takeCalls("assign"), (Lines {"x = 3"}));
+    Lines expressions {"x * 2", "1", "3"};
+    std::string text = "x * 2\n1\nx = 3";
+    for (size_t i = 0; i < 2 * NotebookEvaluator::refsAtOnce; ++i) {
+        expressions.push_back(std::to_string(i + 10));
+        text += "\n" + expressions.back();
+    }
+    NotebookOutput output = evaluator.reload(text);
+    EXPECT_EQ(engine->callsOf("refs"), Lines(expressions.begin(), expressions.begin() + NotebookEvaluator::refsAtOnce));
+    EXPECT_EQ(takeCalls("assign").front(), "x = 3");
     while (output.unreachedCount > 0)
         output = evaluator.continuePass();
-    EXPECT_EQ(takeCalls("refs"), (Lines {"2 + 2", "4"}));
-    EXPECT_EQ(shown(output), (Lines {"x * 2", "1", "3", "2 + 2", "2 + 2", "4"}));
+    EXPECT_EQ(takeCalls("refs"), Lines(expressions.begin() + NotebookEvaluator::refsAtOnce, expressions.end()));
+    EXPECT_EQ(shown(output), expressions);
 }
 
 // An edit before a stopped pass has ended takes up the lines it had not reached, and shows no answer from before
