@@ -608,15 +608,14 @@ void CalcTextView::paintSuggestion()
 
 void CalcTextView::keyPressEvent(QKeyEvent* event)
 {
+    m_followCaret = true;
     if (isLoading()) {
         const bool modifierOnly = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control
             || event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta;
         const bool toTheEnd = event->matches(QKeySequence::MoveToEndOfDocument)
             || event->matches(QKeySequence::SelectEndOfDocument) || event->matches(QKeySequence::SelectAll);
-        if (toTheEnd || (!modifierOnly && isAtLoadedEnd())) {
+        if (toTheEnd || (!modifierOnly && isAtLoadedEnd()))
             finishLoading();
-            m_followCaret = true;
-        }
     }
     const bool plainTab = event->key() == Qt::Key_Tab
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier));
@@ -652,10 +651,9 @@ void CalcTextView::keyPressEvent(QKeyEvent* event)
 
 void CalcTextView::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (isLoading() && isAtLoadedEnd()) {
+    m_followCaret = true;
+    if (isLoading() && isAtLoadedEnd())
         finishLoading();
-        m_followCaret = true;
-    }
     QTextEdit::inputMethodEvent(event);
 }
 

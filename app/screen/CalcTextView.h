@@ -223,8 +223,9 @@ private:
     QString m_loadingText;
     qsizetype m_loadAt = 0;
     bool m_loadingSlice = false;
-    // A key took the caret to the end of a long text that came in at once: the layout sizes the lines above it in
-    // steps, and the view follows the caret until the person scrolls or clicks.
+    // The person works by keys: the view follows the caret until they scroll or click. In a long text the layout
+    // places the lines above the caret again in steps after an edit, or after the rest of the text came in at once,
+    // and the caret's line would move out of view.
     bool m_followCaret = false;
     QTimer* m_loadTimer = nullptr;
     // The characters the next turn puts in place, from a line break on.
