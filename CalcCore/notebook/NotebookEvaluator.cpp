@@ -148,11 +148,9 @@ NotebookEvaluator::Change NotebookEvaluator::takeLines(std::string_view text)
     std::vector<LineState> inserted;
     inserted.reserve(insertedEnd - head);
     for (size_t i = head; i < insertedEnd; ++i) {
-        LineState state {.id = ++m_nextID};
-        if (change.streams) {
-            state.read = false;
+        LineState state {.id = ++m_nextID, .read = false};
+        if (change.streams)
             state.parsedInFull = !LineParser::isUnnamedCalculation(lines[i]);
-        }
         if (state.parsedInFull)
             setParsed(state, LineParser::parse(lines[i], m_names));
         else
@@ -165,13 +163,7 @@ NotebookEvaluator::Change NotebookEvaluator::takeLines(std::string_view text)
     m_texts.replace(head, removedEnd, std::span(lines).subspan(head, insertedEnd - head));
     if (!change.streams) {
         RefsCache refs = emptyRefsCache();
-        std::vector<size_t> chunk;
-        for (size_t from = head; from < insertedEnd; from += refsAtOnce) {
-            chunk.clear();
-            for (size_t i = from; i < std::min(insertedEnd, from + refsAtOnce); ++i)
-                chunk.push_back(i);
-            askRefs(chunk, refs);
-        }
+        readLines(head, insertedEnd, refs);
     }
     std::sort(changedNames.begin(), changedNames.end());
     changedNames.erase(std::unique(changedNames.begin(), changedNames.end()), changedNames.end());

@@ -275,7 +275,7 @@ private:
     static DependencyGraph graphOf(size_t from, size_t end, const LineLists& dependencies, const Implicits& implicits);
     // Asks for the refs of the lines a stream left unread.
     void readUnreadLines();
-    // Reads those of lines [from, to).
+    // Reads the unread lines of [from, to), asking for the refs of refsAtOnce of them in each call.
     void readLines(size_t from, size_t to, RefsCache& cache);
     // Gives each line the refs of its expression, none for a line without one, asking the engine once for all the
     // expressions the cache does not hold. Each of the lines the cache holds has its refs.

@@ -79,8 +79,7 @@ NotebookEvaluator::RefsCache NotebookEvaluator::emptyRefsCache() const
 void NotebookEvaluator::readUnreadLines()
 {
     RefsCache refs = emptyRefsCache();
-    for (size_t from = 0; from < m_states.size(); from += refsAtOnce)
-        readLines(from, std::min(m_states.size(), from + refsAtOnce), refs);
+    readLines(0, m_states.size(), refs);
 }
 
 void NotebookEvaluator::readLines(size_t from, size_t to, RefsCache& cache)
@@ -96,6 +95,10 @@ void NotebookEvaluator::readLines(size_t from, size_t to, RefsCache& cache)
         state.parsedInFull = true;
         state.read = true;
         lines.push_back(line);
+        if (lines.size() == refsAtOnce) {
+            askRefs(lines, cache);
+            lines.clear();
+        }
     }
     askRefs(lines, cache);
 }
