@@ -12,6 +12,9 @@ namespace {
 constexpr qreal headingSizeIncrease = 4;
 // Lines looked at between two looks at the clock.
 constexpr int linesPerClockCheck = 16;
+// How long work that lays lines out again waits while the layout places a long text in steps (it takes a step each
+// 10 ms).
+constexpr int layoutWaitMs = 10;
 
 // The generation of the formats a line was coloured with.
 struct ColourMark : QTextBlockUserData {
@@ -116,6 +119,11 @@ void CalcHighlighter::contentsChanging(int from, int, int added)
 {
     if (m_recolouring)
         return;
+    // Qt lays a change out ahead of the steps that place a long text after a new width or font, then moves the lines
+    // past the step it had reached as if they had no height, and its steps go on beyond them: those lines would
+    // never be placed. Made a change of the whole text, they are placed by the steps like the rest.
+    if (isLayingOutInSteps(from + added))
+        document()->markContentsDirty(0, document()->characterCount());
     m_changeLines = 0;
     m_sweepAt = std::min(m_sweepAt, from);
     // The changed lines may have become headings or stopped being ones. Set before the base class colours the edit,
@@ -131,7 +139,28 @@ void CalcHighlighter::contentsChanging(int from, int, int added)
 void CalcHighlighter::startSweep()
 {
     m_sweepAt = 0;
-    m_sweep.start();
+    m_sweep.start(0);
+}
+
+bool CalcHighlighter::isLayingOutInSteps(int changedTo) const
+{
+    const QTextDocument* doc = document();
+    if (doc->pageSize().isNull())
+        return false; // nothing is laid out until the view has a width
+    const QTextBlock last = doc->lastBlock();
+    // A change that reaches the last line is laid out after the steps have caught up with it.
+    if (changedTo >= last.position())
+        return false;
+    return last.layout()->lineCount() == 0;
+}
+
+void CalcHighlighter::layOutAgain(int from, int length)
+{
+    if (isLayingOutInSteps()) {
+        from = 0;
+        length = document()->characterCount();
+    }
+    document()->markContentsDirty(from, length);
 }
 
 bool CalcHighlighter::isWaiting(const QTextBlock& block) const
@@ -242,7 +271,7 @@ QTextBlock CalcHighlighter::colourStretch(
             break;
     }
     if (from >= 0)
-        document()->markContentsDirty(from, to - from);
+        layOutAgain(from, to - from);
     if (changed)
         emit recoloured();
     return block;
@@ -262,12 +291,16 @@ bool CalcHighlighter::colourNow(const QTextBlock& first, const QTextBlock& last)
     m_shownLast = last.isValid() ? last.blockNumber() : document()->blockCount() - 1;
     // Not while painting: the lines given up are laid out again.
     if (m_colouredSinceDrop > colouredBeforeDrop && !m_drop.isActive())
-        m_drop.start();
+        m_drop.start(0);
     return waiting;
 }
 
 void CalcHighlighter::dropFarColours()
 {
+    if (isLayingOutInSteps()) {
+        m_drop.start(layoutWaitMs);
+        return;
+    }
     m_colouredSinceDrop = 0;
     const int keepFrom = m_shownFirst - keptAround;
     const int keepTo = m_shownLast + keptAround;
@@ -279,7 +312,7 @@ void CalcHighlighter::dropFarColours()
     int lastDropped = 0;
     const auto layOut = [&] {
         if (from >= 0)
-            document()->markContentsDirty(from, to - from);
+            layOutAgain(from, to - from);
         from = -1;
     };
     int number = 0;
@@ -313,11 +346,16 @@ void CalcHighlighter::shapeNow(const QTextBlock& first, const QTextBlock& last)
 
 void CalcHighlighter::sweepSlice()
 {
+    // Each stretch the pass colours would have the whole text laid out at once meanwhile.
+    if (isLayingOutInSteps()) {
+        m_sweep.start(layoutWaitMs);
+        return;
+    }
     const QTextBlock next
         = colourStretch(document()->findBlock(m_sweepAt), QTextBlock(), QDeadlineTimer(sliceMs), Reach::Headings);
     if (next.isValid()) {
         m_sweepAt = next.position();
-        m_sweep.start();
+        m_sweep.start(0);
     }
 }
 

@@ -71,6 +71,11 @@ private:
     void startSweep();
     void sweepSlice();
     bool isWaiting(const QTextBlock& block) const;
+    // Whether the document's layout is still placing the text in steps, as it does after a new width or font, and
+    // the change reaching `changedTo` leaves the last line alone.
+    bool isLayingOutInSteps(int changedTo = -1) const;
+    // Has the layout place the characters from `from` on again, or the whole text while it lays out in steps.
+    void layOutAgain(int from, int length);
     // The state of a line whose height is that of its current colours (the block's own state, which costs nothing).
     int shapedState() const { return int(m_generation & 0x7fffffff); }
     void markColoured(QTextBlock block);

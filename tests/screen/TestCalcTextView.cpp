@@ -1,6 +1,7 @@
 #include "screen/CalcTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMimeData>
@@ -126,6 +127,19 @@ QString longNotebook()
     return lines.join(u'\n');
 }
 
+// Every line of `doc` has been placed once its layout is done: its height is that of the text laid out afresh.
+void expectEveryLineLaidOut(QTextDocument* doc)
+{
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const qreal height = layout->documentSize().height();
+    int unplaced = 0;
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next())
+        unplaced += block.layout()->lineCount() == 0 ? 1 : 0;
+    QCOMPARE(unplaced, 0);
+    doc->markContentsDirty(0, doc->characterCount());
+    QCOMPARE(layout->documentSize().height(), height);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Colour)
@@ -201,6 +215,37 @@ private slots:
         // Colouring lives in the layout only: nothing to undo, and the text is unchanged.
         QVERIFY(!view()->document()->isUndoAvailable());
         QCOMPARE(view()->rawText(), text);
+    }
+
+    void everyLineKeepsItsHeightWhileALongTextIsColoured()
+    {
+        // Headings are coloured in the background while the layout still places the text in steps; each coloured
+        // stretch laid out again must not leave the lines past it without their height.
+        QString text;
+        for (int i = 0; i < 40; ++i)
+            text += longNotebook() + u'\n';
+        editor()->setText(text);
+        editor()->setNames({"rent", "monthly rent", "tax"});
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
+        expectEveryLineLaidOut(view()->document());
+    }
+
+    void anEditWhileALongTextIsLaidOutInStepsKeepsEveryLine()
+    {
+        // After a new width the layout places a long text again in steps; an edit above the step reached must not
+        // leave the lines below it without their height.
+        QString text;
+        for (int i = 0; i < 40; ++i)
+            text += longNotebook() + u'\n';
+        editor()->setText(text);
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
+        QTextDocument* doc = view()->document();
+        doc->documentLayout()->documentSize();
+        editor()->resize(editor()->width() - 100, editor()->height());
+        QApplication::sendPostedEvents();
+        QVERIFY(doc->lastBlock().layout()->lineCount() == 0); // still in steps
+        QTextCursor(doc->findBlockByNumber(10)).insertText(QStringLiteral("1"));
+        expectEveryLineLaidOut(doc);
     }
 
     void nameChangesColourAsAFreshEditorDoes()
