@@ -187,7 +187,7 @@ HotKeyStatus XcbHotKey::grab()
         return heldElsewhere ? HotKeyStatus::HeldElsewhere : HotKeyStatus::Unavailable;
     }
     m_grabbed = true;
-    m_held = false;
+    m_held.reset();
     // The answers may have brought events along, which the socket will not announce again.
     QMetaObject::invokeMethod(this, &XcbHotKey::readEvents, Qt::QueuedConnection);
     return HotKeyStatus::Grabbed;
@@ -198,7 +198,7 @@ void XcbHotKey::release()
     if (!m_grabbed)
         return;
     m_grabbed = false;
-    m_held = false;
+    m_held.reset();
     ungrab(lockVariants());
 }
 
@@ -218,48 +218,33 @@ void XcbHotKey::readEvents()
     std::vector<ReplyPointer<xcb_generic_event_t>> events;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
         events.push_back(owned(event));
-    // A repeat's press follows its release at once; read it with the release when the two came apart.
-    if (!events.empty() && (events.back()->response_type & 0x7f) == XCB_KEY_RELEASE) {
-        if (xcb_generic_event_t* event = xcb_poll_for_event(connection))
-            events.push_back(owned(event));
-    }
     if (xcb_connection_has_error(connection)) {
         // The display went away; nothing more will come.
         m_notifier.reset();
         m_grabbed = false;
         return;
     }
-    for (size_t index = 0; index < events.size(); ++index) {
-        const uint8_t type = events[index]->response_type & 0x7f;
+    for (const auto& event : events) {
+        const uint8_t type = event->response_type & 0x7f;
         if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
             continue;
-        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(events[index].get());
-        const void* next = index + 1 < events.size() ? events[index + 1].get() : nullptr;
-        if (handleKey(type == XCB_KEY_PRESS, key->detail, key->time, next))
-            ++index;
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
+        handleKey(type == XCB_KEY_PRESS, key->detail, key->time);
     }
 }
 
-bool XcbHotKey::handleKey(bool press, uint8_t keycode, uint32_t time, const void* nextEvent)
+void XcbHotKey::handleKey(bool press, uint8_t keycode, uint32_t time)
 {
     if (keycode != m_key.keycode)
-        return false;
+        return;
     if (!press) {
-        // Auto-repeat without detectable repeat sends a release and a press at the same instant: the key is
-        // still down.
-        const auto* next = static_cast<const xcb_key_press_event_t*>(nextEvent);
-        if (next && (next->response_type & 0x7f) == XCB_KEY_PRESS && next->detail == keycode && next->time == time) {
-            emit repeated();
-            return true;
-        }
-        m_held = false;
-        return false;
+        m_held.release(time);
+        return;
     }
-    if (m_held && m_grabbed)
+    if (!m_grabbed)
+        return;
+    if (m_held.press(time))
+        emit pressed();
+    else
         emit repeated();
-    if (m_held || !m_grabbed)
-        return false;
-    m_held = true;
-    emit pressed();
-    return false;
 }

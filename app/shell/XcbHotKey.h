@@ -4,11 +4,33 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "shell/HotKeyGrab.h"
 
 struct xcb_connection_t;
+
+// Tells a new press of a held key from its auto-repeat. With detectable repeat the server sends presses alone; without,
+// each repeat is a release and a press at the same instant, which may reach us in two reads.
+class HeldKey {
+public:
+    // True for a new press, false for a repeat.
+    bool press(uint32_t time)
+    {
+        const bool repeat = m_held && (!m_releasedAt || *m_releasedAt == time);
+        m_held = true;
+        m_releasedAt.reset();
+        return !repeat;
+    }
+    // Told apart by the press that follows.
+    void release(uint32_t time) { m_releasedAt = time; }
+    void reset() { *this = HeldKey(); }
+
+private:
+    bool m_held = false;
+    std::optional<uint32_t> m_releasedAt;
+};
 
 // Ctrl+Alt+= taken on the X display's root window through a connection of its own, so it works whatever Qt draws
 // with. The grab covers the key with Caps Lock, Num Lock and both on, since X compares the lock modifiers too.
@@ -41,9 +63,8 @@ private:
     std::vector<uint16_t> lockVariants() const;
     void ungrab(const std::vector<uint16_t>& variants);
     void readEvents();
-    // A press or release of the key, with the event after it (or null) to tell a repeat from a real release.
-    // True when that next event belongs to a repeat and must be skipped.
-    bool handleKey(bool press, uint8_t keycode, uint32_t time, const void* nextEvent);
+    // A press or release of the key at the server's `time`.
+    void handleKey(bool press, uint8_t keycode, uint32_t time);
 
     std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> m_connection;
     uint32_t m_root = 0;
@@ -51,6 +72,5 @@ private:
     Key m_key;
     uint16_t m_numLockMask = 0;
     bool m_grabbed = false;
-    // Between a press and its release; auto-repeat presses in between are not new presses.
-    bool m_held = false;
+    HeldKey m_held;
 };
