@@ -1,5 +1,6 @@
 #include "screen/CalcHighlighter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QVarLengthArray>
 
@@ -33,6 +34,8 @@ CalcHighlighter::CalcHighlighter(QTextDocument* document)
     m_drop.setSingleShot(true);
     m_drop.setInterval(0);
     connect(&m_drop, &QTimer::timeout, this, &CalcHighlighter::dropFarColours);
+    m_relayout.setSingleShot(true);
+    connect(&m_relayout, &QTimer::timeout, this, &CalcHighlighter::layOutWaiting);
 
     // Connected before the base class connects its own handler, so that each change starts its count first.
     connect(document, &QTextDocument::contentsChange, this, &CalcHighlighter::contentsChanging);
@@ -115,15 +118,19 @@ QList<QTextLayout::FormatRange> CalcHighlighter::formatsFor(const QString& text,
     return ranges;
 }
 
-void CalcHighlighter::contentsChanging(int from, int, int added)
+void CalcHighlighter::contentsChanging(int from, int removed, int added)
 {
     if (m_recolouring)
         return;
-    // Qt lays a change out ahead of the steps that place a long text after a new width or font, then moves the lines
-    // past the step it had reached as if they had no height, and its steps go on beyond them: those lines would
-    // never be placed. Made a change of the whole text, they are placed by the steps like the rest.
-    if (isLayingOutInSteps(from + added))
-        document()->markContentsDirty(0, document()->characterCount());
+    // Laid out ahead of the steps that place a long text after a new width or font, a change would move the lines
+    // past the step reached as if they had no height, and the steps would go on beyond them: they would never be
+    // placed. So the steps are finished first. After a removal the positions they had reached no longer hold: every
+    // line from the change on is laid out again with it.
+    if (isLayingOutInSteps(from + added)) {
+        document()->documentLayout()->documentSize();
+        if (removed > 0)
+            document()->markContentsDirty(from, document()->characterCount() - from);
+    }
     m_changeLines = 0;
     m_sweepAt = std::min(m_sweepAt, from);
     // The changed lines may have become headings or stopped being ones. Set before the base class colours the edit,
@@ -156,11 +163,29 @@ bool CalcHighlighter::isLayingOutInSteps(int changedTo) const
 
 void CalcHighlighter::layOutAgain(int from, int length)
 {
-    if (isLayingOutInSteps()) {
-        from = 0;
-        length = document()->characterCount();
+    if (isLayingOutInSteps() || m_relayout.isActive()) {
+        // Laid out now, the stretch would have the whole text laid out again from the top.
+        m_waitingFrom = m_waitingFrom <= m_waitingTo ? std::min(m_waitingFrom, from) : from;
+        m_waitingTo = std::max(m_waitingTo, from + length);
+        m_relayout.start(layoutWaitMs);
+        return;
     }
     document()->markContentsDirty(from, length);
+}
+
+void CalcHighlighter::layOutWaiting()
+{
+    if (isLayingOutInSteps()) {
+        m_relayout.start(layoutWaitMs);
+        return;
+    }
+    // Edits meanwhile may have shortened the text.
+    const int end = std::min(m_waitingTo, document()->characterCount());
+    const int from = std::min(m_waitingFrom, end);
+    m_waitingFrom = 0;
+    m_waitingTo = -1;
+    document()->markContentsDirty(from, end - from);
+    emit recoloured();
 }
 
 bool CalcHighlighter::isWaiting(const QTextBlock& block) const

@@ -52,7 +52,7 @@ public:
     // Whether the line holds its current colours.
     bool isColoured(const QTextBlock& block) const { return !isWaiting(block); }
     // Whether every line has its current height: each heading is coloured, other lines wait to be shown.
-    bool isSettled() const { return !m_sweep.isActive(); }
+    bool isSettled() const { return !m_sweep.isActive() && !m_relayout.isActive(); }
     // True while a line is coloured on the highlighter's own account (not as part of an edit): the document
     // reports a change of its contents, but the text is the same.
     bool isRecolouring() const { return m_recolouring; }
@@ -74,8 +74,9 @@ private:
     // Whether the document's layout is still placing the text in steps, as it does after a new width or font, and
     // the change reaching `changedTo` leaves the last line alone.
     bool isLayingOutInSteps(int changedTo = -1) const;
-    // Has the layout place the characters from `from` on again, or the whole text while it lays out in steps.
+    // Has the layout place the characters from `from` on again; while it lays out in steps, once it is done.
     void layOutAgain(int from, int length);
+    void layOutWaiting();
     // The state of a line whose height is that of its current colours (the block's own state, which costs nothing).
     int shapedState() const { return int(m_generation & 0x7fffffff); }
     void markColoured(QTextBlock block);
@@ -112,4 +113,8 @@ private:
     int m_shownFirst = 0;
     int m_shownLast = 0;
     QTimer m_drop;
+    // Characters waiting for the layout's steps to end before they are laid out again (none when from > to).
+    int m_waitingFrom = 0;
+    int m_waitingTo = -1;
+    QTimer m_relayout;
 };

@@ -230,10 +230,24 @@ private slots:
         expectEveryLineLaidOut(view()->document());
     }
 
+    void anEditWhileALongTextIsLaidOutInStepsKeepsEveryLine_data()
+    {
+        // From the start of line 10: characters typed or removed, lines broken, joined or taken out.
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("removed");
+        QTest::addRow("typed") << "1" << 0;
+        QTest::addRow("line broken") << "\n" << 0;
+        QTest::addRow("character removed") << "" << 1;
+        QTest::addRow("lines taken out") << "" << 2000;
+        QTest::addRow("lines replaced") << "a\nb" << 300;
+    }
+
     void anEditWhileALongTextIsLaidOutInStepsKeepsEveryLine()
     {
         // After a new width the layout places a long text again in steps; an edit above the step reached must not
         // leave the lines below it without their height.
+        QFETCH(QString, typed);
+        QFETCH(int, removed);
         QString text;
         for (int i = 0; i < 40; ++i)
             text += longNotebook() + u'\n';
@@ -243,8 +257,12 @@ private slots:
         doc->documentLayout()->documentSize();
         editor()->resize(editor()->width() - 100, editor()->height());
         QApplication::sendPostedEvents();
+        // The steps partly taken, past the edit.
+        doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(3000));
         QVERIFY(doc->lastBlock().layout()->lineCount() == 0); // still in steps
-        QTextCursor(doc->findBlockByNumber(10)).insertText(QStringLiteral("1"));
+        QTextCursor edit(doc->findBlockByNumber(10));
+        edit.setPosition(edit.position() + removed, QTextCursor::KeepAnchor);
+        edit.insertText(typed);
         expectEveryLineLaidOut(doc);
     }
 
