@@ -17,8 +17,9 @@
 // coloured at once, and a new font or palette leaves every line waiting. Waiting lines are coloured when they are
 // about to be painted (colourNow). Only a heading's colours change the height of its line, so only headings are
 // coloured everywhere, ahead of being shown (shapeNow, and in short slices on the event loop): a long notebook's
-// other lines carry colours only once shown, which spares each of them the memory of its formats. Each stretch is
-// laid out once, because the layout repositions every line below a line it lays out again.
+// other lines carry colours only once shown, which spares each of them the memory of its formats. A line whose rows
+// keep their breaks and heights is laid out again in place; the others go to the document's layout a stretch at a
+// time.
 class CalcHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 
@@ -71,11 +72,6 @@ private:
     void startSweep();
     void sweepSlice();
     bool isWaiting(const QTextBlock& block) const;
-    // Whether the document's layout is still placing the text in steps, as it does after a new width or font, and
-    // the change reaching `changedTo` leaves the last line alone.
-    bool isLayingOutInSteps(int changedTo = -1) const;
-    // Has the layout place the characters from `from` on again, or the whole text while it lays out in steps.
-    void layOutAgain(int from, int length);
     // The state of a line whose height is that of its current colours (the block's own state, which costs nothing).
     int shapedState() const { return int(m_generation & 0x7fffffff); }
     void markColoured(QTextBlock block);
