@@ -366,9 +366,8 @@ void CalcTextView::loadSlices()
     m_highlighter->setDeferring(true);
     cursor.endEditBlock();
     m_highlighter->setDeferring(false);
-    // Headings are coloured now, while they are the last lines: the layout lays out a coloured stretch again and moves
-    // every line below it, so the background pass colouring them later would cost the length of the text for each
-    // stretch.
+    // Headings are coloured now, with the piece they came in: the lines have their height from the start, and the scroll
+    // range does not move again under the person once the background pass reaches them.
     m_highlighter->shapeNow(doc->findBlock(from), doc->lastBlock());
     // Laying out and colouring the lines costs far more than putting them in, and more on a busy machine: the next
     // piece follows from how long this whole turn took, growing at most twofold.

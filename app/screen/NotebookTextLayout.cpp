@@ -340,6 +340,8 @@ void NotebookTextLayout::documentChanged(int from, int oldLength, int length)
                 m_waiting -= m_waitingFlags[size_t(i)];
                 m_widestStale = m_widestStale || m_widths[size_t(i)] >= m_widest;
             }
+            // Blocks below move up: the first one waiting may now stand above where the slices would look.
+            m_waitingFrom = std::min(m_waitingFrom, at);
             m_heights.erase(at, had - count);
             m_widths.erase(m_widths.begin() + at, m_widths.begin() + at + (had - count));
             m_waitingFlags.erase(m_waitingFlags.begin() + at, m_waitingFlags.begin() + at + (had - count));
@@ -417,7 +419,9 @@ void NotebookTextLayout::layOutSlice()
             break;
         }
     }
-    m_waitingFrom = m_waiting == 0 ? count : index;
+    // Nothing waits from where the slice looked on: what still waits stands above, and the next slice looks from the
+    // top.
+    m_waitingFrom = m_waiting == 0 ? count : (index < count ? index : 0);
     if (changedFrom >= 0)
         reportChanges(changedFrom, true);
     if (m_waiting > 0)

@@ -230,6 +230,22 @@ private slots:
         settle();
         expectAsQtLaysOut(document());
     }
+
+    // Lines removed above the slice reached move the lines still waiting up; each is laid out all the same.
+    void linesRemovedWhileLaidOutInStepsLeaveNoneWaiting()
+    {
+        editor()->setText(repeated(QStringLiteral("rent * 12 + tax + more and more words to wrap at a width\n"), 4000));
+        settle();
+        editor()->resize(editor()->width() - 300, editor()->height());
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        QVERIFY(!view()->isSettled());
+        QTextCursor cursor(document());
+        cursor.setPosition(document()->findBlockByNumber(200).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        settle();
+        expectAsQtLaysOut(document());
+    }
 };
 
 QTEST_MAIN(TestNotebookTextLayout)
