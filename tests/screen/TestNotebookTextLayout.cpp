@@ -16,8 +16,8 @@ namespace {
 
 constexpr int settleTimeoutMs = 60000;
 
-// A copy of `doc` laid out by Qt's own layout: the same text, block formats, root frame, font, options, page and the
-// highlighter's layout formats.
+// A copy of `doc` laid out by Qt's own layout: the same text, block formats, root frame, font, options, page, the
+// highlighter's layout formats and the text being composed.
 std::unique_ptr<QTextDocument> qtTwin(const QTextDocument* doc)
 {
     auto twin = std::make_unique<QTextDocument>();
@@ -34,8 +34,10 @@ std::unique_ptr<QTextDocument> qtTwin(const QTextDocument* doc)
         cursor.insertText(block.text());
     }
     for (QTextBlock block = doc->firstBlock(), copy = twin->firstBlock(); block.isValid();
-         block = block.next(), copy = copy.next())
+         block = block.next(), copy = copy.next()) {
         copy.layout()->setFormats(block.layout()->formats());
+        copy.layout()->setPreeditArea(block.layout()->preeditAreaPosition(), block.layout()->preeditAreaText());
+    }
     twin->setPageSize(doc->pageSize());
     twin->documentLayout()->documentSize(); // lays out the whole text
     return twin;
@@ -175,6 +177,25 @@ private slots:
             if (hit != position)
                 QFAIL(qPrintable(QStringLiteral("%1 hits %2").arg(position).arg(hit)));
         }
+    }
+
+    // Text being composed by an input method is laid out with its line, and the caret stands within it.
+    void composedTextIsLaidOutWithItsLine()
+    {
+        editor()->setText(QStringLiteral("rent = 1200\ntotal"));
+        settle();
+        m_window->placeCaret(4);
+        const QString composed = repeated(QStringLiteral("compose "), 30);
+        QInputMethodEvent compose(composed, {{QInputMethodEvent::Cursor, 8, 1, QVariant()}});
+        QApplication::sendEvent(view(), &compose);
+        const QTextLayout* layout = document()->firstBlock().layout();
+        QCOMPARE(layout->preeditAreaText(), composed);
+        QVERIFY(layout->lineCount() > 1);
+        expectAsQtLaysOut(document());
+        const QRect caret = view()->cursorRect();
+        const QRectF bounds = document()->documentLayout()->blockBoundingRect(document()->firstBlock());
+        QCOMPARE(caret.left(), int(bounds.left() + layout->lineAt(0).cursorToX(4 + 8)));
+        view()->viewport()->repaint();
     }
 
     // Each edit lays out only what it changed; the lines it moves stand where Qt puts them all the same.
