@@ -1,6 +1,5 @@
 #include "screen/CalcHighlighter.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QVarLengthArray>
 
@@ -13,9 +12,6 @@ namespace {
 constexpr qreal headingSizeIncrease = 4;
 // Lines looked at between two looks at the clock.
 constexpr int linesPerClockCheck = 16;
-// How long work that lays lines out again waits while the layout places a long text in steps (it takes a step each
-// 10 ms).
-constexpr int layoutWaitMs = 10;
 
 // The generation of the formats a line was coloured with.
 struct ColourMark : QTextBlockUserData {
@@ -34,8 +30,6 @@ CalcHighlighter::CalcHighlighter(QTextDocument* document)
     m_drop.setSingleShot(true);
     m_drop.setInterval(0);
     connect(&m_drop, &QTimer::timeout, this, &CalcHighlighter::dropFarColours);
-    m_relayout.setSingleShot(true);
-    connect(&m_relayout, &QTimer::timeout, this, &CalcHighlighter::layOutWaiting);
 
     // Connected before the base class connects its own handler, so that each change starts its count first.
     connect(document, &QTextDocument::contentsChange, this, &CalcHighlighter::contentsChanging);
@@ -118,19 +112,10 @@ QList<QTextLayout::FormatRange> CalcHighlighter::formatsFor(const QString& text,
     return ranges;
 }
 
-void CalcHighlighter::contentsChanging(int from, int removed, int added)
+void CalcHighlighter::contentsChanging(int from, int, int added)
 {
     if (m_recolouring)
         return;
-    // Laid out ahead of the steps that place a long text after a new width or font, a change would move the lines
-    // past the step reached as if they had no height, and the steps would go on beyond them: they would never be
-    // placed. So the steps are finished first. After a removal the positions they had reached no longer hold: every
-    // line from the change on is laid out again with it.
-    if (isLayingOutInSteps(from + added)) {
-        document()->documentLayout()->documentSize();
-        if (removed > 0)
-            document()->markContentsDirty(from, document()->characterCount() - from);
-    }
     m_changeLines = 0;
     m_sweepAt = std::min(m_sweepAt, from);
     // The changed lines may have become headings or stopped being ones. Set before the base class colours the edit,
@@ -147,45 +132,6 @@ void CalcHighlighter::startSweep()
 {
     m_sweepAt = 0;
     m_sweep.start(0);
-}
-
-bool CalcHighlighter::isLayingOutInSteps(int changedTo) const
-{
-    const QTextDocument* doc = document();
-    if (doc->pageSize().isNull())
-        return false; // nothing is laid out until the view has a width
-    const QTextBlock last = doc->lastBlock();
-    // A change that reaches the last line is laid out after the steps have caught up with it.
-    if (changedTo >= last.position())
-        return false;
-    return last.layout()->lineCount() == 0;
-}
-
-void CalcHighlighter::layOutAgain(int from, int length)
-{
-    if (isLayingOutInSteps() || m_relayout.isActive()) {
-        // Laid out now, the stretch would have the whole text laid out again from the top.
-        m_waitingFrom = m_waitingFrom <= m_waitingTo ? std::min(m_waitingFrom, from) : from;
-        m_waitingTo = std::max(m_waitingTo, from + length);
-        m_relayout.start(layoutWaitMs);
-        return;
-    }
-    document()->markContentsDirty(from, length);
-}
-
-void CalcHighlighter::layOutWaiting()
-{
-    if (isLayingOutInSteps()) {
-        m_relayout.start(layoutWaitMs);
-        return;
-    }
-    // Edits meanwhile may have shortened the text.
-    const int end = std::min(m_waitingTo, document()->characterCount());
-    const int from = std::min(m_waitingFrom, end);
-    m_waitingFrom = 0;
-    m_waitingTo = -1;
-    document()->markContentsDirty(from, end - from);
-    emit recoloured();
 }
 
 bool CalcHighlighter::isWaiting(const QTextBlock& block) const
@@ -214,7 +160,7 @@ bool hasFormat(const QList<QTextLayout::FormatRange>& ranges, const QTextCharFor
 
 // Sets `ranges` as the formats of a line the layout has placed, and lays the line out again where it stands, row by
 // row; answers whether every row came out as before (colours alone, or a weight that keeps the fixed pitch). When not,
-// the document's layout has to place the line again, and with it every line below.
+// the document's layout has to place the line again.
 bool setFormatsInPlace(QTextLayout* layout, const QList<QTextLayout::FormatRange>& ranges)
 {
     struct Row {
@@ -257,8 +203,8 @@ bool setFormatsInPlace(QTextLayout* layout, const QList<QTextLayout::FormatRange
 QTextBlock CalcHighlighter::colourStretch(
     QTextBlock block, const QTextBlock& last, const QDeadlineTimer& deadline, Reach reach)
 {
-    // A line whose rows stay as they were is laid out again in place. The others are laid out together at the end:
-    // laying out each by itself would reposition every line below it each time.
+    // A line whose rows stay as they were is laid out again in place. The others are handed to the document's layout
+    // together at the end, in one change.
     int from = -1;
     int to = -1;
     bool changed = false;
@@ -296,7 +242,7 @@ QTextBlock CalcHighlighter::colourStretch(
             break;
     }
     if (from >= 0)
-        layOutAgain(from, to - from);
+        document()->markContentsDirty(from, to - from);
     if (changed)
         emit recoloured();
     return block;
@@ -322,10 +268,6 @@ bool CalcHighlighter::colourNow(const QTextBlock& first, const QTextBlock& last)
 
 void CalcHighlighter::dropFarColours()
 {
-    if (isLayingOutInSteps()) {
-        m_drop.start(layoutWaitMs);
-        return;
-    }
     m_colouredSinceDrop = 0;
     const int keepFrom = m_shownFirst - keptAround;
     const int keepTo = m_shownLast + keptAround;
@@ -337,7 +279,7 @@ void CalcHighlighter::dropFarColours()
     int lastDropped = 0;
     const auto layOut = [&] {
         if (from >= 0)
-            layOutAgain(from, to - from);
+            document()->markContentsDirty(from, to - from);
         from = -1;
     };
     int number = 0;
@@ -371,11 +313,6 @@ void CalcHighlighter::shapeNow(const QTextBlock& first, const QTextBlock& last)
 
 void CalcHighlighter::sweepSlice()
 {
-    // Each stretch the pass colours would have the whole text laid out at once meanwhile.
-    if (isLayingOutInSteps()) {
-        m_sweep.start(layoutWaitMs);
-        return;
-    }
     const QTextBlock next
         = colourStretch(document()->findBlock(m_sweepAt), QTextBlock(), QDeadlineTimer(sliceMs), Reach::Headings);
     if (next.isValid()) {

@@ -17,8 +17,9 @@
 // coloured at once, and a new font or palette leaves every line waiting. Waiting lines are coloured when they are
 // about to be painted (colourNow). Only a heading's colours change the height of its line, so only headings are
 // coloured everywhere, ahead of being shown (shapeNow, and in short slices on the event loop): a long notebook's
-// other lines carry colours only once shown, which spares each of them the memory of its formats. Each stretch is
-// laid out once, because the layout repositions every line below a line it lays out again.
+// other lines carry colours only once shown, which spares each of them the memory of its formats. A line whose rows
+// keep their breaks and heights is laid out again in place; the others go to the document's layout a stretch at a
+// time.
 class CalcHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 
@@ -52,7 +53,7 @@ public:
     // Whether the line holds its current colours.
     bool isColoured(const QTextBlock& block) const { return !isWaiting(block); }
     // Whether every line has its current height: each heading is coloured, other lines wait to be shown.
-    bool isSettled() const { return !m_sweep.isActive() && !m_relayout.isActive(); }
+    bool isSettled() const { return !m_sweep.isActive(); }
     // True while a line is coloured on the highlighter's own account (not as part of an edit): the document
     // reports a change of its contents, but the text is the same.
     bool isRecolouring() const { return m_recolouring; }
@@ -71,12 +72,6 @@ private:
     void startSweep();
     void sweepSlice();
     bool isWaiting(const QTextBlock& block) const;
-    // Whether the document's layout is still placing the text in steps, as it does after a new width or font, and
-    // the change reaching `changedTo` leaves the last line alone.
-    bool isLayingOutInSteps(int changedTo = -1) const;
-    // Has the layout place the characters from `from` on again; while it lays out in steps, once it is done.
-    void layOutAgain(int from, int length);
-    void layOutWaiting();
     // The state of a line whose height is that of its current colours (the block's own state, which costs nothing).
     int shapedState() const { return int(m_generation & 0x7fffffff); }
     void markColoured(QTextBlock block);
@@ -113,8 +108,4 @@ private:
     int m_shownFirst = 0;
     int m_shownLast = 0;
     QTimer m_drop;
-    // Characters waiting for the layout's steps to end before they are laid out again (none when from > to).
-    int m_waitingFrom = 0;
-    int m_waitingTo = -1;
-    QTimer m_relayout;
 };

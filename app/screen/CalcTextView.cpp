@@ -20,6 +20,7 @@
 #include "screen/EditorFonts.h"
 #include "screen/EditorPatterns.h"
 #include "screen/InlineCompletion.h"
+#include "screen/NotebookTextLayout.h"
 #include "screen/ResultColumn.h"
 #include "screen/ScrubHandle.h"
 #include "store/LineBreaks.h"
@@ -73,6 +74,10 @@ CalcTextView::CalcTextView(QWidget* parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     viewport()->setMouseTracking(true);
 
+    // Before anything connects to the document's layout; the platform's text control follows the change itself.
+    m_layout = new NotebookTextLayout(document());
+    m_layout->setCursorWidth(document()->documentLayout()->property("cursorWidth").toInt());
+    document()->setDocumentLayout(m_layout);
     applyBaseFormats();
     // Ahead of the highlighter, whose colouring of an edit may already ask for the text.
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
@@ -361,9 +366,8 @@ void CalcTextView::loadSlices()
     m_highlighter->setDeferring(true);
     cursor.endEditBlock();
     m_highlighter->setDeferring(false);
-    // Headings are coloured now, while they are the last lines: the layout lays out a coloured stretch again and moves
-    // every line below it, so the background pass colouring them later would cost the length of the text for each
-    // stretch.
+    // Headings are coloured now, with the piece they came in: the lines have their height from the start, and the
+    // scroll range does not move again under the person once the background pass reaches them.
     m_highlighter->shapeNow(doc->findBlock(from), doc->lastBlock());
     // Laying out and colouring the lines costs far more than putting them in, and more on a busy machine: the next
     // piece follows from how long this whole turn took, growing at most twofold.
@@ -403,7 +407,7 @@ bool CalcTextView::isSettled() const
 {
     if (isLoading())
         return false;
-    return m_highlighter->isSettled();
+    return m_layout->isSettled() && m_highlighter->isSettled();
 }
 
 void CalcTextView::updateSuggestion()
@@ -584,6 +588,7 @@ void CalcTextView::paintSuggestion()
     if (!m_suggestion || !(hasFocus() || !window()->isVisible()))
         return;
     const QTextCursor caret = textCursor();
+    document()->documentLayout()->blockBoundingRect(caret.block()); // places the block
     const QTextLayout* layout = caret.block().layout();
     if (caret.positionInBlock() == 0 || !layout || layout->lineCount() == 0)
         return;

@@ -15,6 +15,7 @@
 #include "store/LineDisplay.h"
 
 class CalcHighlighter;
+class NotebookTextLayout;
 class ResultChip;
 class ResultColumn;
 class ScrubHandle;
@@ -198,6 +199,7 @@ private:
     void scrubEnded();
     void textDidChange();
 
+    NotebookTextLayout* m_layout = nullptr;
     CalcHighlighter* m_highlighter = nullptr;
     // Applies an index made for the names last set.
     void useNames(const QStringList& names, EditorPatterns::NameFinder finder, InlineCompletion::Names completion);

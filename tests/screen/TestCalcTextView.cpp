@@ -15,6 +15,7 @@
 #include "EditorWindow.h"
 #include "screen/AppColors.h"
 #include "screen/CalcHighlighter.h"
+#include "screen/NotebookTextLayout.h"
 #include "screen/ScrubHandle.h"
 #include "tests/QueuedCalls.h"
 
@@ -137,6 +138,7 @@ void expectEveryLineLaidOut(QTextDocument* doc)
         unplaced += block.layout()->lineCount() == 0 ? 1 : 0;
     QCOMPARE(unplaced, 0);
     doc->markContentsDirty(0, doc->characterCount());
+    qobject_cast<NotebookTextLayout*>(layout)->finishLayout();
     QCOMPARE(layout->documentSize().height(), height);
 }
 
@@ -259,10 +261,11 @@ private slots:
         QApplication::sendPostedEvents();
         // The steps partly taken, past the edit.
         doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(3000));
-        QVERIFY(doc->lastBlock().layout()->lineCount() == 0); // still in steps
+        QVERIFY(!view()->isSettled()); // still in steps
         QTextCursor edit(doc->findBlockByNumber(10));
         edit.setPosition(edit.position() + removed, QTextCursor::KeepAnchor);
         edit.insertText(typed);
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
         expectEveryLineLaidOut(doc);
     }
 
