@@ -30,6 +30,9 @@ qreal real(qint64 value)
 constexpr int defaultDpi = 96;
 // Blocks laid out between two looks at the clock.
 constexpr int blocksPerClockCheck = 16;
+// Blocks of one change laid out at once; a longer change (a long paste, colours dropped far and wide) lays out the
+// rest in slices.
+constexpr int blocksAtOnce = 256;
 
 // Where a point stands against a block, as Qt's layout tells it.
 enum class Hit { Before, After, Inside, Exact };
@@ -369,8 +372,13 @@ void NotebookTextLayout::documentChanged(int from, int oldLength, int length)
     const qint64 before = m_heights.total();
     bool changed = false;
     QTextBlock block = first;
-    for (int i = firstIndex; i <= lastIndex && block.isValid(); ++i, block = block.next())
+    const int laidOutTo = std::min(lastIndex, firstIndex + blocksAtOnce - 1);
+    for (int i = firstIndex; i <= laidOutTo && block.isValid(); ++i, block = block.next())
         changed = layOut(block, i) || changed;
+    // The rest of a long change waits for the slices, or to be shown. Its rows are dropped: whoever reads a block's
+    // rows and finds none asks the layout for the block first.
+    for (int i = laidOutTo + 1; i <= lastIndex && block.isValid(); ++i, block = block.next())
+        block.clearLayout();
     if (m_waiting > 0)
         m_slices.start();
     // What is below the change moved only when the change's height did.

@@ -234,6 +234,23 @@ private slots:
         }
     }
 
+    // A long paste lays out its first lines at once and the rest in slices; the caret finds its way through lines
+    // still waiting, and once the slices are done every line stands where Qt puts it.
+    void aLongPasteLaysOutTheRestInSlices()
+    {
+        editor()->setText(repeated(QStringLiteral("# Month\nrent = 1200\nrent * 12 + tax + more\n\n"), 40));
+        settle();
+        QTextCursor cursor(document()->findBlockByNumber(20));
+        cursor.insertText(repeated(QStringLiteral("amount = 12 * 3\n# Part\n"), 1000));
+        auto* layout = qobject_cast<NotebookTextLayout*>(document()->documentLayout());
+        QVERIFY(!layout->isSettled());
+        QTextCursor caret(document()->findBlockByNumber(20));
+        QVERIFY(caret.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 1500));
+        QCOMPARE(caret.blockNumber(), 1520);
+        settle();
+        expectAsQtLaysOut(document());
+    }
+
     // A new width leaves the window answering: the lines in view are laid out at once, the rest in steps.
     void aNewWidthLaysOutWhatIsShownFirst()
     {
