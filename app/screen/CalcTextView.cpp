@@ -114,11 +114,17 @@ CalcTextView::CalcTextView(QWidget* parent)
     // Lines change height after the fact too (a heading coloured, a long document laid out in steps).
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         &CalcTextView::scheduleChipLayout);
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_followCaret = false; });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        m_followCaret = false;
+        m_heldLine = QTextCursor();
+    });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_heldLine = QTextCursor(); });
+    connect(m_layout, &NotebookTextLayout::settled, this, &CalcTextView::keepTopLine, Qt::QueuedConnection);
     // Queued, so that the scroll range has grown first.
     connect(
         document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         [this] {
+            keepTopLine();
             if (m_followCaret)
                 ensureCursorVisible();
         },
@@ -282,6 +288,7 @@ void CalcTextView::setFontSize(qreal fontSize)
     if (fontSize == m_fontSize)
         return;
     m_fontSize = fontSize;
+    holdTopLine();
     document()->setDefaultFont(EditorFonts::monospaced(fontSize));
     m_highlighter->setFontSize(fontSize);
     hideHandle();
@@ -542,9 +549,35 @@ qreal CalcTextView::firstRowBaseline(const QTextBlock& block) const
 
 void CalcTextView::resizeEvent(QResizeEvent* event)
 {
+    if (event->size().width() != event->oldSize().width())
+        holdTopLine();
     QTextEdit::resizeEvent(event);
     updateTextWidth();
     layoutChips();
+}
+
+void CalcTextView::holdTopLine()
+{
+    // Through several changes in a row (a window being resized), the line held first. A person working by keys
+    // keeps the caret in view instead.
+    if (!m_heldLine.isNull() || m_followCaret)
+        return;
+    const int top = verticalScrollBar()->value();
+    const QTextBlock line = firstBlockBelow(top);
+    if (!line.isValid())
+        return;
+    m_heldLine = QTextCursor(line);
+    m_heldOffset = int(document()->documentLayout()->blockBoundingRect(line).top()) - top;
+}
+
+void CalcTextView::keepTopLine()
+{
+    if (m_heldLine.isNull())
+        return;
+    const QRectF line = document()->documentLayout()->blockBoundingRect(m_heldLine.block());
+    verticalScrollBar()->setValue(int(line.top()) - m_heldOffset);
+    if (m_layout->isSettled())
+        m_heldLine = QTextCursor();
 }
 
 void CalcTextView::updateTextWidth()
@@ -613,10 +646,14 @@ void CalcTextView::paintSuggestion()
 
 void CalcTextView::keyPressEvent(QKeyEvent* event)
 {
-    m_followCaret = true;
+    const bool modifierOnly = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control
+        || event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta || event->key() == Qt::Key_AltGr;
+    // A modifier on its way to a window's shortcut (Ctrl++ for bigger text) is not work at the caret.
+    if (!modifierOnly) {
+        m_followCaret = true;
+        m_heldLine = QTextCursor();
+    }
     if (isLoading()) {
-        const bool modifierOnly = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control
-            || event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta;
         const bool toTheEnd = event->matches(QKeySequence::MoveToEndOfDocument)
             || event->matches(QKeySequence::SelectEndOfDocument) || event->matches(QKeySequence::SelectAll);
         if (toTheEnd || (!modifierOnly && isAtLoadedEnd()))
@@ -657,6 +694,7 @@ void CalcTextView::keyPressEvent(QKeyEvent* event)
 void CalcTextView::inputMethodEvent(QInputMethodEvent* event)
 {
     m_followCaret = true;
+    m_heldLine = QTextCursor();
     if (isLoading() && isAtLoadedEnd())
         finishLoading();
     QTextEdit::inputMethodEvent(event);
@@ -665,12 +703,14 @@ void CalcTextView::inputMethodEvent(QInputMethodEvent* event)
 void CalcTextView::mousePressEvent(QMouseEvent* event)
 {
     m_followCaret = false;
+    m_heldLine = QTextCursor();
     QTextEdit::mousePressEvent(event);
 }
 
 void CalcTextView::wheelEvent(QWheelEvent* event)
 {
     m_followCaret = false;
+    m_heldLine = QTextCursor();
     QTextEdit::wheelEvent(event);
 }
 

@@ -229,6 +229,13 @@ private:
     // places the lines above the caret again in steps after an edit, or after the rest of the text came in at once,
     // and the caret's line would move out of view.
     bool m_followCaret = false;
+    // The line at the top of the view, held there while the layout places the lines above it again after a new font
+    // or width (their heights change a slice at a time). Let go once the layout is done, or when the person scrolls,
+    // clicks, types or the text changes.
+    void holdTopLine();
+    void keepTopLine();
+    QTextCursor m_heldLine;
+    int m_heldOffset = 0;
     QTimer* m_loadTimer = nullptr;
     // The characters the next turn puts in place, from a line break on.
     qsizetype m_loadPiece = sliceCharacters / 8;

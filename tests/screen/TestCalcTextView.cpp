@@ -128,6 +128,15 @@ QString longNotebook()
     return lines.join(u'\n');
 }
 
+// The long notebook forty times over: some 10,000 lines, which the layout places a slice at a time.
+QString manySections()
+{
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += longNotebook() + u'\n';
+    return text;
+}
+
 // Every line of `doc` has been placed once its layout is done: its height is that of the text laid out afresh.
 void expectEveryLineLaidOut(QTextDocument* doc)
 {
@@ -223,10 +232,7 @@ private slots:
     {
         // Headings are coloured in the background while the layout still places the text in steps; each coloured
         // stretch laid out again must not leave the lines past it without their height.
-        QString text;
-        for (int i = 0; i < 40; ++i)
-            text += longNotebook() + u'\n';
-        editor()->setText(text);
+        editor()->setText(manySections());
         editor()->setNames({"rent", "monthly rent", "tax"});
         AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
         expectEveryLineLaidOut(view()->document());
@@ -250,10 +256,7 @@ private slots:
         // leave the lines below it without their height.
         QFETCH(QString, typed);
         QFETCH(int, removed);
-        QString text;
-        for (int i = 0; i < 40; ++i)
-            text += longNotebook() + u'\n';
-        editor()->setText(text);
+        editor()->setText(manySections());
         AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
         QTextDocument* doc = view()->document();
         doc->documentLayout()->documentSize();
@@ -267,6 +270,23 @@ private slots:
         edit.insertText(typed);
         AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
         expectEveryLineLaidOut(doc);
+    }
+
+    void aNewFontKeepsTheLineAtTheTopInPlace()
+    {
+        // The lines above the view grow a slice at a time as the layout places them again; the line at the top of
+        // the view stays there meanwhile, and once the layout is done.
+        editor()->setText(manySections());
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
+        QScrollBar* bar = view()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int top = view()->firstBlockBelow(bar->value()).blockNumber();
+        // Ctrl on its way to Ctrl++ reaches the view first; the caret, at the start, is not where the person is.
+        QTest::keyClick(view(), Qt::Key_Control, Qt::ControlModifier);
+        editor()->setFontSize(20);
+        AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs);
+        QTest::qWait(0); // the last placement comes queued after the layout is done
+        QCOMPARE(view()->firstBlockBelow(bar->value()).blockNumber(), top);
     }
 
     void nameChangesColourAsAFreshEditorDoes()
