@@ -507,21 +507,7 @@ QList<ResultChip*> CalcTextView::chips() const
 
 QTextBlock CalcTextView::firstBlockBelow(qreal documentY) const
 {
-    // Lines are laid out top to bottom, so the first one reaching below a height is found by halving. No line is
-    // lower than a line of text, so the search stays among the lines above that height (counted at half a line of
-    // text each, to be safe): a notebook that is still being laid out in steps is not laid out to its end here.
-    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    const qreal halfLine = QFontMetricsF(EditorFonts::monospaced(m_fontSize)).height() / 2;
-    int low = 0;
-    int high = int(std::clamp<qreal>(documentY / halfLine + 1, 0, document()->blockCount() - 1));
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (layout->blockBoundingRect(document()->findBlockByNumber(middle)).bottom() > documentY)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return document()->findBlockByNumber(low);
+    return m_layout->blockAt(documentY);
 }
 
 QPointF CalcTextView::toViewport(QPointF documentPoint) const

@@ -412,7 +412,24 @@ void NotebookTextLayout::layOutSlice()
 {
     if (!m_frame.hasPage)
         return;
-    const QDeadlineTimer deadline(sliceMs);
+    layOutWaiting(QDeadlineTimer(sliceMs));
+    if (m_waiting > 0)
+        m_slices.start();
+    else
+        emit settled();
+}
+
+void NotebookTextLayout::finishLayout()
+{
+    if (!m_frame.hasPage || m_waiting == 0)
+        return;
+    m_slices.stop();
+    layOutWaiting(QDeadlineTimer::Forever);
+    emit settled();
+}
+
+void NotebookTextLayout::layOutWaiting(const QDeadlineTimer& deadline)
+{
     const int count = m_heights.size();
     int index = m_waitingFrom;
     while (index < count && !m_waitingFlags[size_t(index)])
@@ -427,33 +444,11 @@ void NotebookTextLayout::layOutSlice()
             break;
         }
     }
-    // Nothing waits from where the slice looked on: what still waits stands above, and the next slice looks from the
+    // Nothing waits from where the pass looked on: what still waits stands above, and the next pass looks from the
     // top.
     m_waitingFrom = m_waiting == 0 ? count : (index < count ? index : 0);
     if (changedFrom >= 0)
         reportChanges(changedFrom, true);
-    if (m_waiting > 0)
-        m_slices.start();
-    else
-        emit settled();
-}
-
-void NotebookTextLayout::finishLayout()
-{
-    if (!m_frame.hasPage || m_waiting == 0)
-        return;
-    m_slices.stop();
-    int index = m_waitingFrom;
-    Fixed changedFrom = -1;
-    for (QTextBlock block = document()->findBlockByNumber(index); block.isValid() && m_waiting > 0;
-         block = block.next(), ++index) {
-        if (m_waitingFlags[size_t(index)] && layOut(block, index) && changedFrom < 0)
-            changedFrom = topOf(index);
-    }
-    m_waitingFrom = m_heights.size();
-    if (changedFrom >= 0)
-        reportChanges(changedFrom, true);
-    emit settled();
 }
 
 QSizeF NotebookTextLayout::documentSize() const
@@ -484,6 +479,12 @@ QRectF NotebookTextLayout::blockBoundingRect(const QTextBlock& block) const
     QRectF rect = layout->boundingRect();
     rect.moveTopLeft(layout->position());
     return rect;
+}
+
+QTextBlock NotebookTextLayout::blockAt(qreal y) const
+{
+    const int index = placedBlockAt(y);
+    return index < 0 ? document()->firstBlock() : document()->findBlockByNumber(index);
 }
 
 int NotebookTextLayout::placedBlockAt(qreal y) const

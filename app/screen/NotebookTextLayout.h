@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAbstractTextDocumentLayout>
+#include <QDeadlineTimer>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -45,6 +46,8 @@ public:
     bool isSettled() const { return m_waiting == 0; }
     // Lays out every block that waits, at once.
     void finishLayout();
+    // The first block reaching below `y`, laid out (the first block while the document has no page).
+    QTextBlock blockAt(qreal y) const;
 
 signals:
     // The last waiting block has been laid out.
@@ -107,6 +110,8 @@ private:
     // The block standing at `y`, laid out; -1 without a page.
     int placedBlockAt(qreal y) const;
     void layOutSlice();
+    // Lays out waiting blocks, from the first that may wait, until none waits or `deadline` has passed.
+    void layOutWaiting(const QDeadlineTimer& deadline);
     void reportChanges(Fixed changedFrom, bool heightChanged);
     // For blocks laid out when asked for (drawn, hit, measured): reported on the next turn of the event loop, as
     // the asker may be painting or laying out what the report would change.

@@ -114,6 +114,13 @@ private:
     QTextDocument* document() const { return view()->document(); }
 
     void settle() { AWAIT_VERIFY_WITH_TIMEOUT(view()->isSettled(), settleTimeoutMs); }
+    // A long text of lines that wrap, laid out, then a narrower window: every line is laid out again.
+    void narrowAWrappedText()
+    {
+        editor()->setText(repeated(QStringLiteral("rent * 12 + tax + more and more words to wrap at a width\n"), 4000));
+        settle();
+        editor()->resize(editor()->width() - 300, editor()->height());
+    }
 
 private slots:
     void init()
@@ -254,9 +261,7 @@ private slots:
     // A new width leaves the window answering: the lines in view are laid out at once, the rest in steps.
     void aNewWidthLaysOutWhatIsShownFirst()
     {
-        editor()->setText(repeated(QStringLiteral("rent * 12 + tax + more and more words to wrap at a width\n"), 4000));
-        settle();
-        editor()->resize(editor()->width() - 300, editor()->height());
+        narrowAWrappedText();
         QApplication::sendPostedEvents();
         view()->viewport()->repaint();
         auto* layout = qobject_cast<NotebookTextLayout*>(document()->documentLayout());
@@ -272,9 +277,7 @@ private slots:
     // Lines removed above the slice reached move the lines still waiting up; each is laid out all the same.
     void linesRemovedWhileLaidOutInStepsLeaveNoneWaiting()
     {
-        editor()->setText(repeated(QStringLiteral("rent * 12 + tax + more and more words to wrap at a width\n"), 4000));
-        settle();
-        editor()->resize(editor()->width() - 300, editor()->height());
+        narrowAWrappedText();
         for (int turn = 0; turn < 3; ++turn)
             QApplication::processEvents();
         QVERIFY(!view()->isSettled());
